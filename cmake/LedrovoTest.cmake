@@ -1,0 +1,23 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# ledrovo_test(<name> SOURCES ... [QT] [LIBS ...])
+# One test executable; QT links the windows and runs on the offscreen platform.
+function(ledrovo_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_QT)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+    target_link_libraries(${name} PRIVATE ledrovo_ui Qt6::Test GTest::gtest ledrovo_test_support ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE ledrovo_core GTest::gtest_main ledrovo_test_support ${T_LIBS})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    LEDROVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    LEDROVO_REALDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/realdata"
+    LEDROVO_BIN_DIR="${LEDROVO_BIN_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

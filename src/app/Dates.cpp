@@ -1,0 +1,82 @@
+#include "app/Dates.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+namespace ledrovo {
+namespace {
+std::optional<Date> g_fixedToday;
+
+std::string Lower(const std::string& s) {
+    std::string r = s;
+    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string Padded(int value, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return buf;
+}
+}  // namespace
+
+Date MakeDate(int year, int month, int day) {
+    return std::chrono::sys_days{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+                                 std::chrono::day{static_cast<unsigned>(day)}};
+}
+
+int Year(Date d) { return static_cast<int>(std::chrono::year_month_day{d}.year()); }
+int Month(Date d) { return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day{d}.month())); }
+int Day(Date d) { return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day{d}.day())); }
+
+int WeekdayNumber(Date d) { return static_cast<int>(std::chrono::weekday{d}.c_encoding()) + 1; }
+
+std::string MonthAbbrev(int month) {
+    static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (month < 1 || month > 12) return {};
+    return kNames[month - 1];
+}
+
+std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
+    const std::string p = Lower(pattern);
+    std::string out;
+    for (size_t i = 0; i < p.size();) {
+        if (p.compare(i, 4, "yyyy") == 0) {
+            out += Padded(Year(d), 4);
+            i += 4;
+        } else if (p.compare(i, 2, "yy") == 0) {
+            out += Padded(Year(d) % 100, 2);
+            i += 2;
+        } else if (p.compare(i, 3, "mmm") == 0) {
+            std::string m = MonthAbbrev(Month(d));
+            if (upperMonth)
+                for (auto& c : m) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            out += m;
+            i += 3;
+        } else if (p.compare(i, 2, "mm") == 0) {
+            out += Padded(Month(d), 2);
+            i += 2;
+        } else if (p.compare(i, 2, "dd") == 0) {
+            out += Padded(Day(d), 2);
+            i += 2;
+        } else {
+            out += pattern[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+Date Today() {
+    if (g_fixedToday) return *g_fixedToday;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+void SetTodayForTesting(std::optional<Date> fixed) { g_fixedToday = fixed; }
+
+}  // namespace ledrovo

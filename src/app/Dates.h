@@ -1,0 +1,30 @@
+#pragma once
+// Calendar days without time of day, and the date patterns the program writes.
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace ledrovo {
+
+using Date = std::chrono::sys_days;
+
+Date MakeDate(int year, int month, int day);
+int Year(Date d);
+int Month(Date d);
+int Day(Date d);
+
+// Weekday number with Sunday = 1 ... Saturday = 7.
+int WeekdayNumber(Date d);
+
+// English three-letter month abbreviation ("Jan"), whatever the system language.
+std::string MonthAbbrev(int month);
+
+// Formats by a pattern whose letters are case-insensitive: "dd", "mm", "mmm", "yy", "yyyy";
+// every other character is copied. "mmm" is written in capitals when upperMonth is set.
+std::string FormatDate(Date d, const std::string& pattern, bool upperMonth = false);
+
+// Today's date; tests may fix it.
+Date Today();
+void SetTodayForTesting(std::optional<Date> fixed);
+
+}  // namespace ledrovo

@@ -1,0 +1,25 @@
+#pragma once
+// Settings kept in a text file: one "name=value" a line, names matched without regard to letter
+// case, rewritten whole through a temporary file and a rename at every write.
+#include <filesystem>
+#include <string>
+
+#include "settings/modRegister.h"
+
+namespace modRegister {
+
+class SettingsFile : public ISettingsBackend {
+public:
+    explicit SettingsFile(std::filesystem::path file);
+    long Query(const std::string& name, StoredValue& out) override;
+    bool Set(const std::string& name, const std::string& text) override;
+    const std::filesystem::path& Path() const { return m_file; }
+
+    // $XDG_CONFIG_HOME/ledrovo/settings.ini, or ~/.config/ledrovo/settings.ini.
+    static std::filesystem::path DefaultPath();
+
+private:
+    std::filesystem::path m_file;
+};
+
+}  // namespace modRegister

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/Dates.h"
+#include "app/modLedrovo.h"
+#include "settings/modRegister.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+using namespace modLedrovo;
+using modRegister::ReadSettingValue;
+using modRegister::WriteSettingValue;
+using testsupport::TempDir;
+
+struct CommandCase {
+    const char* args;
+    bool autoMode;
+    int exchange, option;
+    bool downloadOnly;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineTest, Decodes) {
+    const auto& c = GetParam();
+    const CommandLine cl = ParseCommandLine(c.args);
+    EXPECT_EQ(cl.autoMode, c.autoMode);
+    EXPECT_EQ(cl.exchange, c.exchange);
+    EXPECT_EQ(cl.option, c.option);
+    EXPECT_EQ(cl.downloadOnly, c.downloadOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, CommandLineTest,
+    ::testing::Values(
+        CommandCase{"", false, 0, 0, false},
+        CommandCase{"auto bse indicesonly downloadonly", true, 1, 1, true},
+        CommandCase{"AUTO F&O EODONLY", true, 2, 2, false},
+        CommandCase{"AUTO", true, 0, 0, false},
+        CommandCase{"AUTO NSE", true, 0, 0, false},
+        CommandCase{"AUTO NSE EODONLY", true, 0, 2, false},
+        CommandCase{"AUTO  NSE EODONLY", true, 0, 0, false},  // two blanks: an empty token
+        CommandCase{"AUTO NSE EXPORTONLY DOWNLOADONLY", true, 0, 10, true},
+        CommandCase{"AUTO MCX EODONLY", true, 0, 2, false},
+        CommandCase{"NSE AUTO", false, 0, 0, false},
+        CommandCase{" AUTO NSE", false, 0, 0, false},  // empty first token
+        CommandCase{"AUTO BSE EODONLY DOWNLOADONLY extra", true, 1, 2, true},
+        CommandCase{"AUTO\tNSE", false, 0, 0, false}));  // only the blank separates
+
+namespace {
+class StartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRunState();
+        testsupport::UseSettingsIn(config);
+        SetProgramFolderForTesting(program.str());
+    }
+    void TearDown() override { ResetRunState(); }
+    TempDir config, program;
+    testsupport::ScriptedPrompts prompts;
+};
+
+std::vector<std::string> SettingNamesInOrder(const std::filesystem::path& ini) {
+    std::vector<std::string> names;
+    std::ifstream in(ini);
+    for (std::string line; std::getline(in, line);) names.push_back(line.substr(0, line.find('=')));
+    return names;
+}
+}  // namespace
+
+TEST_F(StartTest, FirstRunCreatesFoldersAndWritesSettingsInOrder) {
+    std::filesystem::create_directory(program / "BSEFiles");
+    testsupport::WriteFile(program / "BSEFiles" / "keep.txt", "x");
+    WriteSettingValue("NCDDatabase", "/ncd");
+    InitRunState("");
+    for (const char* f : {"NSEFiles", "BSEFiles", "F&OFiles", "MCXFiles", "NCDFiles"})
+        EXPECT_TRUE(std::filesystem::is_directory(program / f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(program / "BSEFiles" / "keep.txt"));
+    EXPECT_EQ(SettingNamesInOrder(config / "settings.ini"),
+              (std::vector<std::string>{"NCDDatabase", "NSEDatabase", "BSEDatabase", "MCXDatabase", "F&ODatabase",
+                                        "DefaultExchange", "SwapBSECode", "OptionData"}));
+    EXPECT_EQ(ReadSettingValue("NCDDatabase"), "");
+    EXPECT_EQ(ReadSettingValue("OptionData"), "0");
+    EXPECT_EQ(gExchange, 50);
+    EXPECT_EQ(gSwapBSECode, 0);
+    EXPECT_EQ(gOptionData, 0);
+    EXPECT_EQ(gDataFolder[0], program.str() + "/NSEFiles");
+    EXPECT_EQ(gDataFolder[2], program.str() + "/F&OFiles");
+    EXPECT_EQ(gDataFolder[4], "");
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_FALSE(gSettingsBusy);
+}
+
+TEST_F(StartTest, LaterRunLoadsSettings) {
+    WriteSettingValue("DefaultExchange", "1");
+    WriteSettingValue("OptionData", "1");
+    WriteSettingValue("SwapBSECode", "");
+    WriteSettingValue("NSEDatabase", "/db/nse");
+    WriteSettingValue("F&ODatabase", "/db/fo");
+    WriteSettingValue("MCXDatabase", "/db/mcx");
+    WriteSettingValue("NCDDatabase", "/db/ncd");
+    InitRunState("auto bse");
+    EXPECT_EQ(gExchange, 1);
+    EXPECT_EQ(gOptionData, 1);
+    EXPECT_EQ(ReadSettingValue("SwapBSECode"), "0");
+    EXPECT_EQ(gSwapBSECode, 0);
+    EXPECT_EQ(gDatabasePath[0], "/db/nse");
+    EXPECT_EQ(gDatabasePath[1], "");
+    EXPECT_EQ(gDatabasePath[2], "/db/fo");
+    EXPECT_EQ(gDatabasePath[3], "/db/mcx");
+    EXPECT_EQ(gDatabasePath[4], "");
+    EXPECT_TRUE(gAutoMode);
+    EXPECT_EQ(gAutoExchange, 1);
+}
+
+TEST_F(StartTest, StoredNumbersThatAreNoNumbersCountAsZero) {
+    WriteSettingValue("DefaultExchange", "bse");
+    WriteSettingValue("OptionData", "");
+    WriteSettingValue("SwapBSECode", "1");
+    InitRunState("");
+    EXPECT_EQ(gExchange, 0);
+    EXPECT_EQ(gOptionData, 0);  // "0" + "" reads as 0
+    EXPECT_EQ(gSwapBSECode, 1);
+}
+
+TEST_F(StartTest, FolderThatCannotBeCreatedIsNamedAndStartGoesOn) {
+    testsupport::WriteFile(program / "MCXFiles", "a file in the way");
+    InitRunState("");
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_NE(prompts.shown[0].text.find("MCXFiles"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(program / "F&OFiles"));
+    EXPECT_EQ(ReadSettingValue("OptionData"), "0");
+}
+
+struct WeekdayCase {
+    ledrovo::Date from, to;
+    bool allow;
+    const char* answer;
+};
+
+class CheckWeekdayTest : public ::testing::TestWithParam<WeekdayCase> {};
+
+TEST_P(CheckWeekdayTest, Answers) {
+    const auto& c = GetParam();
+    ledrovo::FixedControls controls;
+    controls.from = c.from;
+    controls.to = c.to;
+    controls.allowWeekday = c.allow;
+    EXPECT_EQ(CheckWeekday(controls), c.answer);
+}
+
+using ledrovo::MakeDate;
+INSTANTIATE_TEST_SUITE_P(Ranges, CheckWeekdayTest,
+    ::testing::Values(
+        WeekdayCase{MakeDate(2011, 3, 5), MakeDate(2011, 3, 6), false, "Weekday"},  // Sat..Sun
+        WeekdayCase{MakeDate(2011, 3, 5), MakeDate(2011, 3, 6), true, "OK"},
+        WeekdayCase{MakeDate(2011, 3, 4), MakeDate(2011, 3, 6), false, "OK"},       // Fri..Sun
+        WeekdayCase{MakeDate(2011, 3, 7), MakeDate(2011, 3, 7), false, "OK"},       // one Monday
+        WeekdayCase{MakeDate(2011, 3, 8), MakeDate(2011, 3, 7), true, "Weekday"},   // ends before it starts
+        WeekdayCase{MakeDate(2011, 3, 6), MakeDate(2011, 3, 6), false, "Weekday"}));
+
+TEST(Dates, PatternsAndWeekdays) {
+    const auto d = MakeDate(2011, 3, 7);
+    EXPECT_EQ(ledrovo::FormatDate(d, "yyyymmdd"), "20110307");
+    EXPECT_EQ(ledrovo::FormatDate(d, "DD-MMM-YYYY"), "07-Mar-2011");
+    EXPECT_EQ(ledrovo::FormatDate(d, "ddMMMyyyy", true), "07MAR2011");
+    EXPECT_EQ(ledrovo::FormatDate(d, "ddmmyy"), "070311");
+    EXPECT_EQ(ledrovo::WeekdayNumber(d), 2);  // Monday
+    EXPECT_EQ(ledrovo::WeekdayNumber(MakeDate(2011, 3, 6)), 1);
+    EXPECT_EQ(ledrovo::WeekdayNumber(MakeDate(2011, 3, 5)), 7);
+}
