@@ -1,0 +1,47 @@
+// A loopback mirror for end-to-end runs: serves <root>/<host>/<path> for GET /<host>/<path>.
+// A request with a query is looked up as "<path>?<query>" first. Prints the port on stdout.
+// Usage: mirror_server <root> [port-file]
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: mirror_server <root> [port-file]\n";
+        return 2;
+    }
+    const fs::path root = fs::canonical(argv[1]);
+    httplib::Server server;
+    server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::string rel = req.path.substr(1);
+        // The raw query, as sent: parameter order and repeats matter to the services mirrored.
+        const auto q = req.target.find('?');
+        const std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+        std::error_code ec;
+        fs::path file = fs::weakly_canonical(root / rel, ec);
+        if (!query.empty()) {
+            fs::path withQuery = fs::weakly_canonical(root / (rel + "?" + query), ec);
+            if (fs::is_regular_file(withQuery)) file = withQuery;
+        }
+        const std::string fileStr = file.string();
+        if (ec || fileStr.compare(0, root.string().size(), root.string()) != 0 || !fs::is_regular_file(file)) {
+            res.status = 404;
+            res.set_content("<html><body>Not found</body></html>", "text/html");
+            return;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream body;
+        body << in.rdbuf();
+        res.set_content(body.str(), "application/octet-stream");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) return 1;
+    if (argc > 2) std::ofstream(argv[2]) << port << '\n';
+    std::cout << port << std::endl;
+    return server.listen_after_bind() ? 0 : 1;
+}
