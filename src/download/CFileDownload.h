@@ -1,0 +1,56 @@
+#pragma once
+// One address into one local file, blocking until the transfer ends, with progress reports.
+// One easy handle per object, so the transfers of a run reuse their connection.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "download/RunInterfaces.h"
+
+namespace ledrovo {
+
+// Status codes of a progress report (the numbering of the platform the program first ran on).
+enum TransferStatus : long {
+    kStatusConnecting = 2,
+    kStatusBeginDownloadData = 4,
+    kStatusDownloadingData = 5,
+    kStatusEndDownloadData = 6,
+};
+
+class CFileDownload : public IFileTransfer {
+public:
+    using ProgressHandler =
+        std::function<void(long lProgress, long lMaxProgress, long lStatusCode, const std::string& sStatusText)>;
+
+    CFileDownload();
+    // Safe during a transfer (also from inside OnProgress): the transfer is aborted and ends
+    // on state that outlives this object.
+    ~CFileDownload() override;
+    CFileDownload(const CFileDownload&) = delete;
+    CFileDownload& operator=(const CFileDownload&) = delete;
+
+    // true only when the whole resource was written to sDest. The data goes to a temporary file
+    // beside sDest, renamed over it on success only: a failed or aborted transfer leaves sDest as
+    // it was. false at once while a transfer of this object runs.
+    bool StartDownloading(const std::string& sSrc, const std::string& sDest) override;
+    // Ends the running transfer early (StartDownloading then answers false); harmless when idle.
+    void AbortDownloading() override;
+
+    // The OnProgress event: raised on the calling thread for every progress report, at least
+    // once a second while the transfer runs, also when no byte arrives.
+    void SetOnProgress(ProgressHandler handler);
+
+    // m_bDownloading: set from the start of a transfer until it stops or is aborted.
+    bool IsDownloading() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// No cache exists here: every request carries Cache-Control: no-cache. Kept as the call site
+// the download run uses before each archive transfer.
+void DeleteUrlCacheEntry(const std::string& url);
+
+}  // namespace ledrovo
