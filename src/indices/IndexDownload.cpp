@@ -1,0 +1,150 @@
+#include "indices/IndexDownload.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "app/modLedrovo.h"
+#include "indices/IndexAddresses.h"
+#include "indices/ReadDate.h"
+
+namespace ledrovo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    for (auto pos = s.find(sep); pos != std::string::npos; pos = s.find(sep, start)) {
+        fields.push_back(s.substr(start, pos - start));
+        start = pos + 1;
+    }
+    fields.push_back(s.substr(start));
+    return fields;
+}
+
+bool ContainsDate(const std::string& line) {
+    std::string upper;
+    for (unsigned char c : line) upper += static_cast<char>(std::toupper(c));
+    return upper.find("DATE") != std::string::npos;
+}
+
+// One reply line as an index-file line; empty when its first field is no date.
+std::string IndexLine(const std::string& line, int exchange, const std::string& alias, bool swapDayMonth) {
+    std::string text;
+    for (char c : line)
+        if (c != '"') text += c;
+    // The appended field gives a line of only five fields its sixth (the volume).
+    const auto f = Split(text + ",0", ',');
+    if (f.size() < 6) throw IndexQuotesError("index quotes line of fewer than five fields: " + line);
+
+    auto date = ReadDate(f[0]);
+    if (!date) return {};
+    if (exchange == modLedrovo::kBSE) {
+        // The quote reply writes month first; a day that could be a month is taken as one.
+        if (swapDayMonth && Day(*date) <= 12) *date = MakeDate(Year(*date), Day(*date), Month(*date));
+        return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] +
+               ",0" + f[5];
+    }
+    return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," +
+           f[5];
+}
+
+}  // namespace
+
+void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchange, const std::string& alias,
+                        bool swapDayMonth) {
+    std::string line;
+    while (std::getline(reply, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;  // the reply ends at its first empty line
+        if (ContainsDate(line)) continue;
+        const std::string out = IndexLine(line, exchange, alias, swapDayMonth);
+        if (!out.empty()) indexFile << out << "\r\n";
+    }
+}
+
+void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::string& alias, bool swapDayMonth) {
+    const fs::path temp = fs::path(dataFolder) / kTempQuotesFileName;
+    const fs::path index = fs::path(dataFolder) / kIndexFileName;
+    {
+        std::ifstream reply(temp, std::ios::binary);
+        if (!reply) throw IndexQuotesError("no index quotes reply: " + temp.string());
+        const bool existed = fs::exists(index);
+        std::ofstream out(index, std::ios::binary | std::ios::app);
+        if (!out) throw IndexQuotesError("cannot write the index file: " + index.string());
+        if (!existed) out << kIndexFileHeader << "\r\n";
+        ConvertIndexQuotes(reply, out, exchange, alias, swapDayMonth);
+        out.flush();
+        if (!out) throw IndexQuotesError("cannot write the index file: " + index.string());
+    }
+    std::error_code ec;
+    fs::remove(temp, ec);
+}
+
+bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+                     const IndexSelection& indices, int exchange, const std::string& dataFolder) {
+    const std::string caption = controls.IndexCaption();
+    if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return true;
+    if (controls.DownloadOption() == modLedrovo::kEodOnly) return true;
+
+    const Date from = controls.FromDate();
+    const Date to = controls.ToDate();
+    log.Append("Downloading INDICES Data from " + FormatDate(from, "dd-mm-yy") + " to " + FormatDate(to, "dd-mm-yy") +
+               "\r\n");
+
+    const std::string temp = (fs::path(dataFolder) / kTempQuotesFileName).string();
+    bool allFetched = true;
+    try {
+        for (const auto& entry : indices) {
+            if (!entry.ticked) continue;
+            std::string first;
+            if (exchange == modLedrovo::kNSE)
+                first = IndexAddresses::NseIndexRequest(entry.name, from, to);
+            else if (exchange == modLedrovo::kBSE)
+                first = IndexAddresses::BseQuoteRequest(entry.name);
+            else
+                continue;
+
+            // There is no address cache to clear on this platform: requests always reach the server.
+            watchdog.Arm();
+            if (!transfer.StartDownloading(first, temp)) {
+                allFetched = false;
+                continue;
+            }
+
+            std::string second;
+            if (exchange == modLedrovo::kNSE) {
+                // The page reply only prepares the file; it is replaced unread.
+                second = IndexAddresses::NseIndexFileRequest(entry.name, from, to);
+            } else {
+                AppendIndexQuotes(dataFolder, exchange, entry.alias, true);
+                second = IndexAddresses::BseHistoryRequest(entry.name, from, to);
+            }
+            watchdog.Arm();
+            if (transfer.StartDownloading(second, temp)) {
+                AppendIndexQuotes(dataFolder, exchange, entry.alias, false);
+            } else {
+                allFetched = false;
+                // BSE's quote is already in the index file; only NSE has nothing to show.
+                if (exchange == modLedrovo::kNSE) continue;
+            }
+            log.Append("Completed Downloading for : " + entry.alias + "\r\n");
+            log.ScrollLogToEnd();
+        }
+    } catch (const std::exception&) {
+        // A reply that cannot be converted ends the step; what was written stays, and so does
+        // the reply for a look at what came back.
+        return false;
+    }
+
+    std::error_code ec;
+    if (fs::exists(temp, ec)) fs::remove(temp, ec);
+    return allFetched;
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,54 @@
+#include "indices/IndexList.h"
+
+#include "app/modLedrovo.h"
+#include "settings/modRegister.h"
+
+namespace ledrovo {
+
+const std::vector<std::string>& AllIndexNames() {
+    static const std::vector<std::string> kNames = {
+        "BANK NIFTY",    "CNX IT",        "CNX MIDCAP",    "CNX NIFTY JUNIOR", "NIFTY MIDCAP 50",
+        "S&P CNX 500",   "S&P CNX DEFTY", "S&P CNX NIFTY", "^BSESN",
+    };
+    return kNames;
+}
+
+std::vector<std::string> IndexNamesFor(int exchange) {
+    std::vector<std::string> names;
+    for (const auto& n : AllIndexNames()) {
+        const bool bse = n.find('^') != std::string::npos;
+        if (exchange == modLedrovo::kNSE && bse) continue;
+        if (exchange == modLedrovo::kBSE && !bse) continue;
+        names.push_back(n);
+    }
+    return names;
+}
+
+std::string IndexOptionsCaption(const IndexSelection& entries) {
+    std::size_t ticked = 0;
+    for (const auto& e : entries) ticked += e.ticked ? 1 : 0;
+    std::string caption = "&Indices\r";
+    if (ticked == entries.size()) return caption + "ALL";  // an empty list counts as all
+    if (ticked == 0) return caption + "None";
+    return caption + "Selected";
+}
+
+IndexSelection LoadIndexSelection(int exchange) {
+    IndexSelection entries;
+    for (const auto& name : IndexNamesFor(exchange)) {
+        IndexEntry e{name, false, modRegister::Trim(modRegister::ReadSettingValue(name))};
+        e.ticked = !e.alias.empty();
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+bool SaveIndexSelection(const IndexSelection& entries) {
+    bool allStored = true;
+    for (const auto& e : entries) {
+        if (!modRegister::WriteSettingValue(e.name, e.ticked ? e.alias : std::string())) allStored = false;
+    }
+    return allStored;
+}
+
+}  // namespace ledrovo

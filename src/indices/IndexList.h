@@ -1,0 +1,33 @@
+#pragma once
+// The indices the user keeps and the names their quotes are written under.
+#include <string>
+#include <vector>
+
+namespace ledrovo {
+
+// One entry of the indices dialog: the index name, its tick and its alias (empty when unticked).
+struct IndexEntry {
+    std::string name;
+    bool ticked = false;
+    std::string alias;
+    bool operator==(const IndexEntry&) const = default;
+};
+using IndexSelection = std::vector<IndexEntry>;
+
+// Every index name, in list order. A name with "^" belongs to BSE, every other one to NSE.
+const std::vector<std::string>& AllIndexNames();
+
+// The names the dialog keeps for an exchange: NSE's eight, BSE's one, all nine otherwise.
+std::vector<std::string> IndexNamesFor(int exchange);
+
+// The Indices button's caption: "&Indices", a carriage return, then "ALL", "None" or "Selected".
+std::string IndexOptionsCaption(const IndexSelection& entries);
+
+// The entries of an exchange as stored: aliases read from the settings and trimmed, ticked
+// exactly when the alias is not empty.
+IndexSelection LoadIndexSelection(int exchange);
+
+// Writes every entry's alias (empty when unticked) under its name; false when any write failed.
+bool SaveIndexSelection(const IndexSelection& entries);
+
+}  // namespace ledrovo

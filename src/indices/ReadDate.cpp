@@ -1,0 +1,91 @@
+#include "indices/ReadDate.h"
+
+#include <cctype>
+#include <chrono>
+#include <vector>
+
+namespace ledrovo {
+namespace {
+
+bool AllDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!std::isdigit(c)) return false;
+    return true;
+}
+
+// 1..12 for an English month name, full or its first three letters; 0 otherwise.
+int MonthNumber(const std::string& token) {
+    static const char* const kFull[] = {"january", "february", "march",     "april",   "may",      "june",
+                                        "july",    "august",   "september", "october", "november", "december"};
+    std::string lower;
+    for (unsigned char c : token) lower += static_cast<char>(std::tolower(c));
+    if (lower.size() < 3) return 0;
+    for (int m = 0; m < 12; ++m) {
+        const std::string full = kFull[m];
+        if (lower == full || lower == full.substr(0, 3)) return m + 1;
+    }
+    return 0;
+}
+
+// Digits of a year: four as written, one or two through the 1930-2029 window.
+std::optional<int> YearOf(const std::string& token) {
+    if (!AllDigits(token)) return std::nullopt;
+    if (token.size() == 4) return std::stoi(token);
+    if (token.size() > 2) return std::nullopt;
+    const int yy = std::stoi(token);
+    return yy < 30 ? 2000 + yy : 1900 + yy;
+}
+
+std::optional<int> NumberOf(const std::string& token) {
+    if (!AllDigits(token) || token.size() > 2) return std::nullopt;
+    return std::stoi(token);
+}
+
+std::optional<Date> Valid(std::optional<int> year, std::optional<int> month, std::optional<int> day) {
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+    const std::chrono::year_month_day ymd{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+                                          std::chrono::day{static_cast<unsigned>(*day)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Date{ymd};
+}
+
+std::vector<std::string> Tokens(const std::string& text, const std::string& separators) {
+    std::vector<std::string> tokens;
+    std::string current;
+    for (char c : text) {
+        if (separators.find(c) != std::string::npos) {
+            if (!current.empty()) tokens.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) tokens.push_back(current);
+    return tokens;
+}
+
+}  // namespace
+
+std::optional<Date> ReadDate(const std::string& text) {
+    const auto t = Tokens(text, " -/,.");
+    if (t.size() != 3) return std::nullopt;
+
+    if (const int m = MonthNumber(t[1])) return Valid(YearOf(t[2]), m, NumberOf(t[0]));
+    if (const int m = MonthNumber(t[0])) return Valid(YearOf(t[2]), m, NumberOf(t[1]));
+
+    // All-numeric forms take "/" or "-" only.
+    const auto numeric = Tokens(text, "-/");
+    if (numeric.size() != 3) return std::nullopt;
+    std::vector<std::string> n;
+    for (const auto& token : numeric) {
+        const auto first = token.find_first_not_of(' ');
+        if (first == std::string::npos) return std::nullopt;
+        n.push_back(token.substr(first, token.find_last_not_of(' ') - first + 1));
+    }
+    if (n[0].size() == 4) return Valid(YearOf(n[0]), NumberOf(n[1]), NumberOf(n[2]));
+    if (auto dayFirst = Valid(YearOf(n[2]), NumberOf(n[1]), NumberOf(n[0]))) return dayFirst;
+    return Valid(YearOf(n[2]), NumberOf(n[0]), NumberOf(n[1]));
+}
+
+}  // namespace ledrovo
