@@ -1,0 +1,139 @@
+#include "convert/ConvertIO.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace ledrovo {
+
+bool ReadLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    size_t start = 0;
+    for (;;) {
+        const auto comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    text = TrimSpaces(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+namespace {
+std::optional<int> ParseSmall(std::string_view digits) {
+    int value = 0;
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseMonth(std::string_view text) {
+    if (text.size() == 3 && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        for (int m = 1; m <= 12; ++m) {
+            const std::string name = MonthAbbrev(m);
+            bool same = true;
+            for (int i = 0; i < 3; ++i)
+                same = same && std::tolower(static_cast<unsigned char>(text[i])) ==
+                                   std::tolower(static_cast<unsigned char>(name[i]));
+            if (same) return m;
+        }
+        return std::nullopt;
+    }
+    return ParseSmall(text);
+}
+}  // namespace
+
+std::optional<Date> ParseDayMonthYear(std::string_view text) {
+    text = TrimSpaces(text);
+    const auto dash1 = text.find('-');
+    if (dash1 == std::string_view::npos) return std::nullopt;
+    const auto dash2 = text.find('-', dash1 + 1);
+    if (dash2 == std::string_view::npos) return std::nullopt;
+    const auto day = ParseSmall(text.substr(0, dash1));
+    const auto month = ParseMonth(text.substr(dash1 + 1, dash2 - dash1 - 1));
+    const auto yearText = text.substr(dash2 + 1);
+    const auto year = yearText.size() == 4 ? ParseSmall(yearText) : std::nullopt;
+    if (!day || !month || !year) return std::nullopt;
+    const std::chrono::year_month_day ymd{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+                                          std::chrono::day{static_cast<unsigned>(*day)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Date{ymd};
+}
+
+std::string FormatWhole(double value) {
+    double whole = std::nearbyint(value);  // the default rounding mode sends halves to even
+    if (whole == 0) whole = 0;             // no "-0"
+    if (std::fabs(whole) < 9e18) {
+        char buf[24];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole));
+        return std::string(buf, end);
+    }
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", whole);
+    return buf;
+}
+
+AtomicOutput::AtomicOutput(std::string target)
+    : m_target(std::move(target)), m_temp(m_target + ".part"), m_buffer(new char[1 << 16]) {
+    m_out.rdbuf()->pubsetbuf(m_buffer.get(), 1 << 16);
+    m_out.open(m_temp, std::ios::binary | std::ios::trunc);
+}
+
+AtomicOutput::~AtomicOutput() {
+    if (m_committed) return;
+    if (m_out.is_open()) m_out.close();
+    std::error_code ec;
+    std::filesystem::remove(m_temp, ec);
+}
+
+ConvertResult AtomicOutput::Commit() {
+    m_out.flush();
+    const bool written = m_out.good();
+    m_out.close();
+    if (!written || m_out.fail()) return ConvertResult::Failure("cannot write " + m_target);
+    std::error_code ec;
+    std::filesystem::rename(m_temp, m_target, ec);
+    if (ec) return ConvertResult::Failure("cannot replace " + m_target + ": " + ec.message());
+    m_committed = true;
+    return {};
+}
+
+ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& target) {
+    out = std::make_unique<AtomicOutput>(target);
+    if (!out->IsOpen()) return ConvertResult::Failure("cannot create " + target);
+    return {};
+}
+
+void DeleteIfExists(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+}  // namespace ledrovo

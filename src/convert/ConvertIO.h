@@ -1,0 +1,80 @@
+#pragma once
+// What the converters share: the result they report, line reading and splitting, numbers and dates
+// as the exchange files write them, and output files that appear only when complete.
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Dates.h"
+
+namespace ledrovo {
+
+// Result of a conversion; the download run logs error when ok is false.
+struct ConvertResult {
+    bool ok = true;
+    std::string error;
+
+    static ConvertResult Failure(std::string why) { return {false, std::move(why)}; }
+    explicit operator bool() const { return ok; }
+};
+
+// Reads one line without its ending; LF and CR LF endings both end a line. False at the end of the
+// stream (a last line without ending is still returned).
+bool ReadLine(std::istream& in, std::string& line);
+
+// Splits at every ","; the views point into line.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields);
+
+// Leading and trailing blanks removed.
+std::string_view TrimSpaces(std::string_view text);
+
+// A decimal number as the exchange files write it ("75", "10.5", "-1.25e3"); blanks around it are
+// allowed, nothing else.
+std::optional<double> ParseNumber(std::string_view text);
+
+// A day-month-year date: "02-JAN-2008", "28-Mar-2019", "3-nov-1994" (English month names in any
+// letter case, or a month number).
+std::optional<Date> ParseDayMonthYear(std::string_view text);
+
+// Rounds halves to the even neighbour and writes a whole number without separators.
+std::string FormatWhole(double value);
+
+// Writes line and CR LF.
+inline void WriteRecord(std::ostream& out, std::string_view line) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write("\r\n", 2);
+}
+
+// An output file written beside its target and renamed over it only by Commit, so a failed
+// conversion leaves the earlier file of that name as it was.
+class AtomicOutput {
+public:
+    explicit AtomicOutput(std::string target);
+    ~AtomicOutput();
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    bool IsOpen() const { return m_out.is_open(); }
+    std::ostream& Stream() { return m_out; }
+    const std::string& Target() const { return m_target; }
+    ConvertResult Commit();
+
+private:
+    std::string m_target, m_temp;
+    std::unique_ptr<char[]> m_buffer;
+    std::ofstream m_out;
+    bool m_committed = false;
+};
+
+// Opens target for writing; a failure names the file.
+ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& target);
+
+// Removes a file if it exists (read-only files included).
+void DeleteIfExists(const std::string& path);
+
+}  // namespace ledrovo

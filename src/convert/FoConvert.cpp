@@ -1,0 +1,272 @@
+#include "convert/FoConvert.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "convert/FileNames.h"
+
+namespace ledrovo {
+namespace {
+constexpr std::string_view kImportHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI";
+constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>,<OI>";
+constexpr size_t kMinLotFields = 16;
+constexpr size_t kMinDayFields = 13;
+constexpr int kMaxOptionExpiries = 3;
+
+bool IsHeaderSymbol(std::string_view field) {
+    field = TrimSpaces(field);
+    if (field.size() != 6) return false;
+    for (size_t i = 0; i < 6; ++i)
+        if (std::toupper(static_cast<unsigned char>(field[i])) != "SYMBOL"[i]) return false;
+    return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// The contracts of one symbol, held in the order read.
+class Group {
+public:
+    void Clear() {
+        m_text.clear();
+        m_lines.clear();
+    }
+    bool Empty() const { return m_lines.empty(); }
+    void Add(std::string_view line) {
+        m_lines.push_back({m_text.size(), line.size()});
+        m_text.append(line);
+    }
+    size_t Size() const { return m_lines.size(); }
+    std::string_view Line(size_t i) const {
+        return std::string_view(m_text).substr(m_lines[i].first, m_lines[i].second);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::pair<size_t, size_t>> m_lines;
+};
+
+class FoWriter {
+public:
+    FoWriter(Date mDate, const MarketLots& lots, std::ostream& import, std::ostream* metastock)
+        : m_lots(lots),
+          m_import(import),
+          m_metastock(metastock),
+          m_date(FormatDate(mDate, kFoDatePattern)),
+          m_msDate(FormatDate(mDate, kFileDatePattern)),
+          m_tags(ExpiryTags()) {}
+
+    ConvertResult Emit(std::string_view symbol, const Group& group);
+
+private:
+    ConvertResult Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow);
+
+    const MarketLots& m_lots;
+    std::ostream& m_import;
+    std::ostream* m_metastock;
+    const std::string m_date, m_msDate;
+    const std::vector<std::string>& m_tags;
+    std::vector<std::string_view> m_fields;
+    std::vector<std::pair<Date, size_t>> m_order;
+    std::string m_ticker, m_out;
+};
+
+ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
+    const int lotRow = m_lots.FindMarketLot(TrimSpaces(symbol));
+
+    // Expiry from field 2 as dd-Mmm-yyyy pieces: characters 1-2, 4-6 and the last four.
+    m_order.clear();
+    for (size_t i = 0; i < group.Size(); ++i) {
+        SplitFields(group.Line(i), m_fields);
+        const std::string_view raw = m_fields[2];
+        std::string key;
+        key.append(raw.substr(0, 2)).append("-").append(raw.substr(std::min<size_t>(3, raw.size()), 3)).append("-");
+        key.append(raw.substr(raw.size() < 4 ? 0 : raw.size() - 4));
+        const auto expiry = ParseDayMonthYear(key);
+        if (!expiry)
+            return ConvertResult::Failure("expiry " + Quoted(raw) + " of " + std::string(symbol) + " is not a date");
+        m_order.emplace_back(*expiry, i);
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::optional<Date> lastExpiry;
+    int e = 0;
+    for (size_t k = 0; k < m_order.size(); ++k) {
+        SplitFields(group.Line(m_order[k].second), m_fields);
+        const auto& f = m_fields;
+        if (StartsWith(f[0], "OPT")) {
+            const auto expiry = ParseDayMonthYear(f[2]);
+            if (!expiry)
+                return ConvertResult::Failure("expiry " + Quoted(f[2]) + " of " + std::string(symbol) +
+                                              " is not a date");
+            if (expiry != lastExpiry) {
+                if (lastExpiry) ++e;
+                lastExpiry = expiry;
+            }
+            if (e >= kMaxOptionExpiries) continue;
+            m_ticker.assign(f[1]).append(m_tags[e]).append("-").append(f[4]).append("-").append(f[3]);
+            if (auto r = Write(m_ticker, f, e + 1, lotRow); !r) return r;
+        } else {
+            if (k >= m_tags.size())
+                return ConvertResult::Failure(std::string(symbol) + " has more futures than expiry tags");
+            m_ticker.assign(f[1]).append(m_tags[k]);
+            if (auto r = Write(m_ticker, f, static_cast<int>(k) + 1, lotRow); !r) return r;
+        }
+    }
+    return {};
+}
+
+ConvertResult FoWriter::Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn,
+                              int lotRow) {
+    const auto lot = m_lots.Lot(lotRow, lotColumn);
+    if (!lot)
+        return ConvertResult::Failure("lot " + Quoted(m_lots.Cell(lotRow, lotColumn)) + " of " + std::string(ticker) +
+                                      " is not a number");
+    const auto contracts = ParseNumber(f[10]);
+    if (!contracts)
+        return ConvertResult::Failure("contracts " + Quoted(f[10]) + " of " + std::string(ticker) + " is not a number");
+    const auto openInterest = ParseNumber(f[12]);
+    if (!openInterest)
+        return ConvertResult::Failure("open interest " + Quoted(f[12]) + " of " + std::string(ticker) +
+                                      " is not a number");
+    const std::string volume = FormatWhole(*lot * *contracts);
+    const std::string oi = FormatWhole(*openInterest);
+
+    m_out.assign(ticker).append(",").append(m_date);
+    for (const int i : {5, 6, 7, 8}) m_out.append(",").append(f[i]);
+    m_out.append(",").append(volume).append(",").append(oi);
+    WriteRecord(m_import, m_out);
+    if (m_metastock) {
+        m_out.assign(ticker).append(",").append(ticker).append(",D,").append(m_msDate);
+        for (const int i : {5, 6, 7, 8}) m_out.append(",").append(f[i]);
+        m_out.append(",").append(volume).append(",").append(oi);
+        WriteRecord(*m_metastock, m_out);
+    }
+    return {};
+}
+}  // namespace
+
+MarketLots::MarketLots() {
+    Reset();
+}
+
+void MarketLots::Reset() {
+    m_rows.assign(1, Row{});
+    m_firstRow.clear();
+    m_rows[0].cells[0] = "Default";
+    for (int c = 1; c <= kLotColumns; ++c) {
+        m_rows[0].cells[c] = "1";
+        m_rows[0].lots[c] = 1.0;
+    }
+    m_firstRow.emplace("Default", 0);
+}
+
+ConvertResult MarketLots::Load(std::istream& in) {
+    Reset();
+    std::string line;
+    std::vector<std::string_view> f;
+    for (int i = 1; ReadLine(in, line); ++i) {
+        SplitFields(line, f);
+        if (f.size() < 2)
+            return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 2 fields");
+        Row& row = m_rows.emplace_back();
+        if (!IsHeaderSymbol(f[1])) {
+            if (f.size() < kMinLotFields)
+                return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 16 fields");
+            row.cells[0] = TrimSpaces(f[1]);
+            for (int c = 1; c <= kLotColumns; ++c) {
+                const std::string_view lot = TrimSpaces(f[c + 1]);
+                row.cells[c] = lot.empty() ? std::string_view("1") : lot;
+                row.lots[c] = ParseNumber(row.cells[c]);
+            }
+        }
+        m_firstRow.emplace(row.cells[0], i);  // the first row of a symbol wins
+    }
+    if (in.bad()) return ConvertResult::Failure("cannot read the lot file");
+    return {};
+}
+
+ConvertResult MarketLots::LoadMarketLots(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ConvertResult::Failure("cannot open " + path);
+    return Load(in);
+}
+
+int MarketLots::FindMarketLot(std::string_view symbol) const {
+    const auto it = m_firstRow.find(symbol);
+    return it == m_firstRow.end() ? 0 : it->second;
+}
+
+ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lots, std::ostream& import,
+                             std::ostream* metastock, const IMainControls& controls) {
+    FoWriter writer(mDate, lots, import, metastock);
+    Group group;
+    std::string current, line;
+    std::vector<std::string_view> f;
+    size_t number = 0;
+
+    while (ReadLine(day, line)) {
+        ++number;
+        if (line.find("INSTRUMENT") != std::string::npos) {
+            WriteRecord(import, kImportHeader);
+            if (metastock) WriteRecord(*metastock, kMetastockHeader);
+            continue;
+        }
+        const bool optionData = controls.OptionData();
+        if (!StartsWith(line, "FUT") && !optionData) continue;
+
+        SplitFields(line, f);
+        if (f.size() < kMinDayFields)
+            return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 13 fields");
+        bool untraded = false;
+        if (StartsWith(f[0], "OPT")) {
+            const auto open = ParseNumber(f[5]), high = ParseNumber(f[6]), low = ParseNumber(f[7]);
+            if (!open || !high || !low)
+                return ConvertResult::Failure("line " + std::to_string(number) + ": open, high or low is not a number");
+            untraded = *open == 0 && *high == 0 && *low == 0;
+        }
+
+        if (f[1] != current) {
+            if (!group.Empty())
+                if (auto r = writer.Emit(current, group); !r) return r;
+            current = f[1];
+            group.Clear();
+        }
+        if (!untraded) group.Add(line);
+    }
+    if (day.bad()) return ConvertResult::Failure("cannot read the day file");
+    if (!group.Empty())
+        if (auto r = writer.Emit(current, group); !r) return r;
+    if (!import || (metastock && !*metastock)) return ConvertResult::Failure("cannot write the output");
+    return {};
+}
+
+ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
+                          const IMainControls& controls) {
+    MarketLots lots;
+    if (auto r = lots.LoadMarketLots(LotFilePath(foDataFolder)); !r) return r;
+
+    std::ifstream day(mFileName, std::ios::binary);
+    if (!day) return ConvertResult::Failure("cannot open " + mFileName);
+    std::unique_ptr<AtomicOutput> import, metastock;
+    if (auto r = OpenOutput(import, ImportFilePath(foDataFolder, mDate)); !r) return r;
+    if (controls.CreateMetastock())
+        if (auto r = OpenOutput(metastock, MetastockPathFromDayFile(mFileName)); !r) return r;
+
+    auto r = FilterFoStream(day, mDate, lots, import->Stream(), metastock ? &metastock->Stream() : nullptr, controls);
+    if (!r) return r;
+    if (r = import->Commit(); !r) return r;
+    if (metastock)
+        if (r = metastock->Commit(); !r) return r;
+    day.close();
+    DeleteIfExists(mFileName);
+    return {};
+}
+
+}  // namespace ledrovo
