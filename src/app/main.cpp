@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
 
     ledrovo::frmLedrovo window;
     window.Form_Load();
-    if (modLedrovo::gAutoMode) return modLedrovo::gRunFailed ? 1 : 0;
-    window.cboSource->setProperty("remembered", QString::number(modLedrovo::gExchange));
+    if (modLedrovo::gAutoMode || window.ExitRequested()) return modLedrovo::gRunFailed ? 1 : 0;
+    // The exchange the list falls back to when a pick is refused.
+    window.cboSource->setProperty("Tag", QString::number(modLedrovo::gExchange));
     window.show();
     return app.exec();
 }

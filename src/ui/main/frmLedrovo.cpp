@@ -1,7 +1,9 @@
 #include "ui/main/frmLedrovo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 
 #include "app/Prompts.h"
 #include "app/modLedrovo.h"
@@ -135,6 +137,14 @@ frmLedrovo::frmLedrovo(QWidget* parent) : QWidget(parent) {
     // A box's Click runs whenever its value changes, from a click or from code.
     connect(chkOptionData, &QCheckBox::stateChanged, this, [this] { chkOptionData_Click(); });
     connect(chkScriptName, &QCheckBox::stateChanged, this, [this] { chkScriptName_Click(); });
+    // A user's pick runs the Click handler even when it picks the same entry again.
+    connect(cboSource, &QComboBox::activated, this, [this] { cboSource_Click(); });
+    cboSource->installEventFilter(this);
+    connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownload_Click(); });
+    connect(cmdExportToAmi, &QPushButton::clicked, this, [this] { cmdExportToAmi_Click(); });
+    connect(cmdAmiError, &QPushButton::clicked, this, [this] { cmdAmiError_Click(); });
+    connect(cmdIndex, &QPushButton::clicked, this, [this] { cmdIndex_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
@@ -169,7 +179,27 @@ void frmLedrovo::chkScriptName_Click() {
 }
 
 void frmLedrovo::Form_Load() {
+    try {
+        LoadSteps();
+    } catch (...) {
+        modLedrovo::gRunFailed = true;
+        ShowErrorTrap("Startup");
+    }
+}
+
+void frmLedrovo::LoadSteps() {
     using namespace modLedrovo;
+    // 1. The very first start asks for the default exchange.
+    if (gExchange == kNoExchangeChosen) {
+        const Answer a = Prompts().MsgBox(
+            "Default Data source is NSE\r\nDo you want to set BSE as default data source?", Buttons::YesNo,
+            Icon::Question, "Setting : Default data source", 1);
+        modRegister::WriteSettingValue("DefaultExchange", a == Answer::Yes ? "1" : "0");
+        gExchange = a == Answer::Yes ? kBSE : kNSE;
+    }
+    // 2./3. Probe the charting program once.
+    ProbeAmiBroker();
+    // 4.-8.
     const QDate today = ToQDate(Today());
     txtFrom->setDate(today);
     txtTo->setDate(today);
@@ -183,9 +213,100 @@ void frmLedrovo::Form_Load() {
                        .arg(LEDROVO_VERSION_PATCH)
                        .arg(gAutoMode ? " - AUTO" : ""));
     SetValue(chkScriptName, gSwapBSECode);
-    const int exchange = gAutoMode ? gAutoExchange : (gExchange >= 0 && gExchange < 5 ? gExchange : 0);
-    cboSource->setCurrentIndex(exchange);
-    cboDownloadOption->setCurrentIndex(gAutoMode && gAutoOption != kExportOnly ? gAutoOption : 0);
+    // 9. The option is selected after the exchange, so the automatic option wins.
+    if (gAutoMode) {
+        SelectSource(gAutoExchange);
+        cboDownloadOption->setCurrentIndex(gAutoOption == kExportOnly ? 0 : gAutoOption);
+    } else {
+        SelectSource(gExchange);
+        cboDownloadOption->setCurrentIndex(0);
+    }
+    // 10. The unattended sequence.
+    if (gAutoMode) {
+        if (gAutoOption != kExportOnly) cmdDownload_Click();
+        if (!gDownloadOnly && !m_exitRequested) cmdExportToAmi_Click();
+        if (!m_exitRequested) cmdExit_Click();
+    }
+}
+
+void frmLedrovo::SelectSource(int index) {
+    {
+        const QSignalBlocker block(cboSource);
+        cboSource->setCurrentIndex(index);
+    }
+    cboSource_Click();
+}
+
+void frmLedrovo::cboSource_Click() {
+    using namespace modLedrovo;
+    const int index = cboSource->currentIndex();
+    if (index == kMCX || index == kNCDEX) {
+        Prompts().MsgBox(
+            "Developement is in progress.  Only NSE/BSE/NSE F&O option is working.  Wait for new release of "
+            "Ledrovo with atleast one more exchange.",
+            Buttons::OK, Icon::Information, "InProgress....");
+        const QString tag = cboSource->property("Tag").toString();
+        SelectSource(tag.isEmpty() ? 0 : tag.toInt());
+        return;
+    }
+    if (index >= kFO) cboDownloadOption->setCurrentIndex(kEodOnly);
+    gExchange = static_cast<std::int16_t>(index);
+    cboSource->setProperty("Tag", QString::number(index));
+    SetValue(chkOptionData, gOptionData);
+    cboFilter->setVisible(false);
+    chkScriptName->setVisible(false);
+    chkOptionData->setVisible(false);
+    chkContract->setVisible(false);
+    cboDownloadOption->setEnabled(true);
+    cmdIndex->setEnabled(true);
+    switch (index) {
+    case kNSE: cboFilter->setVisible(true); break;
+    case kFO:
+        cboDownloadOption->setCurrentIndex(kEodOnly);
+        cboDownloadOption->setEnabled(false);
+        chkOptionData->setVisible(true);
+        chkContract->setVisible(true);
+        cmdIndex->setEnabled(false);
+        break;
+    case kBSE: chkScriptName->setVisible(true); break;
+    default: break;
+    }
+    lblDatabaseName->setText(QString::fromStdString(gDatabasePath[index]));
+    ReloadIndexWindow();
+    IndexOptions();
+}
+
+void frmLedrovo::cboSource_GotFocus() { cboSource->setProperty("Tag", QString::number(modLedrovo::gExchange)); }
+
+bool frmLedrovo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cboSource && event->type() == QEvent::FocusIn) cboSource_GotFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLedrovo::cmdDownload_Click() {
+    if (modLedrovo::CheckWeekday(*this) == "Weekday") {
+        if (!modLedrovo::gAutoMode)
+            Prompts().MsgBox("Sorry weekdays!!! no EOD data available. :)", Buttons::OK, Icon::None, "Download Error");
+        return;
+    }
+    modLedrovo::gStopRequested = false;
+    RunDownloadWindow();
+}
+
+void frmLedrovo::cmdIndex_Click() { ShowIndexWindow(); }
+
+void frmLedrovo::cmdExit_Click() {
+    ReleaseAmiBroker();
+    UnloadIndexWindow();
+    m_exitRequested = true;
+    if (QCoreApplication::instance()) QCoreApplication::exit(modLedrovo::gRunFailed ? 1 : 0);
+    hide();
+}
+
+void frmLedrovo::closeEvent(QCloseEvent* e) {
+    ReleaseAmiBroker();
+    UnloadIndexWindow();
+    QWidget::closeEvent(e);
 }
 
 }  // namespace ledrovo

@@ -40,6 +40,20 @@ public:
     // The load routine; runs once before the window is shown.
     void Form_Load();
 
+    // Selects an exchange from code; its Click handler runs at once, as a user's choice does.
+    void SelectSource(int index);
+    void cboSource_Click();
+    void cboSource_GotFocus();
+    void cmdDownload_Click();
+    void cmdExportToAmi_Click();
+    void cmdAmiError_Click();
+    void cmdIndex_Click();
+    void cmdExit_Click();
+    void IndexOptions();
+
+    // Set once cmdExit ran: the program ends.
+    bool ExitRequested() const { return m_exitRequested; }
+
     QLabel* lblDatabase;
     QLabel* lblDatabaseName;
     QPushButton* cmdAmiError;
@@ -61,8 +75,21 @@ public:
     QPushButton* cmdIndex;
     QPushButton* cmdExit;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SelectFilter(FilterEntry e, bool selected);
+    void LoadSteps();
+    // Seams to the other windows and the charting program.
+    void ProbeAmiBroker();
+    void ReleaseAmiBroker();
+    void ReloadIndexWindow();
+    void UnloadIndexWindow();
+    void ShowIndexWindow();
+    void RunDownloadWindow();
+    bool m_exitRequested = false;
 };
 
 }  // namespace ledrovo

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "app/modLedrovo.h"
+#include "settings/modRegister.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+#include "ui/main/frmLedrovo.h"
+
+using namespace ledrovo;
+using modRegister::ReadSettingValue;
+using modRegister::WriteSettingValue;
+
+namespace {
+class MainWindowBehaviour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modLedrovo::ResetRunState();
+        testsupport::UseSettingsIn(config);
+        modLedrovo::SetProgramFolderForTesting(program.str());
+        // No charting server answers in these tests.
+        setenv("LEDROVO_BROKER_DIR", (config / "broker").c_str(), 1);
+        setenv("LEDROVO_BROKER_EXE", "/nonexistent/broker", 1);
+        SetTodayForTesting(MakeDate(2011, 3, 7));
+    }
+    void TearDown() override {
+        SetTodayForTesting(std::nullopt);
+        modLedrovo::ResetRunState();
+    }
+    void Start(const std::string& args = "") {
+        modLedrovo::InitRunState(args);
+        window = std::make_unique<frmLedrovo>();
+        window->Form_Load();
+    }
+    testsupport::TempDir config, program;
+    testsupport::ScriptedPrompts prompts;
+    std::unique_ptr<frmLedrovo> window;
+};
+}  // namespace
+
+TEST_F(MainWindowBehaviour, FirstStartAsksForTheDefaultExchange) {
+    for (const auto& [answer, stored, exchange] :
+         {std::tuple{Answer::No, "0", 0}, std::tuple{Answer::Yes, "1", 1}}) {
+        WriteSettingValue("DefaultExchange", "");
+        prompts.shown.clear();
+        prompts.answers = {answer};
+        Start();
+        ASSERT_GE(prompts.shown.size(), 1u);
+        const auto& box = prompts.shown[0];
+        EXPECT_EQ(box.text, "Default Data source is NSE\r\nDo you want to set BSE as default data source?");
+        EXPECT_EQ(box.title, "Setting : Default data source");
+        EXPECT_EQ(box.icon, Icon::Question);
+        EXPECT_EQ(box.defaultButton, 1);  // No
+        EXPECT_EQ(ReadSettingValue("DefaultExchange"), stored);
+        EXPECT_EQ(modLedrovo::gExchange, exchange);
+        EXPECT_EQ(window->cboSource->currentIndex(), exchange);
+    }
+}
+
+TEST_F(MainWindowBehaviour, LoadSetsCaptionDatesAndFilter) {
+    WriteSettingValue("DefaultExchange", "0");
+    Start();
+    EXPECT_EQ(window->windowTitle(), "Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
+    EXPECT_EQ(window->FromDate(), MakeDate(2011, 3, 7));
+    EXPECT_EQ(window->ToDate(), MakeDate(2011, 3, 7));
+    EXPECT_FALSE(window->FilterSelected(kFilterAll));
+    EXPECT_TRUE(window->FilterSelected(kFilterEQ));
+    EXPECT_TRUE(window->FilterSelected(kFilterBE));
+    EXPECT_TRUE(window->cboFilter->isVisibleTo(window.get()));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowBehaviour, UnservedExchangeReturnsToTheLastOne) {
+    WriteSettingValue("DefaultExchange", "1");
+    Start();
+    window->cboSource_GotFocus();
+    window->SelectSource(modLedrovo::kMCX);
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(prompts.shown[0].title, "InProgress....");
+    EXPECT_EQ(prompts.shown[0].text.rfind("Developement is in progress.  Only NSE/BSE/NSE F&O option is working.", 0),
+              0u);
+    EXPECT_EQ(window->cboSource->currentIndex(), modLedrovo::kBSE);
+    EXPECT_EQ(modLedrovo::gExchange, modLedrovo::kBSE);
+    EXPECT_TRUE(window->chkScriptName->isVisibleTo(window.get()));
+}
+
+TEST_F(MainWindowBehaviour, FoForcesEodOnlyAndNseKeepsIt) {
+    WriteSettingValue("DefaultExchange", "0");
+    Start();
+    window->SelectSource(modLedrovo::kFO);
+    EXPECT_EQ(window->cboDownloadOption->currentIndex(), modLedrovo::kEodOnly);
+    EXPECT_FALSE(window->cboDownloadOption->isEnabled());
+    EXPECT_FALSE(window->cmdIndex->isEnabled());
+    EXPECT_TRUE(window->chkOptionData->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->chkContract->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->cboFilter->isVisibleTo(window.get()));
+    window->SelectSource(modLedrovo::kNSE);
+    EXPECT_EQ(window->cboDownloadOption->currentIndex(), modLedrovo::kEodOnly);
+    EXPECT_TRUE(window->cboDownloadOption->isEnabled());
+    EXPECT_TRUE(window->cmdIndex->isEnabled());
+}
+
+TEST_F(MainWindowBehaviour, OptionDataGoesBackToTheLoadedValueOnExchangeChange) {
+    WriteSettingValue("DefaultExchange", "0");
+    Start();
+    window->SelectSource(modLedrovo::kFO);
+    window->chkOptionData->click();
+    EXPECT_EQ(ReadSettingValue("OptionData"), "1");
+    window->SelectSource(modLedrovo::kNSE);
+    EXPECT_FALSE(window->chkOptionData->isChecked());
+    EXPECT_EQ(ReadSettingValue("OptionData"), "0");  // stored again
+}
+
+TEST_F(MainWindowBehaviour, AutomaticOptionWinsOverTheForcedOne) {
+    WriteSettingValue("DefaultExchange", "0");
+    modLedrovo::InitRunState("AUTO F&O INDICESONLY DOWNLOADONLY");
+    SetTodayForTesting(MakeDate(2011, 3, 6));  // a Sunday: nothing to fetch
+    window = std::make_unique<frmLedrovo>();
+    window->Form_Load();
+    EXPECT_EQ(window->cboSource->currentIndex(), modLedrovo::kFO);
+    EXPECT_EQ(window->cboDownloadOption->currentIndex(), modLedrovo::kIndicesOnly);
+    EXPECT_EQ(window->windowTitle(), "Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter - AUTO");
+    EXPECT_TRUE(window->ExitRequested());
+    EXPECT_EQ(prompts.Count("msg"), 0);  // no weekday message in automatic mode
+}
+
+TEST_F(MainWindowBehaviour, WeekendOnlyRangeIsRefused) {
+    WriteSettingValue("DefaultExchange", "0");
+    Start();
+    window->txtFrom->setDate(QDate(2011, 3, 5));
+    window->txtTo->setDate(QDate(2011, 3, 6));
+    window->cmdDownload_Click();
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(prompts.shown[0].text, "Sorry weekdays!!! no EOD data available. :)");
+    EXPECT_EQ(prompts.shown[0].title, "Download Error");
+    EXPECT_EQ(prompts.shown[0].icon, Icon::None);
+}
