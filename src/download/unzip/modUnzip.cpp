@@ -1,0 +1,268 @@
+#include "download/unzip/modUnzip.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <optional>
+#include <random>
+
+#include "app/Prompts.h"
+
+namespace fs = std::filesystem;
+
+namespace modUnzip {
+namespace {
+
+// Once the user gave no password, no archive asks again during the program's life.
+bool gPasswordSkip = false;
+
+struct Context {
+    std::string member;
+    std::list<std::string> passwords;  // libarchive keeps the pointers we hand it
+};
+
+const char* AskPassphrase(struct archive*, void* data) {
+    auto* ctx = static_cast<Context*>(data);
+    char buffer[kPasswordBufferSize];
+    if (UnzipPassword(buffer, kPasswordBufferSize, "Enter password", ctx->member) != 0) return nullptr;
+    ctx->passwords.emplace_back(buffer);
+    return ctx->passwords.back().c_str();
+}
+
+// A stored name as a path below the folder: relative, no ".." step, no drive. Names from
+// archives made on other systems may use backslashes between folders.
+std::optional<fs::path> SafeRelative(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty() || name.front() == '/') return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+    fs::path rel;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        const std::string step = name.substr(start, slash - start);
+        if (step == "..") return std::nullopt;
+        if (!step.empty() && step != ".") rel /= step;
+        start = slash + 1;
+    }
+    return rel;
+}
+
+std::string EntryName(struct archive_entry* e) {
+    if (const char* n = archive_entry_pathname_utf8(e)) return n;
+    if (const char* n = archive_entry_pathname(e)) return n;
+    return {};
+}
+
+std::string LinkTarget(struct archive_entry* e) {
+    if (const char* n = archive_entry_symlink_utf8(e)) return n;
+    if (const char* n = archive_entry_symlink(e)) return n;
+    return {};
+}
+
+// A name beside target that nobody else uses, so a half-written member never carries its name.
+fs::path TemporaryBeside(const fs::path& target) {
+    static std::mt19937 rng{std::random_device{}()};
+    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(rng() % 1000000u) + ".part");
+}
+
+enum class WriteStatus { Ok, ReadFailed, WriteFailed };
+
+WriteStatus WriteMember(struct archive* a, const fs::path& target) {
+    fs::path temp;
+    std::FILE* out = nullptr;
+    for (int attempt = 0; attempt < 16 && !out; ++attempt) {
+        temp = TemporaryBeside(target);
+        out = std::fopen(temp.c_str(), "wbx");
+        if (!out && errno != EEXIST) break;
+    }
+    if (!out) return WriteStatus::WriteFailed;
+    WriteStatus status = WriteStatus::Ok;
+    char buffer[65536];
+    for (;;) {
+        const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {  // a warning here is a failed check (CRC): the data is not trustworthy
+            status = WriteStatus::ReadFailed;
+            break;
+        }
+        if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
+            status = WriteStatus::WriteFailed;
+            break;
+        }
+    }
+    if (std::fclose(out) != 0 && status == WriteStatus::Ok) status = WriteStatus::WriteFailed;
+    std::error_code ec;
+    if (status == WriteStatus::Ok) {
+        fs::rename(temp, target, ec);
+        if (ec) status = WriteStatus::WriteFailed;
+    }
+    if (status != WriteStatus::Ok) fs::remove(temp, ec);
+    return status;
+}
+
+bool WriteLink(const fs::path& target, const std::string& linkTo) {
+    const fs::path temp = TemporaryBeside(target);
+    std::error_code ec;
+    fs::create_symlink(linkTo, temp, ec);
+    if (ec) return false;
+    fs::rename(temp, target, ec);
+    if (ec) fs::remove(temp, ec);
+    return !ec;
+}
+
+void Note(ExtractResult& r, Outcome o, const std::string& reason) {
+    if (r.outcome != Outcome::Ok) return;  // the first problem names the outcome
+    r.outcome = o;
+    r.reason = reason;
+}
+
+}  // namespace
+
+ExtractResult ExtractArchive(const std::string& archivePath, const std::string& folder) {
+    ExtractResult r;
+    std::error_code ec;
+    if (!fs::is_regular_file(archivePath, ec)) {
+        Note(r, Outcome::MissingArchive, "no archive " + archivePath);
+        return r;
+    }
+    const fs::path root = fs::absolute(folder, ec).lexically_normal();
+    fs::create_directories(root, ec);
+    if (ec || !fs::is_directory(root, ec)) {
+        Note(r, Outcome::WriteFailed, "no folder " + folder);
+        return r;
+    }
+
+    Context ctx;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_set_passphrase_callback(a, &ctx, AskPassphrase);
+    if (archive_read_open_filename(a, archivePath.c_str(), 65536) != ARCHIVE_OK) {
+        const std::string why = archive_error_string(a) ? archive_error_string(a) : "cannot read";
+        archive_read_free(a);
+        Note(r, errno == ENOENT ? Outcome::MissingArchive : Outcome::NotAnArchive, archivePath + ": " + why);
+        return r;
+    }
+
+    for (;;) {
+        struct archive_entry* entry = nullptr;
+        const int h = archive_read_next_header(a, &entry);
+        if (h == ARCHIVE_EOF) break;
+        if (h < ARCHIVE_WARN) {
+            Note(r, Outcome::Damaged, archive_error_string(a) ? archive_error_string(a) : "damaged archive");
+            break;
+        }
+        ctx.member = EntryName(entry);
+        const std::optional<fs::path> rel = SafeRelative(ctx.member);
+        if (!rel) {
+            Note(r, Outcome::Refused, "member leaves the folder: " + ctx.member);
+            archive_read_data_skip(a);
+            continue;
+        }
+        if (rel->empty()) continue;  // "./" and the like
+        const fs::path target = root / *rel;
+        const auto type = archive_entry_filetype(entry);
+
+        if (type == AE_IFDIR) {
+            fs::create_directories(target, ec);
+            if (ec) Note(r, Outcome::WriteFailed, "cannot create " + target.string());
+            else ++r.written;
+            continue;
+        }
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            Note(r, Outcome::WriteFailed, "cannot create " + target.parent_path().string());
+            archive_read_data_skip(a);
+            continue;
+        }
+        if (const char* hard = archive_entry_hardlink(entry)) {
+            // A second name of an earlier member: a copy, and only from inside the folder.
+            const std::optional<fs::path> from = SafeRelative(hard);
+            if (!from || from->empty()) {
+                Note(r, Outcome::Refused, "link leaves the folder: " + ctx.member);
+            } else if (fs::copy_file(root / *from, target, fs::copy_options::overwrite_existing, ec); ec) {
+                Note(r, Outcome::WriteFailed, "cannot write " + target.string());
+            } else {
+                ++r.written;
+            }
+            archive_read_data_skip(a);
+            continue;
+        }
+        if (type == AE_IFLNK) {
+            // Only links that point down into the folder: no absolute target, no ".." step,
+            // so no chain of links can lead out of it either.
+            const std::string to = LinkTarget(entry);
+            const std::optional<fs::path> down = SafeRelative(to);
+            if (!down || down->empty() || to.find('\\') != std::string::npos) {
+                Note(r, Outcome::Refused, "link leaves the folder: " + ctx.member + " -> " + to);
+            } else if (!WriteLink(target, to)) {
+                Note(r, Outcome::WriteFailed, "cannot write " + target.string());
+            } else {
+                ++r.written;
+            }
+            archive_read_data_skip(a);
+            continue;
+        }
+        if (type != AE_IFREG) {
+            Note(r, Outcome::Refused, "not a file: " + ctx.member);
+            archive_read_data_skip(a);
+            continue;
+        }
+
+        switch (WriteMember(a, target)) {
+            case WriteStatus::Ok:
+                ++r.written;
+                break;
+            case WriteStatus::WriteFailed:
+                Note(r, Outcome::WriteFailed, "cannot write " + target.string());
+                break;
+            case WriteStatus::ReadFailed:
+                if (archive_entry_is_data_encrypted(entry))
+                    Note(r, Outcome::NoPassword, "no password for " + ctx.member);
+                else
+                    Note(r, Outcome::Damaged,
+                         ctx.member + ": " + (archive_error_string(a) ? archive_error_string(a) : "damaged"));
+                break;
+        }
+    }
+    archive_read_free(a);
+    return r;
+}
+
+int UnzipPassword(char* p, int n, const std::string& /*prompt*/, const std::string& /*memberName*/) {
+    if (gPasswordSkip) return 1;
+    const std::string answer = ledrovo::Prompts().InputBox("Please Enter The Password!", "Ledrovo", "");
+    if (answer.empty()) {
+        gPasswordSkip = true;
+        return 1;
+    }
+    if (!p || n <= 0) return 1;
+    std::memset(p, 0, static_cast<size_t>(n));
+    std::memcpy(p, answer.data(), std::min(answer.size(), static_cast<size_t>(n - 1)));
+    return 0;
+}
+
+bool PasswordSkipped() { return gPasswordSkip; }
+void ResetPasswordSkipForTesting() { gPasswordSkip = false; }
+
+int UnzipReplace(const std::string& fileName) {
+    std::string name = fileName.substr(0, fileName.find('\0'));
+    if (name.size() > 256) name.resize(256);
+    switch (ledrovo::Prompts().MsgBox("Overwrite " + name + "?", ledrovo::Buttons::YesNoCancel,
+                                      ledrovo::Icon::Exclamation, "VBUnZip32 - File Already Exists!")) {
+        case ledrovo::Answer::No:
+            return kReplaceNo;
+        case ledrovo::Answer::Cancel:
+            return kReplaceNone;
+        default:
+            return kReplaceYes;
+    }
+}
+
+}  // namespace modUnzip

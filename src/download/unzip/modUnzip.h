@@ -1,0 +1,44 @@
+#pragma once
+// Unpacks a downloaded ZIP archive into a data folder.
+#include <string>
+
+namespace modUnzip {
+
+enum class Outcome {
+    Ok,              // every member written
+    MissingArchive,  // no such file, or not readable
+    NotAnArchive,    // not a ZIP archive
+    Damaged,         // the archive ended early or a member failed its check; complete members are kept
+    Refused,         // a member would leave the folder (absolute, "..", link outside); the rest written
+    NoPassword,      // a protected member was skipped: no (or a wrong) password
+    WriteFailed,     // a member could not be written into the folder
+};
+
+struct ExtractResult {
+    Outcome outcome = Outcome::Ok;
+    std::string reason;  // empty when ok
+    int written = 0;     // files, folders and links written
+    explicit operator bool() const { return outcome == Outcome::Ok; }
+};
+
+// Every member into folder, keeping stored sub-folders and replacing existing files without a
+// question. A member is written to a temporary file and renamed into place only when complete.
+ExtractResult ExtractArchive(const std::string& archive, const std::string& folder);
+
+// Size of the password buffer the extraction hands to UnzipPassword.
+inline constexpr int kPasswordBufferSize = 81;
+
+// Asks "Please Enter The Password!" unless an earlier empty answer set the skip flag. Answers 0
+// with the password in p (at most n - 1 characters, NUL-terminated), 1 without a password.
+int UnzipPassword(char* p, int n, const std::string& prompt, const std::string& memberName);
+bool PasswordSkipped();
+void ResetPasswordSkipForTesting();
+
+// "Overwrite <name>?": 100 for No (keep this file), 104 for Cancel (keep all), 102 otherwise.
+// Never reached by ExtractArchive, which replaces files without asking.
+inline constexpr int kReplaceNo = 100;
+inline constexpr int kReplaceYes = 102;
+inline constexpr int kReplaceNone = 104;
+int UnzipReplace(const std::string& fileName);
+
+}  // namespace modUnzip
