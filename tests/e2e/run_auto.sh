@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# One unattended run, started as a scheduler would: no display, a fixed date, the exchanges'
+# hosts mirrored on loopback with real files, the stand-in charting server beside the program.
+# Usage: run_auto.sh <scenario> <bin-dir> <mirror_server> <realdata-dir> <fixtures-dir> <work-dir>
+set -euo pipefail
+scenario=$1 bin=$2 mirror_server=$3 realdata=$4 fixtures=$5 work=$6
+
+rm -rf "$work"
+mkdir -p "$work/prog" "$work/config/ledrovo" "$work/mirror" "$work/db" "$work/broker"
+cp -a "$bin/." "$work/prog/"
+export XDG_CONFIG_HOME="$work/config"
+export LEDROVO_BROKER_DIR="$work/broker"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+settings() { printf '%s\n' "DefaultExchange=$1" "SwapBSECode=0" "OptionData=0" \
+    "NSEDatabase=$work/db" "BSEDatabase=$work/db" "F&ODatabase=$work/db" >"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
+serve() {  # serve <file> <host/path>
+    mkdir -p "$(dirname "$work/mirror/$2")"
+    cp "$1" "$work/mirror/$2"
+}
+zipped() {  # zipped <source-file> <member-name> <zip-path>: a real archive made from a real file
+    local tmp
+    tmp=$(mktemp -d)
+    cp "$1" "$tmp/$2"
+    mkdir -p "$(dirname "$3")"
+    (cd "$tmp" && zip -q -X "archive.zip" "$2")
+    mv "$tmp/archive.zip" "$3"
+    rm -rf "$tmp"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$mirror_server" "$work/mirror" "$work/port" >/dev/null 2>&1 &
+server_pid=$!
+broker_cleanup() { pkill -f "$work/prog/" 2>/dev/null || true; kill "$server_pid" 2>/dev/null || true; }
+trap broker_cleanup EXIT
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+export LEDROVO_MIRROR="http://127.0.0.1:$(cat "$work/port")"
+
+run() {  # run <fake date> <args...>: leaves the exit status in $rc
+    local when=$1
+    shift
+    set +e
+    faketime "$when 18:00:00" "$work/prog/ledrovo" "$@" >"$work/stdout" 2>"$work/stderr"
+    rc=$?
+    set -e
+    echo "--- ledrovo $* at $when: exit $rc"
+    cat "$work/stdout"
+    sed 's/^/stderr: /' "$work/stderr"
+}
+
+quotes() { sqlite3 "$work/db/quotes.db" "$1"; }
+
+case $scenario in
+nse_eod)
+    settings 0
+    serve "$realdata/nse_cm_legacy/cm23MAR2020bhav.csv.zip" \
+        "nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm23MAR2020bhav.csv.zip"
+    run 2020-03-23 AUTO NSE EODONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    grep -q "^23-03-2020....Completed" "$work/stdout" || fail "no completed line"
+    grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
+    grep -q "^20MICRONS,23-MAR-2020,21.8,22.85,19,19.9,29446" "$work/prog/NSEFiles/20200323.txt" ||
+        fail "import file"
+    [ "$(quotes "select close, volume from quotes where ticker='20MICRONS' and date='2020-03-23'")" = "19.9|29446.0" ] ||
+        fail "quote not in the database"
+    ;;
+bse_indices)
+    settings 1
+    run 2020-03-23 AUTO BSE INDICESONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    grep -q "23-03-2020" "$work/stdout" && fail "a date line in an indices-only run"
+    grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
+    ;;
+fo_eod)
+    settings 0
+    zipped "$fixtures/fo23MAR2020bhav.csv" fo23MAR2020bhav.csv \
+        "$work/mirror/nsearchives.nseindia.com/content/historical/DERIVATIVES/2020/MAR/fo23MAR2020bhav.csv.zip"
+    serve "$realdata/fo_mktlots/fo_mktlots.csv" "nsearchives.nseindia.com/content/fo/fo_mktlots.csv"
+    run 2020-03-23 AUTO F\&O EODONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    [ -s "$work/prog/F&OFiles/20200323.txt" ] || fail "no F&O import file"
+    [ -e "$work/db/quotes.db" ] && fail "exported though DOWNLOADONLY"
+    ;;
+export_only_download_only)
+    settings 0
+    run 2020-03-23 AUTO NSE EXPORTONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    [ -s "$work/stdout" ] && fail "a download happened"
+    ;;
+missing_date)
+    settings 0
+    run 2020-03-24 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -ne 0 ] || fail "a missing date exited 0"
+    grep -q "^24-03-2020....Error!" "$work/stdout" || fail "no error line"
+    ;;
+*) fail "unknown scenario $scenario" ;;
+esac
+echo "PASS $scenario"
