@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/modLedrovo.h"
+#include "download/CFileDownload.h"
 #include "indices/IndexAddresses.h"
 #include "indices/ReadDate.h"
 
@@ -110,7 +111,7 @@ bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watc
             else
                 continue;
 
-            // There is no address cache to clear on this platform: requests always reach the server.
+            DeleteUrlCacheEntry(first);
             watchdog.Arm();
             if (!transfer.StartDownloading(first, temp)) {
                 allFetched = false;
