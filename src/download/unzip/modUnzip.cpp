@@ -146,7 +146,7 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
     if (archive_read_open_filename(a, archivePath.c_str(), 65536) != ARCHIVE_OK) {
         const std::string why = archive_error_string(a) ? archive_error_string(a) : "cannot read";
         archive_read_free(a);
-        Note(r, errno == ENOENT ? Outcome::MissingArchive : Outcome::NotAnArchive, archivePath + ": " + why);
+        Note(r, Outcome::NotAnArchive, archivePath + ": " + why);
         return r;
     }
 
