@@ -48,11 +48,10 @@ std::string IndexLine(const std::string& line, int exchange, const std::string& 
     if (exchange == modLedrovo::kBSE) {
         // The quote reply writes month first; a day that could be a month is taken as one.
         if (swapDayMonth && Day(*date) <= 12) *date = MakeDate(Year(*date), Day(*date), Month(*date));
-        return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] +
-               ",0" + f[5];
+        return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + ",0" +
+               f[5];
     }
-    return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," +
-           f[5];
+    return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5];
 }
 
 }  // namespace

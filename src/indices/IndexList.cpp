@@ -7,8 +7,8 @@ namespace ledrovo {
 
 const std::vector<std::string>& AllIndexNames() {
     static const std::vector<std::string> kNames = {
-        "BANK NIFTY",    "CNX IT",        "CNX MIDCAP",    "CNX NIFTY JUNIOR", "NIFTY MIDCAP 50",
-        "S&P CNX 500",   "S&P CNX DEFTY", "S&P CNX NIFTY", "^BSESN",
+        "BANK NIFTY",  "CNX IT",        "CNX MIDCAP",    "CNX NIFTY JUNIOR", "NIFTY MIDCAP 50",
+        "S&P CNX 500", "S&P CNX DEFTY", "S&P CNX NIFTY", "^BSESN",
     };
     return kNames;
 }

@@ -14,7 +14,9 @@ T* Named(T* w, const char* name) {
     return w;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -57,12 +59,10 @@ frmIndex::frmIndex(QWidget* parent) : QDialog(parent) {
 
     // itemChanged is raised at once, inside the statement that ticked the item, for a click and
     // for a tick made from code alike: Load and Select All rely on it.
-    connect(lstIndex, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        lstIndex_ItemCheck(lstIndex->row(item));
-    });
-    connect(lstAlias, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        lstAlias_ItemCheck(lstAlias->row(item));
-    });
+    connect(lstIndex, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { lstIndex_ItemCheck(lstIndex->row(item)); });
+    connect(lstAlias, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { lstAlias_ItemCheck(lstAlias->row(item)); });
     connect(lstIndex, &QListWidget::clicked, this, [this] { lstIndex_MouseUp(); });
     connect(lstAlias, &QListWidget::itemDoubleClicked, this, [this] { lstAlias_DblClick(); });
     connect(chkAll, &QCheckBox::clicked, this, [this] { chkAll_Click(); });
@@ -86,7 +86,8 @@ void frmIndex::Form_Load(std::int16_t exchange) {
     // Filter, from the last entry to the first.
     for (int i = lstIndex->count() - 1; i >= 0; --i) {
         const bool bse = lstIndex->item(i)->text().contains('^');
-        if ((exchange == modLedrovo::kNSE && bse) || (exchange == modLedrovo::kBSE && !bse)) delete lstIndex->takeItem(i);
+        if ((exchange == modLedrovo::kNSE && bse) || (exchange == modLedrovo::kBSE && !bse))
+            delete lstIndex->takeItem(i);
     }
 
     // Aliases, for every position the alias list does not have yet.
@@ -133,7 +134,9 @@ void frmIndex::lstIndex_ItemCheck(int item) {
     }
 }
 
-void frmIndex::lstIndex_MouseUp() { lstAlias->setCurrentRow(lstIndex->currentRow()); }
+void frmIndex::lstIndex_MouseUp() {
+    lstAlias->setCurrentRow(lstIndex->currentRow());
+}
 
 void frmIndex::lstAlias_ItemCheck(int item) {
     // An alias's box only mirrors its index's tick.
@@ -165,6 +168,8 @@ void frmIndex::cmdSave_Click() {
     accept();
 }
 
-void frmIndex::cmdCancel_Click() { reject(); }
+void frmIndex::cmdCancel_Click() {
+    reject();
+}
 
 }  // namespace ledrovo
