@@ -8,6 +8,7 @@
 #include "app/Prompts.h"
 #include "app/modLedrovo.h"
 #include "settings/modRegister.h"
+#include "indices/frmIndex.h"
 #include "ui/main/Twips.h"
 
 namespace ledrovo {
@@ -42,6 +43,8 @@ constexpr char kCaution[] =
     "data for BSE then this will make your database inconsistance when exported resulting two symbol name having "
     "bse code & full name.\r\rAre You Sure?";
 }  // namespace
+
+frmLedrovo::~frmLedrovo() = default;
 
 frmLedrovo::frmLedrovo(QWidget* parent) : QWidget(parent) {
     setObjectName("frmLedrovo");

@@ -9,14 +9,19 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+
 #include "app/MainControls.h"
 
 namespace ledrovo {
+
+class frmIndex;
 
 class frmLedrovo : public QWidget, public IMainControls {
     Q_OBJECT
 public:
     explicit frmLedrovo(QWidget* parent = nullptr);
+    ~frmLedrovo() override;
 
     // IMainControls
     Date FromDate() const override;
@@ -28,7 +33,7 @@ public:
     bool Contract() const override { return chkContract->isChecked(); }
     bool FilterSelected(FilterEntry e) const override;
     int DownloadOption() const override { return cboDownloadOption->currentIndex(); }
-    std::string IndexCaption() const override { return cmdIndex->text().toStdString(); }
+    std::string IndexCaption() const override { return m_indexCaption; }
 
     // Sets a box's value from code; its Click handler runs at once when the value changes.
     static void SetValue(QCheckBox* box, int value);
@@ -50,6 +55,9 @@ public:
     void cmdIndex_Click();
     void cmdExit_Click();
     void IndexOptions();
+
+    // The indices dialog, loaded from the first exchange selection on.
+    frmIndex* IndexWindow();
 
     // Set once cmdExit ran: the program ends.
     bool ExitRequested() const { return m_exitRequested; }
@@ -90,6 +98,8 @@ private:
     void ShowIndexWindow();
     void RunDownloadWindow();
     bool m_exitRequested = false;
+    std::unique_ptr<frmIndex> m_index;
+    std::string m_indexCaption = "&Indices - Selected";
 };
 
 }  // namespace ledrovo

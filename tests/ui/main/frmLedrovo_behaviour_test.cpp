@@ -67,6 +67,12 @@ TEST_F(MainWindowBehaviour, LoadSetsCaptionDatesAndFilter) {
     EXPECT_TRUE(window->FilterSelected(kFilterBE));
     EXPECT_TRUE(window->cboFilter->isVisibleTo(window.get()));
     EXPECT_TRUE(prompts.shown.empty());
+    // Nothing selected yet: the summary says so, and the download reads it with its CR.
+    EXPECT_EQ(window->IndexCaption(), "&Indices\rNone");
+    EXPECT_EQ(window->cmdIndex->text(), "&Indices\nNone");
+    WriteSettingValue("^BSESN", "SENSEX");
+    window->SelectSource(modLedrovo::kBSE);
+    EXPECT_EQ(window->IndexCaption(), "&Indices\rALL");
 }
 
 TEST_F(MainWindowBehaviour, UnservedExchangeReturnsToTheLastOne) {
