@@ -40,8 +40,8 @@ constexpr char kUserAgent[] =
     "Safari/537.36";
 
 long ToLong(curl_off_t v) {
-    return static_cast<long>(std::clamp<curl_off_t>(v, std::numeric_limits<long>::min(),
-                                                    std::numeric_limits<long>::max()));
+    return static_cast<long>(
+        std::clamp<curl_off_t>(v, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()));
 }
 
 void Raise(CFileDownload::State& st, long progress, long maxProgress, long status) {
@@ -115,9 +115,13 @@ CFileDownload::~CFileDownload() {
     m_state->handler = nullptr;
 }
 
-void CFileDownload::SetOnProgress(ProgressHandler handler) { m_state->handler = std::move(handler); }
+void CFileDownload::SetOnProgress(ProgressHandler handler) {
+    m_state->handler = std::move(handler);
+}
 
-bool CFileDownload::IsDownloading() const { return m_state->downloading; }
+bool CFileDownload::IsDownloading() const {
+    return m_state->downloading;
+}
 
 void CFileDownload::AbortDownloading() {
     if (m_state->inTransfer) m_state->abortRequested = true;

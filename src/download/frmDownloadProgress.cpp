@@ -67,9 +67,13 @@ frmDownloadProgress::~frmDownloadProgress() {
     m_oFileDownload.SetOnProgress(nullptr);
 }
 
-void frmDownloadProgress::SetRun(std::function<void(frmDownloadProgress&)> run) { m_run = std::move(run); }
+void frmDownloadProgress::SetRun(std::function<void(frmDownloadProgress&)> run) {
+    m_run = std::move(run);
+}
 
-void frmDownloadProgress::RunEnded() { cmdStopDownload->setText("E&xit"); }
+void frmDownloadProgress::RunEnded() {
+    cmdStopDownload->setText("E&xit");
+}
 
 void frmDownloadProgress::Unload() {
     m_unloading = true;
@@ -155,7 +159,9 @@ void frmDownloadProgress::ScrollLogToEnd() {
     txtDownloadProgress->ensureCursorVisible();
 }
 
-void frmDownloadProgress::SetBar(const std::string& caption) { Label1->setText(QString::fromStdString(caption)); }
+void frmDownloadProgress::SetBar(const std::string& caption) {
+    Label1->setText(QString::fromStdString(caption));
+}
 
 void frmDownloadProgress::Arm() {
     if (!Timer1->isActive()) Timer1->start();

@@ -1,8 +1,8 @@
 #pragma once
 // The progress window: the log of a run, the ">" bar of the current transfer, the Stop button
 // and the transfer watchdog. It owns the one CFileDownload of a run.
-#include <QEvent>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>

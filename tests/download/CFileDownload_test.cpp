@@ -42,7 +42,9 @@ protected:
 
     void SetUp() override {
         unsetenv("LEDROVO_MIRROR");
-        download.SetOnProgress([this](long p, long m, long s, const std::string& t) { reports.push_back({p, m, s, t}); });
+        download.SetOnProgress([this](long p, long m, long s, const std::string& t) {
+            reports.push_back({p, m, s, t});
+        });
     }
 };
 
@@ -169,7 +171,8 @@ TEST_F(TransferTest, ObjectDestroyedDuringItsTransferIsSafe) {
 
 TEST_F(TransferTest, MirrorRewritesEveryAddress) {
     setenv("LEDROVO_MIRROR", ("http://127.0.0.1:" + std::to_string(server.port) + "/").c_str(), 1);
-    const bool ok = download.StartDownloading("https://exchange.example/content/EQ07MAR11.ZIP?x=1", (dir / "m").string());
+    const bool ok =
+        download.StartDownloading("https://exchange.example/content/EQ07MAR11.ZIP?x=1", (dir / "m").string());
     unsetenv("LEDROVO_MIRROR");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ReadFile(dir / "m"), "mirrored /exchange.example/content/EQ07MAR11.ZIP?x=1");
@@ -184,13 +187,13 @@ class MirrorAddressTest : public ::testing::TestWithParam<MirrorCase> {};
 TEST_P(MirrorAddressTest, Rewrites) {
     EXPECT_EQ(ledrovo::MirrorAddress(GetParam().url, GetParam().mirror), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MirrorAddressTest,
-    ::testing::Values(MirrorCase{"https://host.in/a/b.zip?q=1&r=2", "http://127.0.0.1:8080",
-                                 "http://127.0.0.1:8080/host.in/a/b.zip?q=1&r=2"},
-                      MirrorCase{"http://host.in/a", "http://127.0.0.1:8080//", "http://127.0.0.1:8080/host.in/a"},
-                      MirrorCase{"https://host.in/a", "", "https://host.in/a"},
-                      MirrorCase{"no scheme here", "http://m", "no scheme here"}));
+INSTANTIATE_TEST_SUITE_P(Cases, MirrorAddressTest,
+                         ::testing::Values(MirrorCase{"https://host.in/a/b.zip?q=1&r=2", "http://127.0.0.1:8080",
+                                                      "http://127.0.0.1:8080/host.in/a/b.zip?q=1&r=2"},
+                                           MirrorCase{"http://host.in/a", "http://127.0.0.1:8080//",
+                                                      "http://127.0.0.1:8080/host.in/a"},
+                                           MirrorCase{"https://host.in/a", "", "https://host.in/a"},
+                                           MirrorCase{"no scheme here", "http://m", "no scheme here"}));
 
 // The ">" bar: whole percentage, halved, halves to even, not clamped.
 struct BarCase {
@@ -206,9 +209,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressBarTest,
                          ::testing::Values(BarCase{0, 0, 0}, BarCase{5000, 0, 0}, BarCase{0, 100, 0},
                                            BarCase{1, 100, 0}, BarCase{3, 100, 2}, BarCase{5, 100, 2},
                                            BarCase{7, 100, 4}, BarCase{99, 100, 50}, BarCase{100, 100, 50},
-                                           BarCase{1, 3, 16},       // 33 % -> 16.5 -> 16
-                                           BarCase{2, 3, 33},       // 66 % -> 33
-                                           BarCase{1999, 2000, 50}, // 99.95 % is 99 -> 49.5 -> 50
+                                           BarCase{1, 3, 16},        // 33 % -> 16.5 -> 16
+                                           BarCase{2, 3, 33},        // 66 % -> 33
+                                           BarCase{1999, 2000, 50},  // 99.95 % is 99 -> 49.5 -> 50
                                            BarCase{150, 100, 75}, BarCase{300000, 300000, 50}));
 
 // Lines finished by an append, as automatic mode echoes them.
@@ -222,13 +225,11 @@ TEST_P(FinishedLinesTest, Lines) {
     const std::string log = std::string(GetParam().before) + GetParam().appended;
     EXPECT_EQ(ledrovo::FinishedLines(log, std::string(GetParam().appended).size()), GetParam().lines);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, FinishedLinesTest,
-    ::testing::Values(LinesCase{"", "07-03-2011....Downloading", {}},
-                      LinesCase{"07-03-2011", "....Completed\r\n", {"07-03-2011....Completed"}},
-                      LinesCase{"a\r\nb", "c\r\nd\r\ne", {"bc", "d"}},
-                      LinesCase{"one\r", "\n", {"one"}},
-                      LinesCase{"done\r\n", "", {}},
-                      LinesCase{"", "\r\n", {""}}));
+INSTANTIATE_TEST_SUITE_P(Table, FinishedLinesTest,
+                         ::testing::Values(LinesCase{"", "07-03-2011....Downloading", {}},
+                                           LinesCase{"07-03-2011", "....Completed\r\n", {"07-03-2011....Completed"}},
+                                           LinesCase{"a\r\nb", "c\r\nd\r\ne", {"bc", "d"}},
+                                           LinesCase{"one\r", "\n", {"one"}}, LinesCase{"done\r\n", "", {}},
+                                           LinesCase{"", "\r\n", {""}}));
 
 }  // namespace

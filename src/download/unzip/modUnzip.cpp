@@ -171,8 +171,10 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
 
         if (type == AE_IFDIR) {
             fs::create_directories(target, ec);
-            if (ec) Note(r, Outcome::WriteFailed, "cannot create " + target.string());
-            else ++r.written;
+            if (ec)
+                Note(r, Outcome::WriteFailed, "cannot create " + target.string());
+            else
+                ++r.written;
             continue;
         }
         fs::create_directories(target.parent_path(), ec);
@@ -248,8 +250,12 @@ int UnzipPassword(char* p, int n, const std::string& /*prompt*/, const std::stri
     return 0;
 }
 
-bool PasswordSkipped() { return gPasswordSkip; }
-void ResetPasswordSkipForTesting() { gPasswordSkip = false; }
+bool PasswordSkipped() {
+    return gPasswordSkip;
+}
+void ResetPasswordSkipForTesting() {
+    gPasswordSkip = false;
+}
 
 int UnzipReplace(const std::string& fileName) {
     std::string name = fileName.substr(0, fileName.find('\0'));

@@ -22,7 +22,8 @@ using testsupport::WriteFile;
 namespace {
 
 struct Member {
-    Member(std::string n, std::string d, std::string l = {}) : name(std::move(n)), data(std::move(d)), linkTo(std::move(l)) {}
+    Member(std::string n, std::string d, std::string l = {})
+        : name(std::move(n)), data(std::move(d)), linkTo(std::move(l)) {}
     std::string name;
     std::string data;
     std::string linkTo;  // a symbolic link when set
@@ -90,8 +91,11 @@ protected:
 
 TEST_F(UnzipTest, WritesEveryMemberKeepingFoldersAndReplacingFiles) {
     WriteFile(dest / "cm07MAR2011bhav.csv", "old contents that are longer than the new ones");
-    MakeZip(zip, {{"cm07MAR2011bhav.csv", "SYMBOL,SERIES\r\nABB,EQ\r\n"}, {"sub/", ""}, {"sub/deeper/x.csv", "x"},
-                  {"implied/y.csv", "y"}, {"sub/here", "", "deeper/x.csv"}});
+    MakeZip(zip, {{"cm07MAR2011bhav.csv", "SYMBOL,SERIES\r\nABB,EQ\r\n"},
+                  {"sub/", ""},
+                  {"sub/deeper/x.csv", "x"},
+                  {"implied/y.csv", "y"},
+                  {"sub/here", "", "deeper/x.csv"}});
     ScriptedPrompts prompts;
 
     const auto r = ExtractArchive(zip.string(), dest.string());
@@ -101,7 +105,7 @@ TEST_F(UnzipTest, WritesEveryMemberKeepingFoldersAndReplacingFiles) {
     EXPECT_EQ(ReadFile(dest / "sub/deeper/x.csv"), "x");
     EXPECT_EQ(ReadFile(dest / "implied/y.csv"), "y");
     EXPECT_EQ(ReadFile(dest / "sub/here"), "x");  // a link inside the folder
-    EXPECT_EQ(prompts.shown.size(), 0u);        // replaced without a question
+    EXPECT_EQ(prompts.shown.size(), 0u);          // replaced without a question
     EXPECT_EQ(Tree(dest), (std::vector<std::string>{"cm07MAR2011bhav.csv", "implied", "implied/y.csv", "sub",
                                                     "sub/deeper", "sub/deeper/x.csv", "sub/here"}));
 }
