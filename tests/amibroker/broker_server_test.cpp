@@ -1,0 +1,355 @@
+// The stand-in server as real processes: activation, instance control, and the export end to end
+// with real exchange files, read back from the server's SQLite file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "amibroker/Automation.h"
+#include "amibroker/BrokerFolder.h"
+#include "amibroker/Export.h"
+#include "amibroker/Process.h"
+#include "app/modLedrovo.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Key = std::pair<std::string, std::string>;  // ticker, YYYY-MM-DD
+using Values = std::array<double, 6>;             // open, high, low, close, volume, openint
+using Quotes = std::map<Key, Values>;
+
+Quotes ReadQuotes(const std::string& dbFolder) {
+    Quotes q;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2((dbFolder + "/quotes.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return q;
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT ticker, date, open, high, low, close, volume, openint FROM quotes", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        Values v;
+        for (int i = 0; i < 6; ++i) v[i] = sqlite3_column_double(st, 2 + i);
+        q[{reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+           reinterpret_cast<const char*>(sqlite3_column_text(st, 1))}] = v;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return q;
+}
+
+std::string FullName(const std::string& dbFolder, const std::string& ticker) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((dbFolder + "/quotes.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT fullname FROM symbols WHERE ticker = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, ticker.c_str(), -1, SQLITE_TRANSIENT);
+    std::string name = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "?";
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return name;
+}
+
+std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> f;
+    std::stringstream in(s);
+    std::string cell;
+    while (std::getline(in, cell, ',')) f.push_back(cell);
+    if (!s.empty() && s.back() == ',') f.push_back("");
+    return f;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+
+bool Alive(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+struct ServerFixture : testing::Test {
+    testsupport::TempDir dir;
+    testsupport::ScriptedPrompts prompts;
+    std::string db = (dir / "db").string();
+
+    void SetUp() override {
+        ::setenv(amibroker::kBrokerDirVariable, (dir / "run").c_str(), 1);
+        testsupport::UseSettingsIn(dir);
+        modLedrovo::ResetRunState();
+        modLedrovo::SetProgramFolderForTesting(LEDROVO_BIN_DIR);
+        fs::create_directories(db);
+        Process::BrokerPidsBefore.fill(0);
+        Process::BrokerPidsAfter.fill(0);
+    }
+    void TearDown() override {
+        amibroker::ReleaseAmiBroker();
+        for (const auto& e : Process::ProcessTable().Snapshot())
+            if (Process::IsBrokerName(e.exeName)) Process::ProcessTable().EndServer(e.pid);
+        ::unsetenv(amibroker::kBrokerDirVariable);
+        modLedrovo::SetProgramFolderForTesting("");
+    }
+    std::vector<std::int32_t> Servers() {
+        std::vector<std::int32_t> pids;
+        for (const auto& e : Process::ProcessTable().Snapshot())
+            if (Process::IsBrokerName(e.exeName)) pids.push_back(e.pid);
+        return pids;
+    }
+    // Loads db and imports one NSE line through the object.
+    void ImportOneQuote(amibroker::IAutomationObject& o) {
+        testsupport::WriteFile(
+            dir / "one.txt", "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
+        ASSERT_EQ(o.Invoke("loaddatabase", {db}), true);
+        const auto r = o.Invoke("import", {0, (dir / "one.txt").string(), amibroker::DailyDefinitionFile(0)});
+        ASSERT_EQ(r, 0);
+    }
+};
+
+TEST_F(ServerFixture, NotRunningServerIsStartedSavedAndEnded) {
+    ASSERT_TRUE(Servers().empty());
+    Process::ConnectAmiBroker();
+    ASSERT_TRUE(modLedrovo::gAmiAvailable);
+    const auto servers = Servers();
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(Process::BrokerPidsBefore[0], 0);
+    EXPECT_EQ(Process::BrokerPidsAfter[0], servers[0]);
+    // The runtime folder is private to its owner.
+    EXPECT_EQ(fs::status(dir / "run").permissions() & fs::perms::all, fs::perms::owner_all);
+    ImportOneQuote(*amibroker::gAmiBroker);
+
+    Process::CloseStartedAmiBroker();
+    EXPECT_FALSE(Alive(servers[0]));
+    EXPECT_EQ(ReadQuotes(db).size(), 1u);
+    EXPECT_THROW(amibroker::gAmiBroker->Invoke("refreshall"), amibroker::AutomationError);
+}
+
+TEST_F(ServerFixture, ServerRunningBeforeTheConnectionIsNeitherSavedNorEnded) {
+    auto users = amibroker::CreateObject("Broker.Application");  // the user's own instance
+    const auto servers = Servers();
+    ASSERT_EQ(servers.size(), 1u);
+    Process::ConnectAmiBroker();
+    EXPECT_EQ(Process::BrokerPidsBefore[0], servers[0]);
+    EXPECT_EQ(Process::BrokerPidsAfter[0], servers[0]);
+    ImportOneQuote(*amibroker::gAmiBroker);
+    Process::CloseStartedAmiBroker();
+    EXPECT_TRUE(Alive(servers[0]));
+    EXPECT_TRUE(ReadQuotes(db).empty());
+    // Both connections reach the same instance, which still holds the import.
+    users->Invoke("savedatabase");
+    EXPECT_EQ(ReadQuotes(db).size(), 1u);
+}
+
+TEST_F(ServerFixture, ServerEndedWithoutSaveLosesItsImports) {
+    Process::ConnectAmiBroker();
+    ImportOneQuote(*amibroker::gAmiBroker);
+    ASSERT_TRUE(Process::ProcessTable().EndServer(Process::BrokerPidsAfter[0]));
+    Process::ConnectAmiBroker();
+    ASSERT_TRUE(modLedrovo::gAmiAvailable);
+    EXPECT_NE(Process::BrokerPidsAfter[0], 0);
+    EXPECT_EQ(amibroker::gAmiBroker->Invoke("databasepath"), (dir / "run" / "Default").string());
+    EXPECT_TRUE(ReadQuotes(db).empty());
+}
+
+TEST_F(ServerFixture, UnknownMemberAndWrongArgumentsRaise) {
+    auto o = amibroker::CreateObject("broker.application");
+    EXPECT_THROW(o->Invoke("nosuchmember"), amibroker::AutomationError);
+    EXPECT_THROW(o->Invoke("loaddatabase", {}), amibroker::AutomationError);
+    EXPECT_EQ(o->Invoke("LoadDatabase", {""}), false);
+    EXPECT_THROW(amibroker::CreateObject("Other.Application"), amibroker::AutomationError);
+}
+
+TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    EXPECT_FALSE(Process::ProcessTable().EndServer(child));
+    EXPECT_TRUE(Alive(child));
+    Process::BrokerPidsAfter[0] = child;  // as if the server's id had been reused
+    Process::CloseStartedAmiBroker();
+    EXPECT_TRUE(Alive(child));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(ServerFixture, MissingServerShowsTheExportErrorAndEmptyDatabasePathTheDatabaseError) {
+    ledrovo::FixedControls controls;
+    controls.from = controls.to = ledrovo::MakeDate(2016, 1, 1);
+    modLedrovo::gDataFolder[0] = (dir / "NSEFiles").string();
+
+    modLedrovo::SetProgramFolderForTesting((dir / "noserver").string());
+    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Failed);
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(prompts.shown.back().text,
+              "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
+    EXPECT_FALSE(modLedrovo::gAmiAvailable);
+
+    modLedrovo::SetProgramFolderForTesting(LEDROVO_BIN_DIR);
+    modLedrovo::gDatabasePath[0] = "";
+    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::DatabaseError);
+    EXPECT_EQ(prompts.shown.back().text, "Error opening AmiBroker Database.");
+    EXPECT_EQ(prompts.shown.back().title, "Database Error...");
+    EXPECT_TRUE(Servers().empty());  // the instance the run started was ended all the same
+}
+
+// Import files as the converters write them, built here from real exchange files.
+struct EndToEnd : ServerFixture {
+    Quotes expected;  // what the database must hold: a later line of the same ticker and date wins
+
+    void Expect(const std::string& ticker, const std::string& date, const std::vector<std::string>& f, size_t first,
+                double oi) {
+        Values v{};
+        for (int i = 0; i < 5; ++i) v[i] = std::strtod(f[first + i].c_str(), nullptr);
+        v[5] = oi;
+        expected[{Trim(ticker), date}] = v;
+    }
+
+    // NSE bhavcopy -> SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI (EQ and BE rows).
+    void NseFile(const std::string& bhav, const std::string& out, bool expect) {
+        std::ofstream o(out, std::ios::binary);
+        for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy" / bhav)) {
+            if (line.rfind("SYMBOL", 0) == 0) {
+                o << "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n";
+                continue;
+            }
+            const auto f = Split(line);
+            if (f[1] != "EQ" && f[1] != "BE") continue;
+            o << f[0] << ',' << f[10] << ',' << f[2] << ',' << f[3] << ',' << f[4] << ',' << f[5] << ',' << f[8]
+              << ",0\r\n";
+            if (expect) {
+                const std::vector<std::string> prices{f[2], f[3], f[4], f[5], f[8]};
+                Expect(f[0], "2016-01-01", prices, 0, 0);
+            }
+        }
+    }
+};
+
+TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
+    const fs::path data = dir / "NSEFiles";
+    fs::create_directories(data);
+    NseFile("cm01JAN2016bhav.csv", (data / "20160101.txt").string(), true);
+    NseFile("cm23MAR2020bhav.csv", (data / "20200323.txt").string(), false);  // outside the range
+    // Index file: SYMBOL,DATE(DDMMYYYY),OPEN,HIGH,LOW,CLOSE,VOLUMN from the exchange's index closes.
+    {
+        std::ofstream o(data / "index.csv", std::ios::binary);
+        o << "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n";
+        int rows = 0;
+        for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "nse_index" / "ind_close_all_01092026.csv")) {
+            const auto f = Split(line);
+            if (f[0] == "Index Name") continue;
+            std::string alias;
+            for (char c : f[0])
+                if (c != ' ') alias += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string date = f[1].substr(0, 2) + f[1].substr(3, 2) + f[1].substr(6, 4);
+            o << alias << ',' << date << ',' << f[2] << ',' << f[3] << ',' << f[4] << ',' << f[5] << ',' << f[8]
+              << "\r\n";
+            if (f[2] == "-" || f[3] == "-" || f[4] == "-" || f[8] == "-") continue;  // not a quote: passed over
+            const std::vector<std::string> prices{f[2], f[3], f[4], f[5], f[8]};
+            Expect(alias, "2026-09-01", prices, 0, 0);
+            ++rows;
+        }
+        ASSERT_GT(rows, 100);
+    }
+    modLedrovo::gExchange = modLedrovo::kNSE;
+    modLedrovo::gDataFolder[0] = data.string();
+    modLedrovo::gDatabasePath[0] = db;
+    ledrovo::FixedControls controls;
+    controls.from = ledrovo::MakeDate(2015, 12, 31);
+    controls.to = ledrovo::MakeDate(2016, 1, 2);
+
+    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    EXPECT_EQ(prompts.shown.back().text, amibroker::kExportDoneText);
+    EXPECT_TRUE(Servers().empty());
+    const Quotes first = ReadQuotes(db);
+    EXPECT_EQ(first, expected);
+    const Values nifty = first.at({"NIFTY50", "2026-09-01"});
+    EXPECT_EQ(nifty, (Values{24077.55, 24143.15, 23952.55, 24055.8, 334207690, 0}));
+    EXPECT_EQ(first.at({"20MICRONS", "2016-01-01"}), (Values{36, 36.3, 34.6, 35.2, 73518, 0}));
+
+    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    EXPECT_EQ(ReadQuotes(db), first);
+}
+
+TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
+    const fs::path bse = dir / "BSEFiles";
+    fs::create_directories(bse);
+    const std::pair<const char*, const char*> days[] = {{"EQ080719.CSV", "08-Jul-2019"},
+                                                        {"EQ100719.CSV", "10-Jul-2019"}};
+    std::string someName, someCode;
+    for (const auto& [file, date] : days) {
+        const std::string iso = std::string("2019-07-") + date[0] + date[1];
+        std::ofstream o(bse / ("201907" + std::string(date, 2) + ".txt"), std::ios::binary);
+        for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file)) {
+            const auto f = Split(line);
+            if (f[0] == "SC_CODE") {
+                o << "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n";
+                continue;
+            }
+            if (std::atoi(f[0].c_str()) >= 600000) continue;
+            // Names keep their padding in the file; the import trims them.
+            o << f[1] << ',' << f[0] << ',' << date << ',' << f[4] << ',' << f[5] << ',' << f[6] << ',' << f[7] << ','
+              << f[11] << "\r\n";
+            const std::vector<std::string> prices{f[4], f[5], f[6], f[7], f[11]};
+            Expect(f[1], iso, prices, 0, 0);
+            someName = Trim(f[1]), someCode = f[0];
+        }
+    }
+    modLedrovo::gExchange = modLedrovo::kBSE;
+    modLedrovo::gDataFolder[1] = bse.string();
+    modLedrovo::gDatabasePath[1] = db;
+    ledrovo::FixedControls controls;
+    controls.from = ledrovo::MakeDate(2019, 7, 8);
+    controls.to = ledrovo::MakeDate(2019, 7, 10);
+    controls.downloadOption = 2;
+    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    EXPECT_EQ(ReadQuotes(db), expected);
+    EXPECT_EQ(FullName(db, someName), someCode);
+    EXPECT_EQ(expected.at({"ABB LTD.", "2019-07-08"}), (Values{1543.00, 1558.60, 1457.65, 1484.85, 14648, 0}));
+
+    // F&O: contract tickers, dd-Mmm-yyyy dates, volume in units and open interest.
+    const fs::path fo = dir / "F&OFiles";
+    fs::create_directories(fo);
+    testsupport::WriteFile(fo / "20110307.txt",
+                           "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
+                           "NIFTY-I,07-Mar-2011,5500,5550.5,5480,5520.25,1500000,2500000\r\n"
+                           "NIFTY-II,07-Mar-2011,5510,5560,5490,5530,30000,120000\r\n"
+                           "NIFTY-I-CE-5500,07-Mar-2011,80,95,70,90.5,45000,300000\r\n");
+    const std::string foDb = (dir / "fodb").string();
+    fs::create_directories(foDb);
+    modLedrovo::gExchange = modLedrovo::kFO;
+    modLedrovo::gDataFolder[2] = fo.string();
+    modLedrovo::gDatabasePath[2] = foDb;
+    controls.from = controls.to = ledrovo::MakeDate(2011, 3, 7);
+    modLedrovo::gAutoMode = true;
+    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::EndProgram);
+    const Quotes foQuotes = ReadQuotes(foDb);
+    ASSERT_EQ(foQuotes.size(), 3u);
+    EXPECT_EQ(foQuotes.at({"NIFTY-I", "2011-03-07"}), (Values{5500, 5550.5, 5480, 5520.25, 1500000, 2500000}));
+    EXPECT_EQ(foQuotes.at({"NIFTY-I-CE-5500", "2011-03-07"}), (Values{80, 95, 70, 90.5, 45000, 300000}));
+    EXPECT_FALSE(modLedrovo::gRunFailed);
+}
+
+}  // namespace
