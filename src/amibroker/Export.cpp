@@ -6,14 +6,13 @@
 #include "amibroker/Process.h"
 #include "app/Prompts.h"
 #include "app/modLedrovo.h"
+#include "convert/FileNames.h"
 
 namespace amibroker {
 namespace {
 using ledrovo::Prompts;
 
 constexpr char kSeparator = '/';
-constexpr const char* kFileDatePattern = "yyyymmdd";
-constexpr const char* kImportSuffix = ".txt";
 constexpr const char* kIndexFile = "index.csv";
 
 IAutomationObject& Broker() {
@@ -33,7 +32,8 @@ void NoteFailure() {
 }  // namespace
 
 std::string DailyImportFile(const std::string& dataFolder, ledrovo::Date d) {
-    return dataFolder + kSeparator + ledrovo::FormatDate(d, kFileDatePattern) + kImportSuffix;
+    // The very name the converters write for that date.
+    return ledrovo::ImportFilePath(dataFolder, d);
 }
 
 std::string IndexImportFile(const std::string& dataFolder) {
