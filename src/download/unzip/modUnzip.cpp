@@ -79,7 +79,7 @@ WriteStatus WriteMember(struct archive* a, const fs::path& target) {
     std::FILE* out = nullptr;
     for (int attempt = 0; attempt < 16 && !out; ++attempt) {
         temp = TemporaryBeside(target);
-        out = std::fopen(temp.c_str(), "wbx");
+        out = std::fopen(temp.string().c_str(), "wbx");
         if (!out && errno != EEXIST) break;
     }
     if (!out) return WriteStatus::WriteFailed;
