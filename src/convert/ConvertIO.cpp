@@ -15,17 +15,17 @@ bool ReadLine(std::istream& in, std::string& line) {
 }
 
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    // A plain scan: fields are short, so a library search per field costs more than it saves.
     fields.clear();
-    size_t start = 0;
-    for (;;) {
-        const auto comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return;
+    const char* start = line.data();
+    const char* const end = start + line.size();
+    for (const char* p = start; p != end; ++p) {
+        if (*p == ',') {
+            fields.emplace_back(start, static_cast<size_t>(p - start));
+            start = p + 1;
         }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
     }
+    fields.emplace_back(start, static_cast<size_t>(end - start));
 }
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -55,15 +55,12 @@ std::optional<int> ParseSmall(std::string_view digits) {
 }
 
 std::optional<int> ParseMonth(std::string_view text) {
+    static constexpr char kNames[] = "janfebmaraprmayjunjulaugsepoctnovdec";
     if (text.size() == 3 && std::isalpha(static_cast<unsigned char>(text[0]))) {
-        for (int m = 1; m <= 12; ++m) {
-            const std::string name = MonthAbbrev(m);
-            bool same = true;
-            for (int i = 0; i < 3; ++i)
-                same = same && std::tolower(static_cast<unsigned char>(text[i])) ==
-                                   std::tolower(static_cast<unsigned char>(name[i]));
-            if (same) return m;
-        }
+        char lower[3];
+        for (int i = 0; i < 3; ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        for (int m = 0; m < 12; ++m)
+            if (std::string_view(kNames + 3 * m, 3) == std::string_view(lower, 3)) return m + 1;
         return std::nullopt;
     }
     return ParseSmall(text);

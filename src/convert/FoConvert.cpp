@@ -27,29 +27,41 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string q(1, '"');
+    q += text;
+    q += '"';
+    return q;
 }
 
-// The contracts of one symbol, held in the order read.
+// The contracts of one symbol, held in the order read, with their fields.
 class Group {
 public:
     void Clear() {
         m_text.clear();
+        m_fields.clear();
         m_lines.clear();
     }
     bool Empty() const { return m_lines.empty(); }
-    void Add(std::string_view line) {
-        m_lines.push_back({m_text.size(), line.size()});
+    size_t Size() const { return m_lines.size(); }
+    void Add(std::string_view line, const std::vector<std::string_view>& fields) {
+        m_lines.push_back({m_fields.size(), fields.size()});
+        const size_t base = m_text.size();
+        for (const auto f : fields) m_fields.push_back({base + static_cast<size_t>(f.data() - line.data()), f.size()});
         m_text.append(line);
     }
-    size_t Size() const { return m_lines.size(); }
-    std::string_view Line(size_t i) const {
-        return std::string_view(m_text).substr(m_lines[i].first, m_lines[i].second);
+    void Fields(size_t i, std::vector<std::string_view>& out) const {
+        out.clear();
+        const std::string_view text = m_text;
+        for (size_t k = 0; k < m_lines[i].second; ++k) {
+            const auto& [offset, length] = m_fields[m_lines[i].first + k];
+            out.push_back(text.substr(offset, length));
+        }
     }
 
 private:
     std::string m_text;
-    std::vector<std::pair<size_t, size_t>> m_lines;
+    std::vector<std::pair<size_t, size_t>> m_fields;  // offset and length in m_text
+    std::vector<std::pair<size_t, size_t>> m_lines;   // first field and field count
 };
 
 class FoWriter {
@@ -73,35 +85,57 @@ private:
     const std::string m_date, m_msDate;
     const std::vector<std::string>& m_tags;
     std::vector<std::string_view> m_fields;
-    std::vector<std::pair<Date, size_t>> m_order;
+    struct Expiry {
+        Date key;                  // orders the group
+        std::optional<Date> date;  // field 2 read as it stands: tells option expiries apart
+        size_t line;
+    };
+    std::vector<Expiry> m_order;
+    std::string m_lastRaw;  // the expiries of a group repeat: read each text once
+    std::optional<Date> m_lastKey, m_lastDate;
     std::string m_ticker, m_out;
 };
 
 ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
     const int lotRow = m_lots.FindMarketLot(TrimSpaces(symbol));
 
-    // Expiry from field 2 as dd-Mmm-yyyy pieces: characters 1-2, 4-6 and the last four.
+    // Sort key: field 2 rebuilt from its characters 1-2, 4-6 and its last four, read as a date.
     m_order.clear();
     for (size_t i = 0; i < group.Size(); ++i) {
-        SplitFields(group.Line(i), m_fields);
+        group.Fields(i, m_fields);
         const std::string_view raw = m_fields[2];
-        std::string key;
-        key.append(raw.substr(0, 2)).append("-").append(raw.substr(std::min<size_t>(3, raw.size()), 3)).append("-");
-        key.append(raw.substr(raw.size() < 4 ? 0 : raw.size() - 4));
-        const auto expiry = ParseDayMonthYear(key);
-        if (!expiry)
+        if (raw != m_lastRaw) {
+            m_lastRaw = raw;
+            m_lastKey = m_lastDate = std::nullopt;
+            const bool canonical = raw.size() == 11 && raw[2] == '-' && raw[6] == '-';
+            if (canonical) {
+                m_lastKey = m_lastDate = ParseDayMonthYear(raw);
+            } else {
+                // Characters 1-2, "-", 4-6, "-", the last four; shorter texts give what they have.
+                std::string key(raw.substr(0, 2));
+                key += '-';
+                key += raw.substr(std::min<size_t>(3, raw.size()), 3);
+                key += '-';
+                key += raw.substr(raw.size() < 4 ? 0 : raw.size() - 4);
+                m_lastKey = ParseDayMonthYear(key);
+                m_lastDate = ParseDayMonthYear(raw);
+            }
+        }
+        if (!m_lastKey)
             return ConvertResult::Failure("expiry " + Quoted(raw) + " of " + std::string(symbol) + " is not a date");
-        m_order.emplace_back(*expiry, i);
+        m_order.push_back({*m_lastKey, m_lastDate, i});
     }
-    std::stable_sort(m_order.begin(), m_order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Equal expiries keep the order read.
+    std::sort(m_order.begin(), m_order.end(),
+              [](const Expiry& a, const Expiry& b) { return a.key < b.key || (a.key == b.key && a.line < b.line); });
 
     std::optional<Date> lastExpiry;
     int e = 0;
     for (size_t k = 0; k < m_order.size(); ++k) {
-        SplitFields(group.Line(m_order[k].second), m_fields);
+        group.Fields(m_order[k].line, m_fields);
         const auto& f = m_fields;
         if (StartsWith(f[0], "OPT")) {
-            const auto expiry = ParseDayMonthYear(f[2]);
+            const auto expiry = m_order[k].date;
             if (!expiry)
                 return ConvertResult::Failure("expiry " + Quoted(f[2]) + " of " + std::string(symbol) +
                                               " is not a date");
@@ -159,9 +193,9 @@ MarketLots::MarketLots() {
 void MarketLots::Reset() {
     m_rows.assign(1, Row{});
     m_firstRow.clear();
-    m_rows[0].cells[0] = "Default";
+    m_rows[0].cells[0] = std::string("Default");
     for (int c = 1; c <= kLotColumns; ++c) {
-        m_rows[0].cells[c] = "1";
+        m_rows[0].cells[c] = std::string("1");
         m_rows[0].lots[c] = 1.0;
     }
     m_firstRow.emplace("Default", 0);
@@ -238,7 +272,7 @@ ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lo
             current = f[1];
             group.Clear();
         }
-        if (!untraded) group.Add(line);
+        if (!untraded) group.Add(line, f);
     }
     if (day.bad()) return ConvertResult::Failure("cannot read the day file");
     if (!group.Empty())

@@ -44,7 +44,7 @@ ConvertResult OpenInterestTable::Lookup(std::string_view symbol, std::string& op
         if (m_firstBadLine != 0)
             return ConvertResult::Failure("open-interest line " + std::to_string(m_firstBadLine) +
                                           " has fewer than 3 fields");
-        openInterest = "0";
+        openInterest.assign(1, '0');
         return {};
     }
     if (it->second.shortLine)
@@ -76,7 +76,7 @@ ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std
         SplitFields(line, f);
 
         if (!openInterest) {
-            oi = "0";
+            oi.assign(1, '0');
         } else {
             if (!oiLoaded) {
                 if (!*openInterest) return ConvertResult::Failure("cannot read the open-interest file");
