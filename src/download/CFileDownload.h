@@ -9,7 +9,7 @@
 
 namespace ledrovo {
 
-// Status codes of a progress report (the numbering of the platform the program first ran on).
+// Status codes of a progress report: connecting, then receiving data, then done.
 enum TransferStatus : long {
     kStatusConnecting = 2,
     kStatusBeginDownloadData = 4,

@@ -19,7 +19,7 @@ namespace ledrovo {
 class frmDownloadProgress : public QDialog, public IProgressLog, public IWatchdog {
     Q_OBJECT
 public:
-    static constexpr int kWatchdogInterval = 65356;  // ms, as the original timer had it
+    static constexpr int kWatchdogInterval = 65356;  // ms: Timer1, not 65536
 
     explicit frmDownloadProgress(QWidget* parent = nullptr, int watchdogIntervalMs = kWatchdogInterval);
     ~frmDownloadProgress() override;
