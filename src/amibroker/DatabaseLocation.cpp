@@ -52,7 +52,11 @@ void ProbeAmiBroker(IAmiWindow& window) {
             if (!gAmiBroker) throw AutomationError("no automation object");
             const Variant answer = gAmiBroker->Invoke("databasepath");
             path = answer.is_string() ? answer.get<std::string>() : answer.dump();
-            modRegister::WriteSettingValue("NSEDatabase", path);
+            // The selected exchange's own setting: writing NSE's while BSE is selected would
+            // overwrite the NSE database the user chose.
+            static const char* const kSettings[] = {"NSEDatabase", "BSEDatabase", "F&ODatabase", "MCXDatabase",
+                                                    "NCDDatabase"};
+            modRegister::WriteSettingValue(kSettings[modLedrovo::gExchange], path);
         }
         window.SetDatabaseLabel(path);
         Process::CloseStartedAmiBroker();

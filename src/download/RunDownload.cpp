@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/modLedrovo.h"
+#include "convert/FileNames.h"
 
 namespace ledrovo {
 namespace fs = std::filesystem;
@@ -19,7 +20,6 @@ constexpr char kFoPrefix[] = "fo";
 constexpr char kArchiveEnding[] = "bhav.csv.zip";
 constexpr char kBseFilePrefix[] = "eq";
 constexpr char kBseFileEnding[] = "_csv.zip";
-constexpr char kDayFileEnding[] = ".csv";
 constexpr char kOiBase[] = "https://nsearchives.nseindia.com/archives/equities/mto/MTO_";
 constexpr char kOiEnding[] = ".DAT";
 constexpr char kLotAddress[] = "https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
@@ -53,11 +53,6 @@ bool Step(F&& f) {
     }
 }
 
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
-    return s;
-}
-
 class DateRun {
 public:
     explicit DateRun(RunContext& ctx) : m_ctx(ctx) {}
@@ -75,14 +70,14 @@ public:
         Step([&] { Remove(src.localPath); return true; });
         const std::string archiveName = src.localPath.substr(src.localPath.size() - 23);
         const std::string csv = FindFileNoCase(folder + kSep + archiveName.substr(0, 19));
-        const std::string dayFile = folder + kSep + FormatDate(d, "yyyymmdd") + kDayFileEnding;
+        const std::string dayFile = DayFilePath(folder, d);
         ok = ok && Step([&] {
                  fs::copy_file(csv, dayFile, fs::copy_options::overwrite_existing);
                  return true;
              });
         Step([&] { if (Exists(csv)) Remove(csv); return true; });
         Status(15, kConverting, false);
-        const std::string oiFile = ReplaceAll(dayFile, ".csv", "OI.csv");
+        const std::string oiFile = OpenInterestPathFromDayFile(dayFile);
         const bool oiFlag = Step([&] { return m_ctx.transfer.StartDownloading(OpenInterestAddress(d), oiFile); });
         // A date whose archive did not unpack keeps its earlier import file.
         ok = ok && Step([&] { return m_ctx.steps.FilterData(dayFile, d, oiFlag); });
@@ -95,7 +90,7 @@ public:
         const std::string ddmmyy = FormatDate(d, "ddmmyy");
         bool ok = Step([&] { return m_ctx.steps.Extract(folder + kSep + kBseFilePrefix + ddmmyy + kBseFileEnding, folder); });
         const std::string csv = FindFileNoCase(folder + kSep + kBseFilePrefix + ddmmyy + ".csv");
-        const std::string importFile = folder + kSep + FormatDate(d, "yyyymmdd") + ".txt";
+        const std::string importFile = ImportFilePath(folder, d);
         ok = ok && Step([&] { return m_ctx.steps.FilterBSEData(csv, importFile, d); });
         Status(13, ok ? kCompleted : kError, true);
         Step([&] { if (Exists(src.localPath)) Remove(src.localPath); return true; });

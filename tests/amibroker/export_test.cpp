@@ -309,11 +309,13 @@ TEST_F(ExportFixture, ErrorCaptionShowsOnlyTheHelpText) {
 TEST_F(ExportFixture, ProbeFillsAnEmptyPathFromTheServerAndEndsTheServerItStarted) {
     modLedrovo::gExchange = 1;
     modLedrovo::gDatabasePath[1] = "";
+    modRegister::WriteSettingValue("NSEDatabase", "/db/nse/of/the/user");
     Window w;
     amibroker::ProbeAmiBroker(w);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"databasepath", "savedatabase", "end 4242"}));
     EXPECT_EQ(modLedrovo::gDatabasePath[1], "/db/from/server");
-    EXPECT_EQ(modRegister::ReadSettingValue("NSEDatabase"), "/db/from/server");
+    EXPECT_EQ(modRegister::ReadSettingValue("BSEDatabase"), "/db/from/server");
+    EXPECT_EQ(modRegister::ReadSettingValue("NSEDatabase"), "/db/nse/of/the/user");
     EXPECT_EQ(w.label, "/db/from/server");
     EXPECT_EQ(w.caption, "F&older");
     EXPECT_TRUE(w.exportEnabled);

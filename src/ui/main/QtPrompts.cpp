@@ -60,9 +60,10 @@ std::string QtPrompts::BrowseForFolder(const std::string& title) {
 }
 
 void QtPrompts::SetHourglass(bool on) {
-    if (on)
+    if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
+        QApplication::processEvents();  // let the window repaint before the blocking calls
+    } else
         QApplication::restoreOverrideCursor();
 }
 

@@ -11,13 +11,14 @@
 
 #include <memory>
 
+#include "amibroker/AmiWindow.h"
 #include "app/MainControls.h"
 
 namespace ledrovo {
 
 class frmIndex;
 
-class frmLedrovo : public QWidget, public IMainControls {
+class frmLedrovo : public QWidget, public IMainControls, public amibroker::IAmiWindow {
     Q_OBJECT
 public:
     explicit frmLedrovo(QWidget* parent = nullptr);
@@ -34,6 +35,15 @@ public:
     bool FilterSelected(FilterEntry e) const override;
     int DownloadOption() const override { return cboDownloadOption->currentIndex(); }
     std::string IndexCaption() const override { return m_indexCaption; }
+
+    // amibroker::IAmiWindow
+    std::string DatabaseLabel() const override { return lblDatabaseName->text().toStdString(); }
+    void SetDatabaseLabel(const std::string& text) override { lblDatabaseName->setText(QString::fromStdString(text)); }
+    std::string AmiErrorCaption() const override { return cmdAmiError->text().toStdString(); }
+    void SetAmiErrorCaption(const std::string& caption) override {
+        cmdAmiError->setText(QString::fromStdString(caption));
+    }
+    void SetExportEnabled(bool enabled) override { cmdExportToAmi->setEnabled(enabled); }
 
     // Sets a box's value from code; its Click handler runs at once when the value changes.
     static void SetValue(QCheckBox* box, int value);
@@ -58,6 +68,9 @@ public:
 
     // The indices dialog, loaded from the first exchange selection on.
     frmIndex* IndexWindow();
+
+    // Transfer watchdog of the download window (tests shorten it).
+    void SetWatchdogInterval(int ms) { m_watchdogInterval = ms; }
 
     // Set once cmdExit ran: the program ends.
     bool ExitRequested() const { return m_exitRequested; }
@@ -98,6 +111,7 @@ private:
     void ShowIndexWindow();
     void RunDownloadWindow();
     bool m_exitRequested = false;
+    int m_watchdogInterval = 65356;
     std::unique_ptr<frmIndex> m_index;
     std::string m_indexCaption = "&Indices - Selected";
 };

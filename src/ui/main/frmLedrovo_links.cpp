@@ -4,14 +4,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "amibroker/Automation.h"
+#include "amibroker/DatabaseLocation.h"
+#include "amibroker/Export.h"
 #include "app/modLedrovo.h"
+#include "download/ExchangeRunSteps.h"
+#include "download/frmDownloadProgress.h"
 #include "indices/frmIndex.h"
 #include "ui/main/Twips.h"
 
 namespace ledrovo {
 
-void frmLedrovo::ProbeAmiBroker() {}
-void frmLedrovo::ReleaseAmiBroker() {}
+void frmLedrovo::ProbeAmiBroker() { amibroker::ProbeAmiBroker(*this); }
+void frmLedrovo::ReleaseAmiBroker() { amibroker::ReleaseAmiBroker(); }
 frmIndex* frmLedrovo::IndexWindow() {
     if (!m_index) {
         m_index = std::make_unique<frmIndex>(this);
@@ -44,8 +49,26 @@ void frmLedrovo::IndexOptions() {
     shown.replace('\r', '\n');
     cmdIndex->setText(shown);
 }
-void frmLedrovo::RunDownloadWindow() {}
-void frmLedrovo::cmdExportToAmi_Click() {}
-void frmLedrovo::cmdAmiError_Click() {}
+void frmLedrovo::RunDownloadWindow() {
+    frmDownloadProgress window(this, m_watchdogInterval);
+    window.SetRun([this](frmDownloadProgress& p) {
+        ExchangeRunSteps steps(p.FileTransfer(), p, p, *this, [this] { return IndexWindow()->Selection(); });
+        RunContext ctx{p.FileTransfer(),
+                       p,
+                       p,
+                       *this,
+                       steps,
+                       [&p] { p.Unload(); },
+                       [&p](const std::string& caption) { p.cmdStopDownload->setText(QString::fromStdString(caption)); },
+                       [&p] { p.Unload(); }};
+        if (!RunDownload(ctx)) modLedrovo::gRunFailed = true;
+    });
+    window.exec();
+}
+void frmLedrovo::cmdExportToAmi_Click() {
+    if (amibroker::ExportInAmi(*this) == amibroker::ExportOutcome::EndProgram) cmdExit_Click();
+}
+
+void frmLedrovo::cmdAmiError_Click() { amibroker::AmiErrorClick(*this); }
 
 }  // namespace ledrovo

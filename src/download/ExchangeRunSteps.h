@@ -1,0 +1,29 @@
+#pragma once
+// The run's steps done by the real extraction, converters and index download.
+#include <functional>
+
+#include "download/RunDownload.h"
+#include "indices/IndexList.h"
+
+namespace ledrovo {
+
+class ExchangeRunSteps : public IRunSteps {
+public:
+    ExchangeRunSteps(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+                     std::function<IndexSelection()> indices);
+
+    bool Extract(const std::string& archive, const std::string& folder) override;
+    bool FilterData(const std::string& dayFile, Date d, bool oiFlag) override;
+    bool FilterBSEData(const std::string& csv, const std::string& importFile, Date d) override;
+    bool FilterData1(const std::string& csv, Date d) override;
+    bool DownloadIndices(Date from, Date to) override;
+
+private:
+    IFileTransfer& m_transfer;
+    IProgressLog& m_log;
+    IWatchdog& m_watchdog;
+    const IMainControls& m_controls;
+    std::function<IndexSelection()> m_indices;
+};
+
+}  // namespace ledrovo
