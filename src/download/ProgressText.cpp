@@ -19,24 +19,32 @@ std::string ProgressBar(long progress, long maxProgress) {
     return std::string(static_cast<std::size_t>(ProgressBarLength(progress, maxProgress)), '>');
 }
 
-std::vector<std::string> FinishedLines(const std::string& log, std::size_t appended) {
-    std::vector<std::string> lines;
-    if (appended == 0 || appended > log.size()) return lines;
-    const std::size_t start = log.size() - appended;
-    const std::size_t lastLf = log.rfind('\n');
-    if (lastLf == std::string::npos || lastLf < start) return lines;
-    std::size_t lineStart = 0;
-    if (start > 0) {
-        const std::size_t prevLf = log.rfind('\n', start - 1);
-        lineStart = prevLf == std::string::npos ? 0 : prevLf + 1;
+std::vector<std::string> FinalLines(const std::string& log, std::size_t& echoed, bool all) {
+    if (echoed > log.size()) echoed = log.size();
+    std::size_t end = log.size();
+    if (!all) {
+        // The newest complete line may still get its status replaced; it is final once the
+        // next line has begun.
+        const std::size_t lastLf = log.rfind('\n');
+        if (lastLf == std::string::npos) return {};
+        if (lastLf + 1 == log.size()) {
+            const std::size_t prevLf = lastLf == 0 ? std::string::npos : log.rfind('\n', lastLf - 1);
+            end = prevLf == std::string::npos ? 0 : prevLf + 1;
+        } else {
+            end = lastLf + 1;
+        }
     }
-    while (lineStart <= lastLf) {
-        const std::size_t lf = log.find('\n', lineStart);
+    std::vector<std::string> lines;
+    std::size_t lineStart = echoed;
+    while (lineStart < end) {
+        std::size_t lf = log.find('\n', lineStart);
+        if (lf == std::string::npos || lf >= end) lf = end;
         std::string line = log.substr(lineStart, lf - lineStart);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         lineStart = lf + 1;
     }
+    echoed = end;
     return lines;
 }
 

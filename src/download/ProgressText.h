@@ -10,8 +10,9 @@ namespace ledrovo {
 int ProgressBarLength(long progress, long maxProgress);
 std::string ProgressBar(long progress, long maxProgress);
 
-// The lines that an append of `appended` characters finished in `log` (the log after the append):
-// from the start of the line the append began in up to its last CR LF, without the line ends.
-std::vector<std::string> FinishedLines(const std::string& log, std::size_t appended);
+// Lines of the log that are final and not yet echoed after echoed characters; advances echoed.
+// A line is final once the next one has begun (its status can no longer be replaced), or when
+// all is set (the run has ended).
+std::vector<std::string> FinalLines(const std::string& log, std::size_t& echoed, bool all);
 
 }  // namespace ledrovo

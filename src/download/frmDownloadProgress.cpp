@@ -1,5 +1,7 @@
 #include "download/frmDownloadProgress.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QTextCursor>
@@ -63,6 +65,7 @@ frmDownloadProgress::frmDownloadProgress(QWidget* parent, int watchdogIntervalMs
 }
 
 frmDownloadProgress::~frmDownloadProgress() {
+    EchoFinalLines(true);
     Timer1->stop();
     m_oFileDownload.SetOnProgress(nullptr);
 }
@@ -76,6 +79,7 @@ void frmDownloadProgress::RunEnded() {
 }
 
 void frmDownloadProgress::Unload() {
+    EchoFinalLines(true);
     m_unloading = true;
     close();
     m_unloading = false;
@@ -141,14 +145,18 @@ void frmDownloadProgress::m_oFileDownload_OnProgress(long lProgress, long lMaxPr
 void frmDownloadProgress::Append(const std::string& text) {
     m_text += text;
     txtDownloadProgress->setPlainText(Display(m_text));
-    if (modLedrovo::gAutoMode) {
-        for (const std::string& line : FinishedLines(m_text, text.size())) std::cout << line << '\n';
-        std::cout.flush();
-    }
+    EchoFinalLines(false);
+}
+
+void frmDownloadProgress::EchoFinalLines(bool all) {
+    if (!modLedrovo::gAutoMode) return;
+    for (const std::string& line : FinalLines(m_text, m_echoed, all)) std::cout << line << '\n';
+    std::cout.flush();
 }
 
 void frmDownloadProgress::Cut(std::size_t n) {
     m_text.erase(n >= m_text.size() ? 0 : m_text.size() - n);
+    m_echoed = std::min(m_echoed, m_text.size());
     txtDownloadProgress->setPlainText(Display(m_text));
 }
 

@@ -72,7 +72,11 @@ private:
     void StartRun();
     void StopRun();
 
+    // Automatic mode: writes the log's final lines to standard output.
+    void EchoFinalLines(bool all);
+
     std::string m_text;
+    std::size_t m_echoed = 0;
     std::function<void(frmDownloadProgress&)> m_run;
     bool m_runStarted = false;
     bool m_runActive = false;

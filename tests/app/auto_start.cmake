@@ -6,7 +6,7 @@ file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}/prog" "${work}/config")
 file(COPY "${LEDROVO}" DESTINATION "${work}/prog")
 execute_process(
-  COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=${work}/config
+  COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=${work}/config LEDROVO_BROKER_DIR=${work}/broker
           ${work}/prog/ledrovo AUTO NSE EXPORTONLY DOWNLOADONLY
   RESULT_VARIABLE rc TIMEOUT 30 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

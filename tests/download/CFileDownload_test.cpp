@@ -214,22 +214,27 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressBarTest,
                                            BarCase{1999, 2000, 50},  // 99.95 % is 99 -> 49.5 -> 50
                                            BarCase{150, 100, 75}, BarCase{300000, 300000, 50}));
 
-// Lines finished by an append, as automatic mode echoes them.
+// Final lines of the log, as automatic mode echoes them: a line is final once the next has begun.
 struct LinesCase {
-    const char* before;
-    const char* appended;
+    const char* log;
+    std::size_t echoed;
+    bool all;
     std::vector<std::string> lines;
+    std::size_t echoedAfter;
 };
-class FinishedLinesTest : public ::testing::TestWithParam<LinesCase> {};
-TEST_P(FinishedLinesTest, Lines) {
-    const std::string log = std::string(GetParam().before) + GetParam().appended;
-    EXPECT_EQ(ledrovo::FinishedLines(log, std::string(GetParam().appended).size()), GetParam().lines);
+class FinalLinesTest : public ::testing::TestWithParam<LinesCase> {};
+TEST_P(FinalLinesTest, Lines) {
+    std::size_t echoed = GetParam().echoed;
+    EXPECT_EQ(ledrovo::FinalLines(GetParam().log, echoed, GetParam().all), GetParam().lines);
+    EXPECT_EQ(echoed, GetParam().echoedAfter);
 }
-INSTANTIATE_TEST_SUITE_P(Table, FinishedLinesTest,
-                         ::testing::Values(LinesCase{"", "07-03-2011....Downloading", {}},
-                                           LinesCase{"07-03-2011", "....Completed\r\n", {"07-03-2011....Completed"}},
-                                           LinesCase{"a\r\nb", "c\r\nd\r\ne", {"bc", "d"}},
-                                           LinesCase{"one\r", "\n", {"one"}}, LinesCase{"done\r\n", "", {}},
-                                           LinesCase{"", "\r\n", {""}}));
+INSTANTIATE_TEST_SUITE_P(Table, FinalLinesTest,
+                         ::testing::Values(LinesCase{"07-03-2011....Downloading", 0, false, {}, 0},
+                                           LinesCase{"07-03-2011....Extracted\r\n", 0, false, {}, 0},
+                                           LinesCase{"a\r\nb....Completed\r\n", 0, false, {"a"}, 3},
+                                           LinesCase{"a\r\nb\r\nc", 3, false, {"b"}, 6},
+                                           LinesCase{"a\r\nb\r\nc", 6, true, {"c"}, 7},
+                                           LinesCase{"a\r\n", 0, true, {"a"}, 3},
+                                           LinesCase{"a\r\n", 9, true, {}, 3}));
 
 }  // namespace

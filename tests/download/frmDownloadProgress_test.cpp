@@ -204,8 +204,12 @@ TEST_F(ProgressWindowTest, LogEditsAndTheAutomaticEcho) {
     w.Cut(w.Text().size());
     w.Append("07-03-2011....Downloading");
     w.Cut(15);
+    w.Append("....Extracted\r\n");  // an interim status is never echoed
+    w.Cut(15);
     w.Append("....Completed\r\n");
+    EXPECT_EQ(out.str(), "");  // its status could still change
     w.Append("08-03-2011....Downloading");
+    EXPECT_EQ(out.str(), "07-03-2011....Completed\n");
     w.Cut(15);
     w.Append("....Error!\r\n09-03-2011");
     std::cout.rdbuf(old);
