@@ -66,10 +66,19 @@ nse_eod)
     ;;
 bse_indices)
     settings 1
-    run 2020-03-23 AUTO BSE INDICESONLY DOWNLOADONLY
+    echo "^BSESN=SENSEX" >>"$XDG_CONFIG_HOME/ledrovo/settings.ini"
+    mkdir -p "$work/mirror/quotes.bseindia.com"
+    printf '"3/17/2020",31611.57,32047.98,30394.94,30579.09,0\n' \
+        >"$work/mirror/quotes.bseindia.com/quote.csv?s=^BSESN&f=d1ohgcv"
+    serve "$realdata/index_history/^BSESN.csv" \
+        "quotes.bseindia.com/history.csv?s=^BSESN&g=d&a=2&b=17&c=2020&e=2&f=17&g=2020"
+    run 2020-03-17 AUTO BSE INDICESONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
-    grep -q "23-03-2020" "$work/stdout" && fail "a date line in an indices-only run"
+    grep -q "17-03-2020" "$work/stdout" && fail "a date line in an indices-only run"
+    grep -q "^Completed Downloading for : SENSEX" "$work/stdout" || fail "no index line"
     grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
+    grep -q "^SENSEX,17032020,31611.57,32047.98,30394.94,30579.09," "$work/prog/BSEFiles/index.csv" ||
+        fail "index quotes not written"
     ;;
 fo_eod)
     settings 0
