@@ -1,0 +1,187 @@
+#include "convert/CommonLayout.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "convert/FileNames.h"
+#include "convert/FoConvert.h"
+
+namespace ledrovo {
+namespace {
+
+// Columns of the common layout used here.
+enum Col {
+    kTradDt = 0, kSgmt = 2, kSrc = 3, kFinInstrmTp = 4, kFinInstrmId = 5, kIsin = 6, kTckrSymb = 7, kSctySrs = 8,
+    kXpryDt = 9, kStrkPric = 11, kOptnTp = 12, kFinInstrmNm = 13, kOpnPric = 14, kHghPric = 15, kLwPric = 16,
+    kClsPric = 17, kLastPric = 18, kPrvsClsgPric = 19, kSttlmPric = 21, kOpnIntrst = 22, kChngInOpnIntrst = 23,
+    kTtlTradgVol = 24, kTtlTrfVal = 25, kTtlNbOfTxsExctd = 26, kNewBrdLotQty = 28, kColumns = 34
+};
+
+constexpr std::string_view kNseHeader =
+    "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,";
+constexpr std::string_view kFoHeader =
+    "INSTRUMENT,SYMBOL,EXPIRY_DT,STRIKE_PR,OPTION_TYP,OPEN,HIGH,LOW,CLOSE,SETTLE_PR,CONTRACTS,VAL_INLAKH,OPEN_INT,"
+    "CHG_IN_OI,TIMESTAMP,";
+constexpr std::string_view kBseHeader =
+    "SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,NET_TURNOV,TDCLOINDI";
+
+std::optional<Date> ParseIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    auto num = [](std::string_view s, int& v) {
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return ec == std::errc() && end == s.data() + s.size();
+    };
+    if (!num(text.substr(0, 4), y) || !num(text.substr(5, 2), m) || !num(text.substr(8, 2), d)) return std::nullopt;
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                          std::chrono::day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Date{ymd};
+}
+
+// 05-JUL-2024, as the old files write their dates.
+std::string OldDate(Date d) {
+    return FormatDate(d, "dd-mmm-yyyy", true);
+}
+
+// A strike as the old files wrote it: no trailing zeros after the point ("24000.00" -> "24000").
+std::string_view PlainStrike(std::string_view s) {
+    if (s.find('.') == std::string_view::npos) return s;
+    while (!s.empty() && s.back() == '0') s.remove_suffix(1);
+    if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+    return s;
+}
+
+std::string_view FoInstrument(std::string_view type) {
+    if (type == "IDF") return "FUTIDX";
+    if (type == "STF") return "FUTSTK";
+    if (type == "IDO") return "OPTIDX";
+    if (type == "STO") return "OPTSTK";
+    return {};
+}
+
+std::string Lakhs(std::string_view value) {
+    const auto v = ParseNumber(value);
+    if (!v) return std::string(value);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", *v / 100000.0);
+    return buf;
+}
+
+std::string Line(size_t number) {
+    return "line " + std::to_string(number);
+}
+
+}  // namespace
+
+ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate) {
+    const std::string_view segment = kind == CommonFile::NseFo ? "FO" : "CM";
+    const std::string_view source = kind == CommonFile::BseEquity ? "BSE" : "NSE";
+    const std::string asked = FormatDate(tradeDate, "yyyy-mm-dd");
+    const std::string timestamp = OldDate(tradeDate);
+
+    std::string line, row;
+    std::vector<std::string_view> f;
+    if (!ReadLine(in, line)) return ConvertResult::Failure("empty file: no header line");
+    std::string_view header = line;
+    if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
+    if (header != kCommonHeader) return ConvertResult::Failure("unknown header: " + std::string(header.substr(0, 80)));
+    WriteRecord(out, kind == CommonFile::NseEquity ? kNseHeader : kind == CommonFile::NseFo ? kFoHeader : kBseHeader);
+
+    for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
+        SplitFields(line, f);
+        if (f.size() != kColumns)
+            return ConvertResult::Failure(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
+        if (f[kTradDt] != asked)
+            return ConvertResult::Failure(Line(number) + ": trade date " + std::string(f[kTradDt]) + ", asked for " +
+                                          asked);
+        if (f[kSgmt] != segment || f[kSrc] != source)
+            return ConvertResult::Failure(Line(number) + ": segment " + std::string(f[kSrc]) + " " +
+                                          std::string(f[kSgmt]) + ", asked for " + std::string(source) + " " +
+                                          std::string(segment));
+        row.clear();
+        auto add = [&row](std::string_view field) {
+            row.append(field);
+            row += ',';
+        };
+        switch (kind) {
+        case CommonFile::NseEquity:
+            for (const int c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric, kPrvsClsgPric,
+                                kTtlTradgVol, kTtlTrfVal})
+                add(f[c]);
+            add(timestamp);
+            add(f[kTtlNbOfTxsExctd]);
+            add(f[kIsin]);
+            break;
+        case CommonFile::NseFo: {
+            const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
+            if (instrument.empty()) continue;  // not a future or an option
+            const auto expiry = ParseIsoDate(f[kXpryDt]);
+            if (!expiry)
+                return ConvertResult::Failure(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) +
+                                              "\" is not a date");
+            const auto contracts = ParseNumber(f[kTtlTradgVol]);
+            const auto lot = ParseNumber(f[kNewBrdLotQty]);
+            if (!contracts || !lot)
+                return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
+            const std::string_view strike = PlainStrike(f[kStrkPric]);
+            add(instrument);
+            add(f[kTckrSymb]);
+            add(OldDate(*expiry));
+            add(strike.empty() ? std::string_view("0") : strike);
+            add(f[kOptnTp].empty() ? std::string_view("XX") : f[kOptnTp]);
+            for (const int c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) add(f[c]);
+            add(FormatWhole(*contracts * *lot));
+            add(Lakhs(f[kTtlTrfVal]));
+            add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
+            add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
+            add(timestamp);
+            break;
+        }
+        case CommonFile::BseEquity:
+            for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
+                                kClsPric, kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
+                add(f[c]);  // the trailing comma leaves TDCLOINDI empty
+            break;
+        }
+        WriteRecord(out, row);
+    }
+    if (in.bad()) return ConvertResult::Failure("cannot read the file");
+    if (!out) return ConvertResult::Failure("cannot write the output");
+    return {};
+}
+
+ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind,
+                                Date tradeDate) {
+    std::ifstream in(commonFile, std::ios::binary);
+    if (!in) return ConvertResult::Failure("cannot open " + commonFile);
+    std::unique_ptr<AtomicOutput> out;
+    if (auto r = OpenOutput(out, oldFile); !r) return r;
+    if (auto r = CommonToOldLayout(in, out->Stream(), kind, tradeDate); !r) return r;
+    return out->Commit();
+}
+
+ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
+                            const IMainControls& controls) {
+    const MarketLots unitLots;  // the default row only: every lot is 1
+    std::ifstream day(mFileName, std::ios::binary);
+    if (!day) return ConvertResult::Failure("cannot open " + mFileName);
+    std::unique_ptr<AtomicOutput> import, metastock;
+    if (auto r = OpenOutput(import, ImportFilePath(foDataFolder, mDate)); !r) return r;
+    if (controls.CreateMetastock())
+        if (auto r = OpenOutput(metastock, MetastockPathFromDayFile(mFileName)); !r) return r;
+
+    auto r =
+        FilterFoStream(day, mDate, unitLots, import->Stream(), metastock ? &metastock->Stream() : nullptr, controls);
+    if (!r) return r;
+    if (r = import->Commit(); !r) return r;
+    if (metastock)
+        if (r = metastock->Commit(); !r) return r;
+    day.close();
+    DeleteIfExists(mFileName);
+    return {};
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,47 @@
+#pragma once
+// The exchanges' common bhavcopy layout (NSE equity, NSE F&O and BSE equity since July 2024),
+// rewritten into the layout each converter reads, so the new files give the same import files.
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/Dates.h"
+#include "app/MainControls.h"
+#include "convert/ConvertIO.h"
+
+namespace ledrovo {
+
+// The one header line every file in the common layout starts with.
+inline constexpr std::string_view kCommonHeader =
+    "TradDt,BizDt,Sgmt,Src,FinInstrmTp,FinInstrmId,ISIN,TckrSymb,SctySrs,XpryDt,FininstrmActlXpryDt,StrkPric,"
+    "OptnTp,FinInstrmNm,OpnPric,HghPric,LwPric,ClsPric,LastPric,PrvsClsgPric,UndrlygPric,SttlmPric,OpnIntrst,"
+    "ChngInOpnIntrst,TtlTradgVol,TtlTrfVal,TtlNbOfTxsExctd,SsnId,NewBrdLotQty,Rmks,Rsvd1,Rsvd2,Rsvd3,Rsvd4";
+
+enum class CommonFile { NseEquity, NseFo, BseEquity };
+
+// Old layouts written:
+// - NSE equity: SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,
+//   with TIMESTAMP as 05-JUL-2024 from TradDt.
+// - NSE F&O: INSTRUMENT,SYMBOL,EXPIRY_DT,STRIKE_PR,OPTION_TYP,OPEN,HIGH,LOW,CLOSE,SETTLE_PR,CONTRACTS,VAL_INLAKH,
+//   OPEN_INT,CHG_IN_OI,TIMESTAMP, where CONTRACTS already holds units (TtlTradgVol x NewBrdLotQty): the file
+//   carries its own lot, so FilterFoUnits converts it without a lot file. IDF/STF/IDO/STO become
+//   FUTIDX/FUTSTK/OPTIDX/OPTSTK; rows of other instrument types are left out.
+// - BSE equity: SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,
+//   NET_TURNOV,TDCLOINDI.
+// Fails, writing nothing more, on a file that is not the asked one: no header or another header, a row
+// of another segment or exchange, a row without the 34 fields, or a trade date other than tradeDate.
+// Reading ends at the end or at the first empty line.
+ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate);
+
+// The same from commonFile into oldFile; oldFile appears only when the whole file was good.
+// commonFile is left in place.
+ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind,
+                                Date tradeDate);
+
+// FilterData1 for a day file in the old F&O layout whose CONTRACTS already hold units: every lot is 1
+// and no lot file is read. Same outputs, names and clean-up as FilterData1.
+ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
+                            const IMainControls& controls);
+
+}  // namespace ledrovo
