@@ -1,0 +1,238 @@
+// Whole download runs through the main window and the progress window, against a loopback
+// mirror that serves real exchange archives under the exchanges' paths.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "app/modLedrovo.h"
+#include "download/frmDownloadProgress.h"
+#include "settings/modRegister.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+#include "support/Zip.h"
+#include "ui/main/frmLedrovo.h"
+
+using namespace ledrovo;
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+
+namespace {
+const std::string kRealData = LEDROVO_REALDATA_DIR;
+
+// Serves fixed bodies by raw target; "stall" bodies hold the transfer open for seconds.
+class MirrorServer {
+public:
+    MirrorServer() {
+        m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string body;
+            {
+                std::lock_guard lock(m_mutex);
+                targets.push_back(req.target);
+                auto it = replies.find(req.target);
+                if (it == replies.end()) {
+                    res.status = 404;
+                    res.set_content("<html>Not Found</html>", "text/html");
+                    return;
+                }
+                body = it->second;
+            }
+            if (body == "stall") {
+                res.set_content_provider(1 << 20, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
+                    for (int i = 0; i < 250 && !m_stopping; ++i) {
+                        if (!sink.is_writable()) return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    return false;
+                });
+                return;
+            }
+            res.set_content(body, "application/zip");
+        });
+        port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~MirrorServer() {
+        m_stopping = true;
+        m_server.stop();
+        m_thread.join();
+    }
+    void Serve(const std::string& target, std::string body) {
+        std::lock_guard lock(m_mutex);
+        replies[target] = std::move(body);
+    }
+    std::vector<std::string> Targets() {
+        std::lock_guard lock(m_mutex);
+        return targets;
+    }
+    int port = 0;
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::map<std::string, std::string> replies;
+    std::vector<std::string> targets;
+    std::atomic<bool> m_stopping{false};
+};
+
+const std::string kNseDir = "/nsearchives.nseindia.com/content/historical/EQUITIES/";
+const std::string kFoDir = "/nsearchives.nseindia.com/content/historical/DERIVATIVES/";
+const std::string kLots = "/nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
+const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\n";
+
+class DownloadRunWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modLedrovo::ResetRunState();
+        testsupport::UseSettingsIn(config);
+        modRegister::WriteSettingValue("DefaultExchange", "0");
+        modLedrovo::SetProgramFolderForTesting(program.str());
+        setenv("LEDROVO_BROKER_DIR", (config / "broker").c_str(), 1);
+        setenv("LEDROVO_MIRROR", ("http://127.0.0.1:" + std::to_string(server.port)).c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("LEDROVO_MIRROR");
+        modLedrovo::ResetRunState();
+    }
+
+    // Loads the main window for an exchange and a range; the run closes its window by itself.
+    void Load(int exchange, QDate from, QDate to) {
+        modLedrovo::InitRunState("");
+        window = std::make_unique<frmLedrovo>();
+        window->Form_Load();
+        window->SelectSource(exchange);
+        window->txtFrom->setDate(from);
+        window->txtTo->setDate(to);
+        window->SetWatchdogInterval(200);
+        modLedrovo::gAutoMode = true;
+    }
+
+    // Presses Download; returns what the log showed.
+    std::string Download() {
+        std::ostringstream out;
+        std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+        window->cmdDownload_Click();
+        std::cout.rdbuf(old);
+        return out.str();
+    }
+
+    std::string Folder(int exchange) const { return modLedrovo::gDataFolder[exchange]; }
+
+    testsupport::TempDir config, program;
+    testsupport::ScriptedPrompts prompts;
+    MirrorServer server;
+    std::unique_ptr<frmLedrovo> window;
+};
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+    return s;
+}
+}  // namespace
+
+TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
+    modRegister::WriteSettingValue("S&P CNX NIFTY", "NIFTY");
+    const std::string csv = ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv");
+    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    // Monday's archive: the real rows under Monday's date.
+    server.Serve(kNseDir + "2016/JAN/cm04JAN2016bhav.csv.zip",
+                 testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
+    server.Serve("/www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=01-01-2016&to=04-01-2016&type=page",
+                 "<html>page</html>");
+    server.Serve("/www.nseindia.com/indices/history/S&P%20CNX%20NIFTY01-01-2016-04-01-2016.csv",
+                 "Date,Open,High,Low,Close,Shares Traded\r\n01-Jan-2016,7938.45,7972.8,7909.8,7963.2,134599000\r\n");
+    Load(modLedrovo::kNSE, QDate(2016, 1, 1), QDate(2016, 1, 4));
+    EXPECT_EQ(Download(), "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
+                          "04-01-2016....Completed\nDownloading INDICES Data from 01-01-16 to 04-01-16\n"
+                          "Completed Downloading for : NIFTY\n" + kClosing);
+    // Rows read off the real file by hand: 20MICRONS and 3IINFOTECH of 1 January 2016.
+    const std::string friday = ReadFile(Folder(0) + "/20160101.txt");
+    EXPECT_NE(friday.find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"), std::string::npos);
+    EXPECT_NE(friday.find("3IINFOTECH,01-JAN-2016,4.9,5.3,4.8,5.15,4818484,0\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Folder(0) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,"), std::string::npos);
+    EXPECT_NE(ReadFile(Folder(0) + "/index.csv").find("NIFTY,01012016,7938.45,7972.8,7909.8,7963.2,134599000"),
+              std::string::npos);
+    // Archive, CSV and day file are gone once converted.
+    for (const char* gone : {"cm01JAN2016bhav.csv.zip", "cm01JAN2016bhav.csv", "20160101.csv"})
+        EXPECT_FALSE(fs::exists(Folder(0) + "/" + gone)) << gone;
+}
+
+TEST_F(DownloadRunWindow, BseDateWithSwapBseCodeBothWays) {
+    const std::string zip = testsupport::ZipBytes({{"EQ080719.CSV", ReadFile(kRealData + "/bse_eq/EQ080719.CSV")}});
+    server.Serve("/www.bseindia.com/download/BhavCopy/Equity/EQ080719_CSV.ZIP", zip);
+    for (bool swap : {false, true}) {
+        Load(modLedrovo::kBSE, QDate(2019, 7, 8), QDate(2019, 7, 8));
+        frmLedrovo::SetValue(window->chkScriptName, swap);  // "Caution!!!" answered Yes
+        EXPECT_EQ(Download(), "08-07-2019....Completed\n" + kClosing);
+        const std::string rows = ReadFile(Folder(1) + "/20190708.txt");
+        const std::string code = "500002,ABB LTD.    ,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648\r\n";
+        const std::string name = "ABB LTD.    ,500002,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648\r\n";
+        // Not ticked: the name is the symbol; ticked: the code is.
+        EXPECT_NE(rows.find(swap ? code : name), std::string::npos) << "swap " << swap;
+        EXPECT_EQ(rows.find(swap ? name : code), std::string::npos) << "swap " << swap;
+    }
+}
+
+TEST_F(DownloadRunWindow, FoDateFetchesTheLotFileOnlyWhenAskedOrMissing) {
+    const std::string archive = kFoDir + "2020/MAR/fo23MAR2020bhav.csv.zip";
+    server.Serve(archive, testsupport::ZipBytes({{"fo23MAR2020bhav.csv",
+                                                  ReadFile(std::string(LEDROVO_SOURCE_DIR) +
+                                                           "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
+    server.Serve(kLots, ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv"));
+    for (bool contract : {false, false, true}) {
+        const size_t before = server.Targets().size();
+        Load(modLedrovo::kFO, QDate(2020, 3, 23), QDate(2020, 3, 23));
+        frmLedrovo::SetValue(window->chkContract, contract);
+        const bool lotPresent = fs::exists(Folder(2) + "/mktlots.csv");
+        EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
+        EXPECT_EQ(server.Targets().size() - before, (contract || !lotPresent) ? 2u : 1u);
+    }
+    // NIFTY lot 75, SBIN 3000 (real lot file); the untraded option is dropped.
+    const std::string rows = ReadFile(Folder(2) + "/20200323.txt");
+    EXPECT_NE(rows.find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"), std::string::npos);
+    EXPECT_NE(rows.find("SBIN-II,23-Mar-2020,199,202,189,192.3,4680000,6039000\r\n"), std::string::npos);
+    EXPECT_EQ(rows.find("-PE-"), std::string::npos);
+}
+
+TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
+    // 2 March: missing; 3 March: not an archive; 4 March: stalls until the watchdog aborts it.
+    server.Serve(kNseDir + "2011/MAR/cm03MAR2011bhav.csv.zip", "<html>Access Restricted</html>");
+    server.Serve(kNseDir + "2011/MAR/cm04MAR2011bhav.csv.zip", "stall");
+    testsupport::WriteFile(program / "NSEFiles" / "20110303.txt", "earlier import file");
+    Load(modLedrovo::kNSE, QDate(2011, 3, 2), QDate(2011, 3, 4));
+    window->cboDownloadOption->setCurrentIndex(modLedrovo::kEodOnly);
+    EXPECT_EQ(Download(), "02-03-2011....Error!\n03-03-2011....Error!\n04-03-2011....Error!\n" + kClosing);
+    EXPECT_EQ(ReadFile(Folder(0) + "/20110303.txt"), "earlier import file");
+    EXPECT_TRUE(modLedrovo::gRunFailed);
+}
+
+TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
+    server.Serve(kNseDir + "2011/MAR/cm07MAR2011bhav.csv.zip", "stall");
+    server.Serve(kNseDir + "2011/MAR/cm08MAR2011bhav.csv.zip", "stall");
+    Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 3, 8));
+    window->SetWatchdogInterval(60000);
+    QTimer::singleShot(300, [] {
+        if (auto* w = qobject_cast<frmDownloadProgress*>(QApplication::activeModalWidget())) w->cmdStopDownload->click();
+    });
+    EXPECT_EQ(Download(), "07-03-2011....Error!\n");
+    EXPECT_TRUE(modLedrovo::gStopRequested);
+    EXPECT_EQ(server.Targets().size(), 1u);  // no further date fetched
+}
+
+TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
+    Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 3, 8));
+    window->cboDownloadOption->setCurrentIndex(modLedrovo::kIndicesOnly);
+    EXPECT_EQ(Download(), kClosing);  // nothing selected: no index lines either
+    // A range that ends before it starts never opens the window.
+    window->txtFrom->setDate(QDate(2011, 3, 9));
+    EXPECT_EQ(Download(), "");
+    EXPECT_TRUE(server.Targets().empty());
+}
