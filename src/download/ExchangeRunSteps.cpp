@@ -2,6 +2,7 @@
 
 #include "app/modLedrovo.h"
 #include "convert/BseConvert.h"
+#include "convert/CommonLayout.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
 #include "download/unzip/modUnzip.h"
@@ -27,6 +28,22 @@ bool ExchangeRunSteps::FilterBSEData(const std::string& csv, const std::string& 
 
 bool ExchangeRunSteps::FilterData1(const std::string& csv, Date d) {
     return ledrovo::FilterData1(csv, d, modLedrovo::gDataFolder[modLedrovo::kFO], m_controls).ok;
+}
+
+bool ExchangeRunSteps::CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
+                                         Date d) {
+    CommonFile kind = CommonFile::NseEquity;
+    if (exchange == modLedrovo::kBSE)
+        kind = CommonFile::BseEquity;
+    else if (exchange == modLedrovo::kFO)
+        kind = CommonFile::NseFo;
+    else if (exchange != modLedrovo::kNSE)
+        return false;
+    return ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d).ok;
+}
+
+bool ExchangeRunSteps::FilterFoUnits(const std::string& csv, Date d) {
+    return ledrovo::FilterFoUnits(csv, d, modLedrovo::gDataFolder[modLedrovo::kFO], m_controls).ok;
 }
 
 bool ExchangeRunSteps::DownloadIndices(Date, Date) {

@@ -16,6 +16,9 @@ public:
     bool FilterData(const std::string& dayFile, Date d, bool oiFlag) override;
     bool FilterBSEData(const std::string& csv, const std::string& importFile, Date d) override;
     bool FilterData1(const std::string& csv, Date d) override;
+    bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
+                           Date d) override;
+    bool FilterFoUnits(const std::string& csv, Date d) override;
     bool DownloadIndices(Date from, Date to) override;
 
 private:

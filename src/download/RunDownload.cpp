@@ -10,19 +10,54 @@ namespace ledrovo {
 namespace fs = std::filesystem;
 
 namespace {
-// Fixed texts of the exchanges' archives.
-constexpr char kNseBase[] = "https://nsearchives.nseindia.com/content/historical/EQUITIES/";
-constexpr char kFoBase[] = "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/";
-constexpr char kBseBase[] = "https://www.bseindia.com/download/BhavCopy/Equity/EQ";
-constexpr char kBseEnding[] = "_CSV.ZIP";
-constexpr char kNsePrefix[] = "cm";
+// Fixed texts of the old archives' local files, which their processing relies on.
 constexpr char kFoPrefix[] = "fo";
 constexpr char kArchiveEnding[] = "bhav.csv.zip";
 constexpr char kBseFilePrefix[] = "eq";
 constexpr char kBseFileEnding[] = "_csv.zip";
+constexpr char kZipEnding[] = ".zip";
 constexpr char kOiBase[] = "https://nsearchives.nseindia.com/archives/equities/mto/MTO_";
 constexpr char kOiEnding[] = ".DAT";
 constexpr char kLotAddress[] = "https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
+
+constexpr Date kEver = Date::min();
+const Date kCommonFrom = MakeDate(2024, 7, 8);
+
+// The exchanges' daily files by date.
+const std::vector<DaySource> kNseSources = {
+    {kEver, "https://nsearchives.nseindia.com/content/historical/EQUITIES/{yyyy}/{MMM}/cm{ddMMMyyyy}bhav.csv.zip",
+     "cm{ddMMMyyyy}bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
+    {kCommonFrom, "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_{yyyymmdd}_F_0000.csv.zip",
+     "BhavCopy_NSE_CM_0_0_0_{yyyymmdd}_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
+};
+const std::vector<DaySource> kBseSources = {
+    {kEver, "https://www.bseindia.com/download/BhavCopy/Equity/EQ{ddmmyy}_CSV.ZIP", "eq{ddmmyy}_csv.zip",
+     SourceKind::Zip, SourceLayout::Old},
+    {kCommonFrom, "https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_{yyyymmdd}_F_0000.CSV",
+     "BhavCopy_BSE_CM_0_0_0_{yyyymmdd}_F_0000.CSV", SourceKind::PlainCsv, SourceLayout::Common},
+};
+const std::vector<DaySource> kFoSources = {
+    {kEver, "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/{yyyy}/{MMM}/fo{ddMMMyyyy}bhav.csv.zip",
+     "fo{ddMMMyyyy}bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
+    {kCommonFrom, "https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_{yyyymmdd}_F_0000.csv.zip",
+     "BhavCopy_NSE_FO_0_0_0_{yyyymmdd}_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
+};
+
+// Every {pattern} replaced by d in that pattern; "MMM" written in capitals asks for a capital month.
+std::string Expand(const std::string& text, Date d) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+        if (close == std::string::npos) {
+            out += text[i];
+            continue;
+        }
+        const std::string pattern = text.substr(i + 1, close - i - 1);
+        out += FormatDate(d, pattern, pattern.find("MMM") != std::string::npos);
+        i = close;
+    }
+    return out;
+}
 
 const std::string kSep(1, fs::path::preferred_separator);
 const std::string kCrLf = "\r\n";
@@ -116,28 +151,73 @@ public:
         return ok;
     }
 
+    // A date of the exchanges' common layout: the file is checked and rewritten into the old layout
+    // first, so a reply that is not the day's file ends as an error with the import files untouched.
+    bool Common(int exchange, Date d, const std::string& folder, const ArchiveSource& src) {
+        const bool nse = exchange == modLedrovo::kNSE;
+        Status(15, nse ? kExtracted : kConverting, false);
+        std::string commonFile = src.localPath;
+        bool ok = true;
+        if (src.kind == SourceKind::Zip) {
+            ok = Step([&] { return m_ctx.steps.Extract(src.localPath, folder); });
+            Step([&] { Remove(src.localPath); return true; });
+            commonFile = FindFileNoCase(src.localPath.substr(0, src.localPath.size() - (sizeof kZipEnding - 1)));
+        }
+        std::string oldFile;
+        if (nse)
+            oldFile = DayFilePath(folder, d);
+        else if (exchange == modLedrovo::kBSE)
+            oldFile = folder + kSep + kBseFilePrefix + FormatDate(d, "ddmmyy") + ".csv";
+        else
+            oldFile = folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + "bhav.csv";
+        ok = ok && Step([&] { return m_ctx.steps.CommonToOldLayout(exchange, commonFile, oldFile, d); });
+        Step([&] { if (Exists(commonFile)) Remove(commonFile); return true; });
+        if (nse) {
+            Status(15, kConverting, false);
+            if (ok) {
+                const std::string oiFile = OpenInterestPathFromDayFile(oldFile);
+                const bool oiFlag =
+                    Step([&] { return m_ctx.transfer.StartDownloading(OpenInterestAddress(d), oiFile); });
+                ok = Step([&] { return m_ctx.steps.FilterData(oldFile, d, oiFlag); });
+            }
+        } else if (exchange == modLedrovo::kBSE) {
+            ok = ok && Step([&] { return m_ctx.steps.FilterBSEData(oldFile, ImportFilePath(folder, d), d); });
+        } else {
+            ok = ok && Step([&] { return m_ctx.steps.FilterFoUnits(oldFile, d); });
+        }
+        Status(13, ok ? kCompleted : kError, exchange != modLedrovo::kFO);
+        return ok;
+    }
+
 private:
     RunContext& m_ctx;
 };
 }  // namespace
 
-ArchiveSource NseArchive(Date d, const std::string& dataFolder) {
-    const std::string name = FormatDate(d, "ddmmmyyyy", true);
-    return {kNseBase + FormatDate(d, "yyyy") + "/" + FormatDate(d, "mmm", true) + "/" + kNsePrefix + name +
-                kArchiveEnding,
-            dataFolder + kSep + kNsePrefix + name + kArchiveEnding};
+Date CommonLayoutFrom() { return kCommonFrom; }
+
+const std::vector<DaySource>& DaySources(int exchange) {
+    static const std::vector<DaySource> kNone;
+    switch (exchange) {
+    case modLedrovo::kNSE: return kNseSources;
+    case modLedrovo::kBSE: return kBseSources;
+    case modLedrovo::kFO: return kFoSources;
+    default: return kNone;
+    }
 }
 
-ArchiveSource BseArchive(Date d, const std::string& dataFolder) {
-    const std::string ddmmyy = FormatDate(d, "ddmmyy");
-    return {kBseBase + ddmmyy + kBseEnding, dataFolder + kSep + kBseFilePrefix + ddmmyy + kBseFileEnding};
+ArchiveSource DaySourceFor(int exchange, Date d, const std::string& dataFolder) {
+    const DaySource* chosen = nullptr;
+    for (const auto& s : DaySources(exchange))
+        if (s.from <= d) chosen = &s;
+    if (!chosen) return {};
+    return {Expand(chosen->address, d), dataFolder + kSep + Expand(chosen->localName, d), chosen->kind,
+            chosen->layout};
 }
 
-ArchiveSource FoArchive(Date d, const std::string& dataFolder) {
-    const std::string name = FormatDate(d, "ddmmmyyyy", true);
-    return {kFoBase + FormatDate(d, "yyyy") + "/" + FormatDate(d, "mmm", true) + "/fo" + name + "bhav.csv.zip",
-            dataFolder + kSep + kFoPrefix + name + kArchiveEnding};
-}
+ArchiveSource NseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(modLedrovo::kNSE, d, dataFolder); }
+ArchiveSource BseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(modLedrovo::kBSE, d, dataFolder); }
+ArchiveSource FoArchive(Date d, const std::string& dataFolder) { return DaySourceFor(modLedrovo::kFO, d, dataFolder); }
 
 std::string OpenInterestAddress(Date d) { return kOiBase + FormatDate(d, "ddmmyyyy") + kOiEnding; }
 
@@ -177,13 +257,8 @@ bool RunDownload(RunContext& ctx) {
 
             const int exchange = modLedrovo::gExchange;
             const std::string folder = exchange >= 0 && exchange < 5 ? modLedrovo::gDataFolder[exchange] : "";
-            ArchiveSource src;
-            switch (exchange) {
-            case modLedrovo::kNSE: src = NseArchive(d, folder); break;
-            case modLedrovo::kBSE: src = BseArchive(d, folder); break;
-            case modLedrovo::kFO: src = FoArchive(d, folder); break;
-            default: break;  // no exchange files to fetch: the transfer below fails the date
-            }
+            // No file to fetch for other exchanges: the transfer below fails the date.
+            const ArchiveSource src = DaySourceFor(exchange, d, folder);
             Step([&] { ctx.deleteUrlCacheEntry(); return true; });
             ctx.watchdog.Arm();
             const bool fetched =
@@ -192,6 +267,8 @@ bool RunDownload(RunContext& ctx) {
             bool dateOk = false;
             if (!fetched) {
                 run.Status(15, kError, true);
+            } else if (src.layout == SourceLayout::Common) {
+                dateOk = run.Common(exchange, d, folder, src);
             } else if (exchange == modLedrovo::kNSE) {
                 dateOk = run.Nse(d, folder, src);
             } else if (exchange == modLedrovo::kBSE) {

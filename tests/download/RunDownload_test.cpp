@@ -35,7 +35,7 @@ struct FakeWatchdog : IWatchdog {
 // Extraction writes the named members; converters record their calls.
 struct FakeSteps : IRunSteps {
     std::map<std::string, std::vector<std::string>> members;  // archive file name -> member names
-    bool extractOk = true, convertOk = true, indicesOk = true, throwInConvert = false;
+    bool extractOk = true, convertOk = true, indicesOk = true, throwInConvert = false, commonOk = true;
     std::vector<std::string> calls;
     bool Extract(const std::string& archive, const std::string& folder) override {
         calls.push_back("extract " + fs::path(archive).filename().string());
@@ -55,6 +55,17 @@ struct FakeSteps : IRunSteps {
     }
     bool FilterData1(const std::string& csv, Date) override {
         calls.push_back("fo " + fs::path(csv).filename().string());
+        return convertOk && fs::exists(csv);
+    }
+    bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date) override {
+        calls.push_back("common " + std::to_string(exchange) + " " + fs::path(commonFile).filename().string() + " " +
+                        fs::path(oldFile).filename().string());
+        if (!commonOk || !fs::exists(commonFile)) return false;
+        testsupport::WriteFile(oldFile, "old layout");
+        return true;
+    }
+    bool FilterFoUnits(const std::string& csv, Date) override {
+        calls.push_back("fo-units " + fs::path(csv).filename().string());
         return convertOk && fs::exists(csv);
     }
     bool DownloadIndices(Date, Date) override {
@@ -224,4 +235,80 @@ TEST(FindFileNoCase, FindsOtherLetterCase) {
     testsupport::WriteFile(dir / "EQ070311.CSV", "x");
     EXPECT_EQ(FindFileNoCase((dir / "eq070311.csv").string()), (dir / "EQ070311.CSV").string());
     EXPECT_EQ(FindFileNoCase((dir / "eq080311.csv").string()), (dir / "eq080311.csv").string());
+}
+
+struct SourceCase {
+    int exchange;
+    Date date;
+    const char* address;
+    const char* localName;
+    SourceKind kind;
+    SourceLayout layout;
+};
+
+// Friday 5 July 2024 is the last day of the old archives; Monday 8 July the first of the common layout.
+TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
+    const std::vector<SourceCase> cases = {
+        {modLedrovo::kNSE, MakeDate(2024, 7, 5),
+         "https://nsearchives.nseindia.com/content/historical/EQUITIES/2024/JUL/cm05JUL2024bhav.csv.zip",
+         "cm05JUL2024bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
+        {modLedrovo::kNSE, MakeDate(2024, 7, 8),
+         "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
+         "BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
+        {modLedrovo::kBSE, MakeDate(2024, 7, 5), "https://www.bseindia.com/download/BhavCopy/Equity/EQ050724_CSV.ZIP",
+         "eq050724_csv.zip", SourceKind::Zip, SourceLayout::Old},
+        {modLedrovo::kBSE, MakeDate(2026, 8, 28),
+         "https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV",
+         "BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV", SourceKind::PlainCsv, SourceLayout::Common},
+        {modLedrovo::kFO, MakeDate(2011, 3, 7),
+         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip",
+         "fo07MAR2011bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
+        {modLedrovo::kFO, MakeDate(2024, 7, 8),
+         "https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip",
+         "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
+    };
+    for (const auto& c : cases) {
+        const ArchiveSource src = DaySourceFor(c.exchange, c.date, "/data");
+        EXPECT_EQ(src.address, c.address);
+        EXPECT_EQ(src.localPath, std::string("/data/") + c.localName);
+        EXPECT_EQ(src.kind, c.kind);
+        EXPECT_EQ(src.layout, c.layout);
+    }
+    EXPECT_TRUE(DaySourceFor(modLedrovo::kMCX, MakeDate(2024, 7, 8), "/data").address.empty());
+}
+
+TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
+    controls.from = controls.to = MakeDate(2024, 7, 8);
+    const std::string nse = "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip";
+    transfer.served[nse] = "zip";
+    transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_08072024.DAT"] = "oi";
+    steps.members["BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(steps.calls,
+              (std::vector<std::string>{"extract BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
+                                        "common 0 BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv 20240708.csv",
+                                        "nse 20240708.csv oi", "indices"}));
+    EXPECT_EQ(log.Text().substr(0, 25), "08-07-2024....Completed\r\n");
+    EXPECT_FALSE(fs::exists(Folder(0) + "/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"));
+
+    // A file that is not the day's: error, no open-interest request, no conversion.
+    steps.commonOk = false;
+    steps.calls.clear();
+    transfer.requests.clear();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(log.Text().substr(0, 22), "08-07-2024....Error!\r\n");
+    EXPECT_EQ(transfer.requests, std::vector<std::string>{nse});
+    EXPECT_EQ(steps.calls.size(), 3u);  // extract, common, indices
+
+    // F&O: no lot file for the common layout; the contracts already hold units.
+    modLedrovo::gExchange = modLedrovo::kFO;
+    steps.commonOk = true;
+    steps.calls.clear();
+    transfer.requests.clear();
+    transfer.served["https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"] = "zip";
+    steps.members["BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv"};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(transfer.requests.size(), 1u);
+    EXPECT_EQ(steps.calls[1], "common 2 BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv fo08JUL2024bhav.csv");
+    EXPECT_EQ(steps.calls[2], "fo-units fo08JUL2024bhav.csv");
 }
