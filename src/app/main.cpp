@@ -4,6 +4,7 @@
 
 #include "app/Prompts.h"
 #include "app/modLedrovo.h"
+#include "ui/main/Fonts.h"
 #include "ui/main/QtPrompts.h"
 #include "ui/main/frmLedrovo.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     app.setApplicationName("Ledrovo");
+    ledrovo::InstallFontSubstitutes();
 
     // In automatic mode nobody answers: boxes go to standard error and take their default button.
     ledrovo::HeadlessPrompts headless;

@@ -10,6 +10,7 @@
 #include "settings/modRegister.h"
 #include "indices/frmIndex.h"
 #include "ui/main/Twips.h"
+#include "ui/main/WrapCheckBox.h"
 
 namespace ledrovo {
 namespace {
@@ -92,6 +93,7 @@ frmLedrovo::frmLedrovo(QWidget* parent) : QWidget(parent) {
     txtFrom = Named(new QDateEdit(Frame1), "txtFrom");
     txtFrom->setCalendarPopup(true);
     txtFrom->setDisplayFormat("dd-MM-yyyy");
+    txtFrom->setStyleSheet("QDateEdit::drop-down { width: 13px; }");
     PlaceTwips(txtFrom, 1860, 555, 1200, 330);
     lblFrom->setBuddy(txtFrom);
     lblTo = MakeLabel(Frame1, "lblTo", "&To:", arialBold);
@@ -99,6 +101,7 @@ frmLedrovo::frmLedrovo(QWidget* parent) : QWidget(parent) {
     txtTo = Named(new QDateEdit(Frame1), "txtTo");
     txtTo->setCalendarPopup(true);
     txtTo->setDisplayFormat("dd-MM-yyyy");
+    txtTo->setStyleSheet("QDateEdit::drop-down { width: 13px; }");
     PlaceTwips(txtTo, 3435, 555, 1200, 330);
     lblTo->setBuddy(txtTo);
 
@@ -107,23 +110,23 @@ frmLedrovo::frmLedrovo(QWidget* parent) : QWidget(parent) {
     cboFilter->setSelectionMode(QAbstractItemView::MultiSelection);
     PlaceTwips(cboFilter, 75, 555, 645, 645);
 
-    chkScriptName = Named(new QCheckBox("Swap BSE Code", Frame1), "chkScriptName");
+    chkScriptName = Named(new WrapCheckBox("Swap BSE Code", Frame1), "chkScriptName");
     chkScriptName->setToolTip("Swap Ticker name as FULL NAME or Symbol Code for BSE");
     chkScriptName->setVisible(false);
     PlaceTwips(chkScriptName, 75, 555, 690, 660);
-    chkContract = Named(new QCheckBox("Download Contract Lot", Frame1), "chkContract");
+    chkContract = Named(new WrapCheckBox("Download Contract Lot", Frame1), "chkContract");
     chkContract->setToolTip("This is used to calculate VOLUME for FnO");
     chkContract->setVisible(false);
     PlaceTwips(chkContract, 75, 540, 1230, 375);
-    chkOptionData = Named(new QCheckBox("Option Data", Frame1), "chkOptionData");
+    chkOptionData = Named(new WrapCheckBox("Option Data", Frame1), "chkOptionData");
     chkOptionData->setToolTip("Download Option Data");
     chkOptionData->setVisible(false);
     PlaceTwips(chkOptionData, 60, 870, 1170, 375);
-    chkCreateMetastock = Named(new QCheckBox("&Metastock importable file", Frame1), "chkCreateMetastock");
+    chkCreateMetastock = Named(new WrapCheckBox("&Metastock importable file", Frame1), "chkCreateMetastock");
     chkCreateMetastock->setToolTip(
         "For importing in Metastock... Start Metastock Downloader -> Tools (Menu) -> Convert");
     PlaceTwips(chkCreateMetastock, 1215, 930, 2130, 255);
-    chkAllowWeekday = Named(new QCheckBox("Allow &Weekday", Frame1), "chkAllowWeekday");
+    chkAllowWeekday = Named(new WrapCheckBox("Allow &Weekday", Frame1), "chkAllowWeekday");
     chkAllowWeekday->setToolTip("Allow sat/sun day EOD download i.e. Diwali on sunday");
     PlaceTwips(chkAllowWeekday, 3285, 930, 1395, 255);
     cmdDownload = Named(new QPushButton("&Download", Frame1), "cmdDownload");
