@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "download/Mirror.h"
 
@@ -27,6 +30,7 @@ struct CFileDownload::State {
     std::FILE* out = nullptr;
     std::string statusText;
     ProgressHandler handler;
+    long lastResponseCode = 0;
 
     ~State() {
         if (curl) curl_easy_cleanup(curl);
@@ -81,6 +85,64 @@ std::FILE* OpenTemporary(const std::string& dest, std::string& name) {
     return nullptr;
 }
 
+// Politeness is per host across the whole process: every object of a run talks to the same servers.
+struct PaceBook {
+    std::mutex mutex;
+    Politeness politeness;
+    std::map<std::string, std::chrono::steady_clock::time_point> nextSlot;  // host -> earliest next request
+};
+PaceBook& Book() {
+    static PaceBook book;
+    return book;
+}
+
+std::string HostOf(const std::string& url) {
+    const auto scheme = url.find("://");
+    const auto start = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto end = url.find_first_of("/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Waits until `until`, raising a progress report every 100 ms so the window stays live; false when the
+// transfer was aborted meanwhile.
+bool WaitUntil(CFileDownload::State& st, std::chrono::steady_clock::time_point until) {
+    while (!st.abortRequested) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now,
+                                                                                  std::chrono::milliseconds(100)));
+        Raise(st, 0, 0, kStatusConnecting);
+    }
+    return false;
+}
+
+// Takes the host's next request slot and waits for it.
+bool Pace(CFileDownload::State& st, const std::string& host) {
+    std::chrono::steady_clock::time_point slot;
+    {
+        PaceBook& book = Book();
+        std::lock_guard lock(book.mutex);
+        const auto now = std::chrono::steady_clock::now();
+        auto& next = book.nextSlot[host];
+        slot = std::max(now, next);
+        next = slot + book.politeness.minInterval;
+    }
+    return WaitUntil(st, slot);
+}
+
+// The exchanges answer a refused request with 403 or with a short "Access Restricted" page.
+bool Refused(long status, const std::string& file) {
+    if (status == 403) return true;
+    std::error_code ec;
+    if (status < 200 || status >= 300 || fs::file_size(file, ec) > 65536 || ec) return false;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    std::string head(65536, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    return head.find("Access Restricted") != std::string::npos;
+}
+
 void ApplyOptions(CURL* curl, const std::string& url, CFileDownload::State* st, curl_slist* headers) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -128,45 +190,69 @@ void CFileDownload::AbortDownloading() {
     m_state->downloading = false;
 }
 
+long CFileDownload::LastResponseCode() const {
+    return m_state->lastResponseCode;
+}
+
+void CFileDownload::SetPoliteness(const Politeness& p) {
+    std::lock_guard lock(Book().mutex);
+    Book().politeness = p;
+}
+
+Politeness CFileDownload::GetPoliteness() {
+    std::lock_guard lock(Book().mutex);
+    return Book().politeness;
+}
+
 bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string& sDest) {
     const std::shared_ptr<State> st = m_state;  // from here on `this` may go away
     if (st->downloading || st->inTransfer || !st->curl || sDest.empty()) return false;
 
-    std::string tempName;
-    st->out = OpenTemporary(sDest, tempName);
-    if (!st->out) return false;
-
     const std::string url = MirrorAddress(sSrc);
-    curl_slist* headers = nullptr;
-    for (const char* h : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
-                          "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
-        headers = curl_slist_append(headers, h);
-
     st->downloading = true;
     st->inTransfer = true;
     st->abortRequested = false;
-    st->writeFailed = false;
-    st->receiving = false;
+    st->lastResponseCode = 0;
     st->statusText = url;
-    ApplyOptions(st->curl, url, st.get(), headers);
 
-    const CURLcode rc = curl_easy_perform(st->curl);
-    long status = 0;
-    curl_easy_getinfo(st->curl, CURLINFO_RESPONSE_CODE, &status);
+    bool ok = false;
     curl_off_t size = 0;
-    curl_easy_getinfo(st->curl, CURLINFO_SIZE_DOWNLOAD_T, &size);
-    curl_easy_setopt(st->curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!Pace(*st, HostOf(url))) break;
+        std::string tempName;
+        st->out = OpenTemporary(sDest, tempName);
+        if (!st->out) break;
+        curl_slist* headers = nullptr;
+        for (const char* h : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+                              "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
+            headers = curl_slist_append(headers, h);
+        st->writeFailed = false;
+        st->receiving = false;
+        ApplyOptions(st->curl, url, st.get(), headers);
 
-    const bool closed = std::fclose(st->out) == 0;
-    st->out = nullptr;
-    bool ok = rc == CURLE_OK && closed && !st->writeFailed && !st->abortRequested && status >= 200 && status < 300;
-    std::error_code ec;
-    if (ok) {
-        fs::rename(tempName, sDest, ec);
-        ok = !ec;
+        const CURLcode rc = curl_easy_perform(st->curl);
+        long status = 0;
+        curl_easy_getinfo(st->curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(st->curl, CURLINFO_SIZE_DOWNLOAD_T, &size);
+        curl_easy_setopt(st->curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(headers);
+        st->lastResponseCode = status;
+
+        const bool closed = std::fclose(st->out) == 0;
+        st->out = nullptr;
+        const bool complete = rc == CURLE_OK && closed && !st->writeFailed && !st->abortRequested;
+        const bool refused = complete && Refused(status, tempName);
+        ok = complete && !refused && status >= 200 && status < 300;
+        std::error_code ec;
+        if (ok) {
+            fs::rename(tempName, sDest, ec);
+            ok = !ec;
+        }
+        if (!ok) fs::remove(tempName, ec);
+        if (ok || !refused || attempt == 1) break;
+        // Refused: the server asks for a pause; the cookies it set go with the second try.
+        if (!WaitUntil(*st, std::chrono::steady_clock::now() + GetPoliteness().retryWait)) break;
     }
-    if (!ok) fs::remove(tempName, ec);
 
     st->inTransfer = false;
     st->downloading = false;

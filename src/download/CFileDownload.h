@@ -1,6 +1,7 @@
 #pragma once
 // One address into one local file, blocking until the transfer ends, with progress reports.
 // One easy handle per object, so the transfers of a run reuse their connection.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,14 @@ enum TransferStatus : long {
     kStatusBeginDownloadData = 4,
     kStatusDownloadingData = 5,
     kStatusEndDownloadData = 6,
+};
+
+// How a run treats the exchanges' servers: requests to one host are spaced by minInterval, and a
+// refused request (403, or the exchange's "Access Restricted" page) is tried once more after
+// retryWait. Both waits keep raising progress reports and end early on an abort.
+struct Politeness {
+    std::chrono::milliseconds minInterval{350};  // about three requests a second to one host
+    std::chrono::milliseconds retryWait{3000};
 };
 
 class CFileDownload : public IFileTransfer {
@@ -42,6 +51,13 @@ public:
 
     // m_bDownloading: set from the start of a transfer until it stops or is aborted.
     bool IsDownloading() const;
+
+    // HTTP status of the last reply (0 when none came).
+    long LastResponseCode() const;
+
+    // For every object of the process, from the next request on (tests shorten the waits).
+    static void SetPoliteness(const Politeness& p);
+    static Politeness GetPoliteness();
 
     struct State;
 

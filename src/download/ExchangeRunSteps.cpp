@@ -6,6 +6,7 @@
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
 #include "download/unzip/modUnzip.h"
+#include "indices/IndexCloseAll.h"
 #include "indices/IndexDownload.h"
 
 namespace ledrovo {
@@ -49,8 +50,11 @@ bool ExchangeRunSteps::FilterFoUnits(const std::string& csv, Date d) {
 bool ExchangeRunSteps::DownloadIndices(Date, Date) {
     const int exchange = modLedrovo::gExchange;
     const std::string folder = exchange >= 0 && exchange < 5 ? modLedrovo::gDataFolder[exchange] : std::string();
-    return ledrovo::DownloadIndices(m_transfer, m_log, m_watchdog, m_controls, m_indices ? m_indices() : IndexSelection{},
-                                    exchange, folder);
+    const IndexSelection indices = m_indices ? m_indices() : IndexSelection{};
+    // NSE falls back on the daily index closing files where the history service does not answer.
+    if (exchange == modLedrovo::kNSE)
+        return DownloadNseIndices(m_transfer, m_log, m_watchdog, m_controls, indices, folder);
+    return ledrovo::DownloadIndices(m_transfer, m_log, m_watchdog, m_controls, indices, exchange, folder);
 }
 
 }  // namespace ledrovo

@@ -1,0 +1,222 @@
+#include "indices/IndexCloseAll.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/modLedrovo.h"
+#include "download/CFileDownload.h"
+#include "indices/IndexAddresses.h"
+#include "indices/IndexDownload.h"
+
+namespace ledrovo {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr char kCloseAllBase[] = "https://nsearchives.nseindia.com/content/indices/ind_close_all_";
+
+// Dialog name -> the names the closing files used for it, as seen in the files of 2012 to 2026.
+const std::map<std::string, std::vector<std::string>>& NameTable() {
+    static const std::map<std::string, std::vector<std::string>> kTable = {
+        {"S&P CNX NIFTY", {"S&P CNX Nifty", "CNX Nifty", "Nifty 50"}},
+        {"BANK NIFTY", {"CNX Bank", "Nifty Bank"}},
+        {"CNX IT", {"Nifty IT"}},
+        {"CNX MIDCAP", {"NIFTY Midcap 100"}},
+        {"CNX NIFTY JUNIOR", {"Nifty Next 50"}},
+        {"NIFTY MIDCAP 50", {}},
+        {"S&P CNX 500", {"CNX 500", "Nifty 500"}},
+        {"S&P CNX DEFTY", {"CNX DEFTY"}},
+    };
+    return kTable;
+}
+
+std::string Upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> f;
+    std::string::size_type start = 0, pos;
+    while ((pos = s.find(',', start)) != std::string::npos) {
+        f.push_back(s.substr(start, pos - start));
+        start = pos + 1;
+    }
+    f.push_back(s.substr(start));
+    return f;
+}
+
+// "DD-MM-YYYY" or "DD/MM/YYYY" printed for date, day first or month first.
+bool SameDate(const std::string& text, Date date) {
+    const auto a = text.find_first_of("-/");
+    const auto b = a == std::string::npos ? a : text.find_first_of("-/", a + 1);
+    if (b == std::string::npos) return false;
+    int n1 = 0, n2 = 0, year = 0;
+    auto num = [&text](size_t from, size_t to, int& v) {
+        const auto [end, ec] = std::from_chars(text.data() + from, text.data() + to, v);
+        return ec == std::errc() && end == text.data() + to && to > from;
+    };
+    if (!num(0, a, n1) || !num(a + 1, b, n2) || !num(b + 1, text.size(), year)) return false;
+    return year == Year(date) &&
+           ((n1 == Day(date) && n2 == Month(date)) || (n1 == Month(date) && n2 == Day(date)));
+}
+
+std::string Value(const std::string& field) {
+    const std::string v = Trim(field);
+    return v == "-" || v.empty() ? "0" : v;
+}
+
+bool IsWeekend(Date d) {
+    const int wd = WeekdayNumber(d);
+    return wd == 1 || wd == 7;
+}
+
+// The service's quotes of one entry, or nothing when it did not answer with quotes.
+std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry,
+                                       Date from, Date to, const std::string& temp) {
+    const std::string first = IndexAddresses::NseIndexRequest(entry.name, from, to);
+    DeleteUrlCacheEntry(first);
+    watchdog.Arm();
+    if (!transfer.StartDownloading(first, temp)) return std::nullopt;
+    watchdog.Arm();
+    if (!transfer.StartDownloading(IndexAddresses::NseIndexFileRequest(entry.name, from, to), temp))
+        return std::nullopt;
+    try {
+        std::ifstream reply(temp, std::ios::binary);
+        std::ostringstream out;
+        ConvertIndexQuotes(reply, out, modLedrovo::kNSE, entry.alias, false);
+        return out.str();
+    } catch (const std::exception&) {
+        return std::nullopt;  // a page, not quotes
+    }
+}
+
+}  // namespace
+
+std::string IndexCloseAllAddress(Date d) {
+    return kCloseAllBase + FormatDate(d, "ddmmyyyy") + ".csv";
+}
+
+std::vector<std::string> CloseAllNames(const std::string& dialogName) {
+    std::vector<std::string> names{dialogName};
+    const auto it = NameTable().find(dialogName);
+    if (it != NameTable().end()) names.insert(names.end(), it->second.begin(), it->second.end());
+    return names;
+}
+
+bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why) {
+    quotes.clear();
+    std::string line;
+    auto next = [&] {
+        if (!std::getline(file, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    if (!next()) {
+        why = "empty file";
+        return false;
+    }
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (line != kCloseAllHeader) {
+        why = "unknown header: " + line.substr(0, 80);
+        return false;
+    }
+    const std::string dateText = FormatDate(fileDate, "ddmmyyyy");
+    while (next()) {
+        if (line.empty()) continue;
+        const auto f = Split(line);
+        if (f.size() < 9) {
+            why = "short row: " + line;
+            return false;
+        }
+        if (!SameDate(Trim(f[1]), fileDate)) {
+            why = "row dated " + f[1] + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy");
+            return false;
+        }
+        quotes.emplace(Upper(Trim(f[0])), dateText + "," + Value(f[2]) + "," + Value(f[3]) + "," + Value(f[4]) + "," +
+                                              Value(f[5]) + "," + Value(f[8]));
+    }
+    if (file.bad()) {
+        why = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+                        const IndexSelection& indices, const std::string& dataFolder) {
+    const std::string caption = controls.IndexCaption();
+    if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return true;
+    if (controls.DownloadOption() == modLedrovo::kEodOnly) return true;
+
+    const Date from = controls.FromDate();
+    const Date to = controls.ToDate();
+    log.Append("Downloading INDICES Data from " + FormatDate(from, "dd-mm-yy") + " to " + FormatDate(to, "dd-mm-yy") +
+               "\r\n");
+    const std::string temp = (fs::path(dataFolder) / kTempQuotesFileName).string();
+    const fs::path indexFile = fs::path(dataFolder) / kIndexFileName;
+
+    bool serviceAnswers = true, allOk = true;
+    std::optional<std::vector<std::map<std::string, std::string>>> days;  // the range's closing files, read once
+    for (const auto& entry : indices) {
+        if (!entry.ticked) continue;
+        std::optional<std::string> lines;
+        if (serviceAnswers) {
+            lines = FromService(transfer, watchdog, entry, from, to, temp);
+            serviceAnswers = lines.has_value();
+        }
+        if (!lines) {
+            if (!days) {
+                days.emplace();
+                for (Date d = from; d <= to; d += std::chrono::days{1}) {
+                    if (IsWeekend(d) && !controls.AllowWeekday()) continue;
+                    watchdog.Arm();
+                    if (!transfer.StartDownloading(IndexCloseAllAddress(d), temp)) continue;  // a holiday
+                    std::ifstream in(temp, std::ios::binary);
+                    std::map<std::string, std::string> quotes;
+                    std::string why;
+                    if (ReadCloseAll(in, d, quotes, why)) days->push_back(std::move(quotes));
+                }
+            }
+            std::string rows;
+            for (const auto& day : *days) {
+                for (const auto& name : CloseAllNames(entry.name)) {
+                    const auto it = day.find(Upper(name));
+                    if (it == day.end()) continue;
+                    rows += entry.alias + "," + it->second + "\r\n";
+                    break;
+                }
+            }
+            if (!rows.empty()) lines = rows;
+        }
+        if (!lines) {
+            allOk = false;
+            continue;
+        }
+        const bool existed = fs::exists(indexFile);
+        std::ofstream out(indexFile, std::ios::binary | std::ios::app);
+        if (!existed) out << kIndexFileHeader << "\r\n";
+        out << *lines;
+        out.flush();
+        if (!out) {
+            allOk = false;
+            continue;
+        }
+        log.Append("Completed Downloading for : " + entry.alias + "\r\n");
+        log.ScrollLogToEnd();
+    }
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return allOk;
+}
+
+}  // namespace ledrovo
