@@ -227,6 +227,18 @@ TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
     EXPECT_EQ(server.Targets().size(), 1u);  // no further date fetched
 }
 
+TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
+    Load(modLedrovo::kNSE, QDate(2011, 3, 5), QDate(2011, 3, 6));
+    modLedrovo::gAutoMode = false;  // the refusal is shown only to a user
+    EXPECT_EQ(Download(), "");
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(prompts.shown.back().text, "Sorry weekdays!!! no EOD data available. :)");
+    modLedrovo::gAutoMode = true;
+    frmLedrovo::SetValue(window->chkAllowWeekday, 1);
+    EXPECT_EQ(Download(), "05-03-2011....Error!\n06-03-2011....Error!\n" + kClosing);
+    EXPECT_EQ(server.Targets().size(), 2u);
+}
+
 TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
     Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 3, 8));
     window->cboDownloadOption->setCurrentIndex(modLedrovo::kIndicesOnly);

@@ -75,6 +75,17 @@ TEST_F(MainWindowBehaviour, LoadSetsCaptionDatesAndFilter) {
     EXPECT_EQ(window->IndexCaption(), "&Indices\rALL");
 }
 
+TEST_F(MainWindowBehaviour, MissingChartingProgramLeavesTheExchangeFolderAndNoExport) {
+    WriteSettingValue("DefaultExchange", "1");
+    WriteSettingValue("BSEDatabase", "/data/bse-db");
+    Start();
+    // The probe wrote "Error! AmiBroker not installed"; selecting the exchange wrote over it.
+    EXPECT_EQ(window->lblDatabaseName->text(), "/data/bse-db");
+    EXPECT_FALSE(window->cmdExportToAmi->isEnabled());
+    EXPECT_EQ(window->cmdAmiError->text(), "E&rror?");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
 TEST_F(MainWindowBehaviour, UnservedExchangeReturnsToTheLastOne) {
     WriteSettingValue("DefaultExchange", "1");
     Start();
