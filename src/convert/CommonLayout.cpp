@@ -1,5 +1,6 @@
 #include "convert/CommonLayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -62,6 +63,11 @@ std::string_view FoInstrument(std::string_view type) {
     return {};
 }
 
+// Order of the instruments in the old F&O files.
+int FoRank(std::string_view instrument) {
+    return instrument == "FUTIDX" ? 0 : instrument == "FUTSTK" ? 1 : instrument == "OPTIDX" ? 2 : 3;
+}
+
 std::string Lakhs(std::string_view value) {
     const auto v = ParseNumber(value);
     if (!v) return std::string(value);
@@ -84,6 +90,13 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
 
     std::string line, row;
     std::vector<std::string_view> f;
+    // F&O rows are written in the old files' order, by instrument and symbol, so a symbol's futures
+    // and its options form groups of their own as the converter expects.
+    struct FoRow {
+        int instrument;
+        std::string symbol, text;
+    };
+    std::vector<FoRow> foRows;
     if (!ReadLine(in, line)) return ConvertResult::Failure("empty file: no header line");
     std::string_view header = line;
     if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
@@ -138,7 +151,8 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
             add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
             add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
             add(timestamp);
-            break;
+            foRows.push_back({FoRank(instrument), std::string(f[kTckrSymb]), row});
+            continue;
         }
         case CommonFile::BseEquity:
             for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
@@ -149,6 +163,10 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
         WriteRecord(out, row);
     }
     if (in.bad()) return ConvertResult::Failure("cannot read the file");
+    std::stable_sort(foRows.begin(), foRows.end(), [](const FoRow& a, const FoRow& b) {
+        return a.instrument != b.instrument ? a.instrument < b.instrument : a.symbol < b.symbol;
+    });
+    for (const auto& r : foRows) WriteRecord(out, r.text);
     if (!out) return ConvertResult::Failure("cannot write the output");
     return {};
 }

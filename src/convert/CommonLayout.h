@@ -26,7 +26,8 @@ enum class CommonFile { NseEquity, NseFo, BseEquity };
 // - NSE F&O: INSTRUMENT,SYMBOL,EXPIRY_DT,STRIKE_PR,OPTION_TYP,OPEN,HIGH,LOW,CLOSE,SETTLE_PR,CONTRACTS,VAL_INLAKH,
 //   OPEN_INT,CHG_IN_OI,TIMESTAMP, where CONTRACTS already holds units (TtlTradgVol x NewBrdLotQty): the file
 //   carries its own lot, so FilterFoUnits converts it without a lot file. IDF/STF/IDO/STO become
-//   FUTIDX/FUTSTK/OPTIDX/OPTSTK; rows of other instrument types are left out.
+//   FUTIDX/FUTSTK/OPTIDX/OPTSTK; rows of other instrument types are left out. Rows come in the old files'
+//   order, by instrument and symbol (the rows of one kind and symbol in the order read).
 // - BSE equity: SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,
 //   NET_TURNOV,TDCLOINDI.
 // Fails, writing nothing more, on a file that is not the asked one: no header or another header, a row

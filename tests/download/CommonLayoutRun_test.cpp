@@ -1,0 +1,264 @@
+// Whole runs for dates of the exchanges' common layout on a loopback mirror: real transfers,
+// extraction, checks and converters; and the polite client.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include "app/modLedrovo.h"
+#include "convert/CommonLayout.h"
+#include "download/CFileDownload.h"
+#include "download/ExchangeRunSteps.h"
+#include "download/MirrorFiles.h"
+#include "indices/IndexCloseAll.h"
+#include "support/TempDir.h"
+
+using namespace ledrovo;
+using testsupport::ReadFile;
+using testsupport::Reply;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Zip(const std::string& member, const std::string& data) {
+    std::string out(data.size() + 4096, '\0');
+    size_t used = 0;
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_memory(a, out.data(), out.size(), &used);
+    struct archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, member.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+    archive_write_header(a, e);
+    archive_write_data(a, data.data(), data.size());
+    archive_entry_free(e);
+    archive_write_close(a);
+    archive_write_free(a);
+    out.resize(used);
+    return out;
+}
+
+std::string Realdata(const std::string& relative) {
+    return ReadFile(fs::path(LEDROVO_REALDATA_DIR) / relative);
+}
+
+// A row of the common layout from its leading columns up to FinInstrmNm and the price columns on.
+std::string Row(const std::string& head, const std::string& tail) {
+    return head + "," + tail + "\n";
+}
+
+struct CountingWatchdog : IWatchdog {
+    int armed = 0, disarmed = 0;
+    void Arm() override { ++armed; }
+    void Disarm() override { ++disarmed; }
+};
+
+class CommonLayoutRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = CFileDownload::GetPoliteness();
+        CFileDownload::SetPoliteness({std::chrono::milliseconds(0), std::chrono::milliseconds(10)});
+        modLedrovo::ResetRunState();
+        for (int i = 0; i < 4; ++i) {
+            modLedrovo::gDataFolder[i] = (dir / modLedrovo::DataFolderName(i)).string();
+            fs::create_directories(modLedrovo::gDataFolder[i]);
+        }
+        controls.downloadOption = modLedrovo::kEodOnly;
+        controls.filter[kFilterAll] = true;
+    }
+    void TearDown() override {
+        modLedrovo::ResetRunState();
+        CFileDownload::SetPoliteness(saved);
+    }
+
+    bool Run(int exchange, Date from, Date to) {
+        modLedrovo::gExchange = exchange;
+        controls.from = from;
+        controls.to = to;
+        log.Cut(log.Text().size());
+        ExchangeRunSteps steps(transfer, log, watchdog, controls, [this] { return indices; });
+        RunContext ctx{transfer, log, watchdog, controls, steps, [] {}, [](const std::string&) {}, [] {}};
+        return RunDownload(ctx);
+    }
+    std::string Folder(int ex) const { return modLedrovo::gDataFolder[ex]; }
+    std::vector<std::string> Lines(const fs::path& file) {
+        std::vector<std::string> lines;
+        std::string text = ReadFile(file), line;
+        for (size_t start = 0, nl; (nl = text.find("\r\n", start)) != std::string::npos; start = nl + 2)
+            lines.push_back(text.substr(start, nl - start));
+        return lines;
+    }
+
+    Politeness saved;
+    TempDir dir;
+    testsupport::MirrorFiles server;
+    CFileDownload transfer;
+    MemoryLog log;
+    CountingWatchdog watchdog;
+    FixedControls controls;
+    IndexSelection indices;
+};
+
+const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n";
+const std::string kHeader = std::string(kCommonHeader) + "\n";
+
+}  // namespace
+
+// The real excerpt of 28 August 2026 from the new address, open interest from the delivery file, and
+// the index quotes from the day's closing file.
+TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
+    const Date d = MakeDate(2026, 8, 28);
+    server.Serve(DaySourceFor(modLedrovo::kNSE, d, "").address,
+                 Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
+                     Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
+    server.Serve(OpenInterestAddress(d),
+                 "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,28082026,0000000\n"
+                 "Trade Date <28-AUG-2026>,Settlement Type <N>\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
+    server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) +
+                                              "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
+    controls.downloadOption = modLedrovo::kEodAndIndices;
+    controls.indexCaption = "&Indices\rSelected";
+    indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
+
+    EXPECT_TRUE(Run(modLedrovo::kNSE, d, d));
+    EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n"
+                          "Completed Downloading for : NIFTY\r\n" + kClosing);
+    const auto lines = Lines(Folder(0) + "/20260828.txt");
+    ASSERT_EQ(lines.size(), 88u);  // "All": every row of the excerpt
+    EXPECT_EQ(lines[0], "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI");
+    EXPECT_EQ(lines[44], "20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206,120000");
+    EXPECT_EQ(lines[45], "21STCENMGM,28-AUG-2026,41.74,41.74,41.16,41.16,3530,0");
+    EXPECT_EQ(ReadFile(Folder(0) + "/index.csv"),
+              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,28082026,24100,24200,24000,24150,300000000\r\n");
+    // Only the import and index files stay.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"20260828.txt", "index.csv"}));
+}
+
+TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
+    const Date d = MakeDate(2024, 7, 8);
+    const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
+    server.Serve(DaySourceFor(modLedrovo::kBSE, d, "").address,
+                 kHeader +
+                     Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.", "7200.00,7300.00,7150.00,7250.50,7250.00,"
+                                                                      "7190.00,,7250.50,,,14648,106000000.00,1257,"
+                                                                      "F1,1,,,,,") +
+                     Row(head + "600010,INE000A01010,,F,,,,,SOME BOND", "100.00,100.00,100.00,100.00,100.00,100.00,"
+                                                                       ",100.00,,,5,500.00,1,F1,1,,,,,"));
+    EXPECT_TRUE(Run(modLedrovo::kBSE, d, d));
+    EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
+    EXPECT_EQ(Lines(Folder(1) + "/20240708.txt"),
+              (std::vector<std::string>{"SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN",
+                                        "ABB LTD.,500002,08-Jul-2024,7200.00,7300.00,7150.00,7250.50,14648"}));
+    EXPECT_FALSE(fs::exists(Folder(1) + "/BhavCopy_BSE_CM_0_0_0_20240708_F_0000.CSV"));
+    EXPECT_FALSE(fs::exists(Folder(1) + "/eq080724.csv"));
+}
+
+TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
+    const Date d = MakeDate(2024, 7, 8);
+    const std::string head = "2024-07-08,2024-07-08,FO,NSE,";
+    // Options first, as the common file may list them: the old order comes back.
+    const std::string day =
+        kHeader +
+        Row(head + "IDO,40000,,NIFTY,,2024-07-11,2024-07-11,24000.00,CE,NIFTY24711 24000 CE",
+            "330.00,360.00,310.00,345.00,345.00,300.00,24320.10,345.00,500000,1000,"
+            "300,1000.00,200,F1,25,,,,,") +
+        Row(head + "IDF,35001,,NIFTY,,2024-08-29,2024-08-29,,,NIFTY24AUGFUT",
+            "24400.00,24500.00,24350.00,24450.00,24450.00,24300.00,24320.10,24450.00,1000000,50000,"
+            "200,100000000.00,150,F1,25,,,,,") +
+        Row(head + "IDF,35000,,NIFTY,,2024-07-25,2024-07-25,,,NIFTY24JULFUT",
+            "24300.00,24400.00,24250.00,24350.00,24350.00,24200.00,24320.10,24350.00,12000000,-75000,"
+            "40000,900000000.00,9000,F1,25,,,,,") +
+        Row(head + "STF,50000,,SBIN,,2024-07-25,2024-07-25,,,SBIN24JULFUT",
+            "850.00,860.00,845.00,855.00,855.00,850.00,854.00,855.00,90000000,0,10,1000.00,10,F1,750,,,,,");
+    server.Serve(DaySourceFor(modLedrovo::kFO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
+    controls.optionData = true;
+    EXPECT_TRUE(Run(modLedrovo::kFO, d, d));
+    EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
+    EXPECT_EQ(Lines(Folder(2) + "/20240708.txt"),
+              (std::vector<std::string>{"SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI",
+                                        "NIFTY-I,08-Jul-2024,24300.00,24400.00,24250.00,24350.00,1000000,12000000",
+                                        "NIFTY-II,08-Jul-2024,24400.00,24500.00,24350.00,24450.00,5000,1000000",
+                                        "SBIN-I,08-Jul-2024,850.00,860.00,845.00,855.00,7500,90000000",
+                                        "NIFTY-I-CE-24000,08-Jul-2024,330.00,360.00,310.00,345.00,7500,500000"}));
+    // No lot file needed, none fetched.
+    EXPECT_EQ(server.Targets().size(), 1u);
+    EXPECT_FALSE(fs::exists(Folder(2) + "/mktlots.csv"));
+}
+
+struct BadReply {
+    const char* name;
+    int exchange;
+    std::string body;
+};
+
+class CommonLayoutBadReply : public CommonLayoutRun, public ::testing::WithParamInterface<BadReply> {};
+
+// A 200 that is not the asked file fails the date and leaves the earlier import file as it was.
+TEST_P(CommonLayoutBadReply, DateEndsInErrorAndNothingIsWritten) {
+    const auto& c = GetParam();
+    const Date d = MakeDate(2024, 7, 9);
+    server.Serve(DaySourceFor(c.exchange, d, "").address, c.body);
+    server.Serve(OpenInterestAddress(d), "1\n2\n3\n");
+    testsupport::WriteFile(Folder(c.exchange) + "/20240709.txt", "earlier");
+    EXPECT_FALSE(Run(c.exchange, d, d));
+    EXPECT_EQ(log.Text(), "09-07-2024....Error!\r\n" + kClosing);
+    EXPECT_EQ(ReadFile(Folder(c.exchange) + "/20240709.txt"), "earlier");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Folder(c.exchange))) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"20240709.txt"});
+}
+
+const std::string kHtml = "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head><body></body></html>\n";
+const std::string kOtherDay = std::string(kCommonHeader) + "\n" +
+                              "2024-07-08,2024-07-08,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,5,1,F1,1,,,,,"
+                              "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommonLayoutBadReply,
+    ::testing::Values(BadReply{"nseHtml", modLedrovo::kNSE, kHtml}, BadReply{"nseEmpty", modLedrovo::kNSE, ""},
+                      BadReply{"nseOtherTradeDate", modLedrovo::kNSE,
+                               Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)},
+                      BadReply{"bseHtml", modLedrovo::kBSE, kHtml}, BadReply{"bseEmpty", modLedrovo::kBSE, ""},
+                      BadReply{"foEmpty", modLedrovo::kFO, ""},
+                      BadReply{"foNseEquityFile", modLedrovo::kFO,
+                               Zip("BhavCopy_NSE_FO_0_0_0_20240709_F_0000.csv",
+                                   std::string(kCommonHeader) + "\n" +
+                                       "2024-07-09,2024-07-09,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,"
+                                       "5,1,F1,1,,,,,\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The polite client: refused requests are tried once more after a pause, with the cookies the
+// server set; requests to one host are spaced.
+TEST(PoliteClient, RefusedOnceThenServed) {
+    const Politeness saved = CFileDownload::GetPoliteness();
+    CFileDownload::SetPoliteness({std::chrono::milliseconds(150), std::chrono::milliseconds(50)});
+    TempDir dir;
+    testsupport::MirrorFiles server;
+    server.Serve("https://exchange.example/a.csv", {Reply{403, "<html>Access Denied</html>", "session=abc"},
+                                                    Reply{200, "data-a", ""}});
+    server.Serve("https://exchange.example/b.csv",
+                 {Reply{200, "<html><title>Access Restricted</title></html>", ""}, Reply{200, "data-b", ""}});
+    server.Serve("https://exchange.example/c.csv", {Reply{403, "no", ""}});
+    CFileDownload transfer;
+    EXPECT_TRUE(transfer.StartDownloading("https://exchange.example/a.csv", (dir / "a.csv").string()));
+    EXPECT_EQ(ReadFile(dir / "a.csv"), "data-a");
+    EXPECT_TRUE(transfer.StartDownloading("https://exchange.example/b.csv", (dir / "b.csv").string()));
+    EXPECT_EQ(ReadFile(dir / "b.csv"), "data-b");
+    testsupport::WriteFile(dir / "c.csv", "earlier");
+    EXPECT_FALSE(transfer.StartDownloading("https://exchange.example/c.csv", (dir / "c.csv").string()));
+    EXPECT_EQ(transfer.LastResponseCode(), 403);
+    EXPECT_EQ(ReadFile(dir / "c.csv"), "earlier");
+
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 6u);  // each refused address twice, no third try
+    EXPECT_EQ(seen[1].cookie, "session=abc");
+    EXPECT_EQ(seen[5].target, "/exchange.example/c.csv");
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i].at - seen[i - 1].at, std::chrono::milliseconds(120)) << i;  // spaced, allowing jitter
+    CFileDownload::SetPoliteness(saved);
+}
