@@ -122,6 +122,9 @@ bool Pace(CFileDownload::State& st, const std::string& host) {
     {
         PaceBook& book = Book();
         std::lock_guard lock(book.mutex);
+        const bool loopback = host == "localhost" || host.rfind("localhost:", 0) == 0 ||
+                              host.rfind("127.", 0) == 0 || host.rfind("[::1]", 0) == 0;
+        if (loopback && !book.politeness.paceLoopback) return true;
         const auto now = std::chrono::steady_clock::now();
         auto& next = book.nextSlot[host];
         slot = std::max(now, next);

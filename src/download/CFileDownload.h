@@ -20,10 +20,12 @@ enum TransferStatus : long {
 
 // How a run treats the exchanges' servers: requests to one host are spaced by minInterval, and a
 // refused request (403, or the exchange's "Access Restricted" page) is tried once more after
-// retryWait. Both waits keep raising progress reports and end early on an abort.
+// retryWait. Both waits keep raising progress reports and end early on an abort. A server on this
+// machine (a loopback mirror) is ours, not the exchange's: it is not paced unless paceLoopback.
 struct Politeness {
     std::chrono::milliseconds minInterval{350};  // about three requests a second to one host
     std::chrono::milliseconds retryWait{3000};
+    bool paceLoopback = false;
 };
 
 class CFileDownload : public IFileTransfer {

@@ -59,7 +59,7 @@ class CommonLayoutRun : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = CFileDownload::GetPoliteness();
-        CFileDownload::SetPoliteness({std::chrono::milliseconds(0), std::chrono::milliseconds(10)});
+        CFileDownload::SetPoliteness({std::chrono::milliseconds(0), std::chrono::milliseconds(10), false});
         modLedrovo::ResetRunState();
         for (int i = 0; i < 4; ++i) {
             modLedrovo::gDataFolder[i] = (dir / modLedrovo::DataFolderName(i)).string();
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 // server set; requests to one host are spaced.
 TEST(PoliteClient, RefusedOnceThenServed) {
     const Politeness saved = CFileDownload::GetPoliteness();
-    CFileDownload::SetPoliteness({std::chrono::milliseconds(150), std::chrono::milliseconds(50)});
+    CFileDownload::SetPoliteness({std::chrono::milliseconds(150), std::chrono::milliseconds(50), true});
     TempDir dir;
     testsupport::MirrorFiles server;
     server.Serve("https://exchange.example/a.csv", {Reply{403, "<html>Access Denied</html>", "session=abc"},
