@@ -14,10 +14,32 @@ namespace {
 
 // Columns of the common layout used here.
 enum Col {
-    kTradDt = 0, kSgmt = 2, kSrc = 3, kFinInstrmTp = 4, kFinInstrmId = 5, kIsin = 6, kTckrSymb = 7, kSctySrs = 8,
-    kXpryDt = 9, kStrkPric = 11, kOptnTp = 12, kFinInstrmNm = 13, kOpnPric = 14, kHghPric = 15, kLwPric = 16,
-    kClsPric = 17, kLastPric = 18, kPrvsClsgPric = 19, kSttlmPric = 21, kOpnIntrst = 22, kChngInOpnIntrst = 23,
-    kTtlTradgVol = 24, kTtlTrfVal = 25, kTtlNbOfTxsExctd = 26, kNewBrdLotQty = 28, kColumns = 34
+    kTradDt = 0,
+    kSgmt = 2,
+    kSrc = 3,
+    kFinInstrmTp = 4,
+    kFinInstrmId = 5,
+    kIsin = 6,
+    kTckrSymb = 7,
+    kSctySrs = 8,
+    kXpryDt = 9,
+    kStrkPric = 11,
+    kOptnTp = 12,
+    kFinInstrmNm = 13,
+    kOpnPric = 14,
+    kHghPric = 15,
+    kLwPric = 16,
+    kClsPric = 17,
+    kLastPric = 18,
+    kPrvsClsgPric = 19,
+    kSttlmPric = 21,
+    kOpnIntrst = 22,
+    kChngInOpnIntrst = 23,
+    kTtlTradgVol = 24,
+    kTtlTrfVal = 25,
+    kTtlNbOfTxsExctd = 26,
+    kNewBrdLotQty = 28,
+    kColumns = 34
 };
 
 constexpr std::string_view kNseHeader =
@@ -120,45 +142,44 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
             row += ',';
         };
         switch (kind) {
-        case CommonFile::NseEquity:
-            for (const int c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric, kPrvsClsgPric,
-                                kTtlTradgVol, kTtlTrfVal})
-                add(f[c]);
-            add(timestamp);
-            add(f[kTtlNbOfTxsExctd]);
-            add(f[kIsin]);
-            break;
-        case CommonFile::NseFo: {
-            const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
-            if (instrument.empty()) continue;  // not a future or an option
-            const auto expiry = ParseIsoDate(f[kXpryDt]);
-            if (!expiry)
-                return ConvertResult::Failure(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) +
-                                              "\" is not a date");
-            const auto contracts = ParseNumber(f[kTtlTradgVol]);
-            const auto lot = ParseNumber(f[kNewBrdLotQty]);
-            if (!contracts || !lot)
-                return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
-            const std::string_view strike = PlainStrike(f[kStrkPric]);
-            add(instrument);
-            add(f[kTckrSymb]);
-            add(OldDate(*expiry));
-            add(strike.empty() ? std::string_view("0") : strike);
-            add(f[kOptnTp].empty() ? std::string_view("XX") : f[kOptnTp]);
-            for (const int c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) add(f[c]);
-            add(FormatWhole(*contracts * *lot));
-            add(Lakhs(f[kTtlTrfVal]));
-            add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
-            add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
-            add(timestamp);
-            foRows.push_back({FoRank(instrument), std::string(f[kTckrSymb]), row});
-            continue;
-        }
-        case CommonFile::BseEquity:
-            for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
-                                kClsPric, kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
-                add(f[c]);  // the trailing comma leaves TDCLOINDI empty
-            break;
+            case CommonFile::NseEquity:
+                for (const int c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric,
+                                    kPrvsClsgPric, kTtlTradgVol, kTtlTrfVal})
+                    add(f[c]);
+                add(timestamp);
+                add(f[kTtlNbOfTxsExctd]);
+                add(f[kIsin]);
+                break;
+            case CommonFile::NseFo: {
+                const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
+                if (instrument.empty()) continue;  // not a future or an option
+                const auto expiry = ParseIsoDate(f[kXpryDt]);
+                if (!expiry)
+                    return ConvertResult::Failure(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) +
+                                                  "\" is not a date");
+                const auto contracts = ParseNumber(f[kTtlTradgVol]);
+                const auto lot = ParseNumber(f[kNewBrdLotQty]);
+                if (!contracts || !lot) return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
+                const std::string_view strike = PlainStrike(f[kStrkPric]);
+                add(instrument);
+                add(f[kTckrSymb]);
+                add(OldDate(*expiry));
+                add(strike.empty() ? std::string_view("0") : strike);
+                add(f[kOptnTp].empty() ? std::string_view("XX") : f[kOptnTp]);
+                for (const int c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) add(f[c]);
+                add(FormatWhole(*contracts * *lot));
+                add(Lakhs(f[kTtlTrfVal]));
+                add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
+                add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
+                add(timestamp);
+                foRows.push_back({FoRank(instrument), std::string(f[kTckrSymb]), row});
+                continue;
+            }
+            case CommonFile::BseEquity:
+                for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
+                                    kClsPric, kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
+                    add(f[c]);  // the trailing comma leaves TDCLOINDI empty
+                break;
         }
         WriteRecord(out, row);
     }

@@ -66,8 +66,7 @@ bool SameDate(const std::string& text, Date date) {
         return ec == std::errc() && end == text.data() + to && to > from;
     };
     if (!num(0, a, n1) || !num(a + 1, b, n2) || !num(b + 1, text.size(), year)) return false;
-    return year == Year(date) &&
-           ((n1 == Day(date) && n2 == Month(date)) || (n1 == Month(date) && n2 == Day(date)));
+    return year == Year(date) && ((n1 == Day(date) && n2 == Month(date)) || (n1 == Month(date) && n2 == Day(date)));
 }
 
 std::string Value(const std::string& field) {
@@ -81,8 +80,8 @@ bool IsWeekend(Date d) {
 }
 
 // The service's quotes of one entry, or nothing when it did not answer with quotes.
-std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry,
-                                       Date from, Date to, const std::string& temp) {
+std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,
+                                       Date to, const std::string& temp) {
     const std::string first = IndexAddresses::NseIndexRequest(entry.name, from, to);
     DeleteUrlCacheEntry(first);
     watchdog.Arm();

@@ -11,10 +11,10 @@
 #include "app/MainControls.h"
 #include "convert/BseConvert.h"
 #include "convert/CommonLayout.h"
+#include "convert/ConvertTestUtil.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
-#include "convert/ConvertTestUtil.h"
 
 using namespace ledrovo;
 using converttest::Fixture;
@@ -70,12 +70,17 @@ std::string NseToCommon(const std::vector<std::string>& oldLines) {
     std::string out = std::string(kCommonHeader) + "\n";
     for (size_t i = 1; i < oldLines.size(); ++i) {
         const auto f = Split(oldLines[i]);
-        out += CommonRow({{"TradDt", Iso(f[10])}, {"BizDt", Iso(f[10])}, {"Sgmt", "CM"}, {"Src", "NSE"},
-                          {"FinInstrmTp", "STK"}, {"FinInstrmId", std::to_string(i)}, {"ISIN", f[12]},
-                          {"TckrSymb", f[0]}, {"SctySrs", f[1]}, {"FinInstrmNm", f[0] + " LTD"}, {"OpnPric", f[2]},
-                          {"HghPric", f[3]}, {"LwPric", f[4]}, {"ClsPric", f[5]}, {"LastPric", f[6]},
-                          {"PrvsClsgPric", f[7]}, {"SttlmPric", f[5]}, {"TtlTradgVol", f[8]}, {"TtlTrfVal", f[9]},
-                          {"TtlNbOfTxsExctd", f[11]}, {"SsnId", "F1"}, {"NewBrdLotQty", "1"}}) +
+        out += CommonRow({{"TradDt", Iso(f[10])}, {"BizDt", Iso(f[10])},
+                          {"Sgmt", "CM"},         {"Src", "NSE"},
+                          {"FinInstrmTp", "STK"}, {"FinInstrmId", std::to_string(i)},
+                          {"ISIN", f[12]},        {"TckrSymb", f[0]},
+                          {"SctySrs", f[1]},      {"FinInstrmNm", f[0] + " LTD"},
+                          {"OpnPric", f[2]},      {"HghPric", f[3]},
+                          {"LwPric", f[4]},       {"ClsPric", f[5]},
+                          {"LastPric", f[6]},     {"PrvsClsgPric", f[7]},
+                          {"SttlmPric", f[5]},    {"TtlTradgVol", f[8]},
+                          {"TtlTrfVal", f[9]},    {"TtlNbOfTxsExctd", f[11]},
+                          {"SsnId", "F1"},        {"NewBrdLotQty", "1"}}) +
                "\n";
     }
     return out;
@@ -126,8 +131,7 @@ TEST(CommonLayout, NseRealDayGivesTheSameImportFile) {
 
 // The real excerpt of a day in the common layout: EQ and BE rows, the rest filtered out.
 TEST(CommonLayout, NseRealExcerpt) {
-    const std::string common =
-        ReadFile(RealData("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv"));
+    const std::string common = ReadFile(RealData("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv"));
     const std::string translated = Translate(common, CommonFile::NseEquity, MakeDate(2026, 8, 28));
     const auto day = Records(translated);
     ASSERT_EQ(day.size(), 88u);
@@ -152,11 +156,24 @@ TEST(CommonLayout, BseRealDayGivesTheSameImportFile) {
     std::string common = std::string(kCommonHeader) + "\r\n";
     for (size_t i = 1; i < oldLines.size(); ++i) {
         const auto f = Split(oldLines[i]);
-        common += CommonRow({{"TradDt", "2019-07-08"}, {"BizDt", "2019-07-08"}, {"Sgmt", "CM"}, {"Src", "BSE"},
-                             {"FinInstrmTp", f[3]}, {"FinInstrmId", f[0]}, {"FinInstrmNm", f[1]}, {"SctySrs", f[2]},
-                             {"OpnPric", f[4]}, {"HghPric", f[5]}, {"LwPric", f[6]}, {"ClsPric", f[7]},
-                             {"LastPric", f[8]}, {"PrvsClsgPric", f[9]}, {"TtlNbOfTxsExctd", f[10]},
-                             {"TtlTradgVol", f[11]}, {"TtlTrfVal", f[12]}, {"NewBrdLotQty", "1"}}) +
+        common += CommonRow({{"TradDt", "2019-07-08"},
+                             {"BizDt", "2019-07-08"},
+                             {"Sgmt", "CM"},
+                             {"Src", "BSE"},
+                             {"FinInstrmTp", f[3]},
+                             {"FinInstrmId", f[0]},
+                             {"FinInstrmNm", f[1]},
+                             {"SctySrs", f[2]},
+                             {"OpnPric", f[4]},
+                             {"HghPric", f[5]},
+                             {"LwPric", f[6]},
+                             {"ClsPric", f[7]},
+                             {"LastPric", f[8]},
+                             {"PrvsClsgPric", f[9]},
+                             {"TtlNbOfTxsExctd", f[10]},
+                             {"TtlTradgVol", f[11]},
+                             {"TtlTrfVal", f[12]},
+                             {"NewBrdLotQty", "1"}}) +
                   "\r\n";
     }
     const std::string translated = Translate(common, CommonFile::BseEquity, d);
@@ -204,14 +221,30 @@ TEST(CommonLayout, FoDayGivesTheSameImportFile) {
         const auto& set = expiries[f[0].substr(0, 3) + f[1]];
         const auto rank = std::distance(set.begin(), set.find(*ParseDayMonthYear(f[2])));
         const auto lot = traded(f) ? *lots.Lot(lots.FindMarketLot(f[1]), static_cast<int>(rank) + 1) : 1.0;
-        common += CommonRow({{"TradDt", "2017-01-24"}, {"BizDt", "2017-01-24"}, {"Sgmt", "FO"}, {"Src", "NSE"},
-                             {"FinInstrmTp", kTypes.at(f[0])}, {"FinInstrmId", std::to_string(i)}, {"TckrSymb", f[1]},
-                             {"XpryDt", Iso(f[2])}, {"FininstrmActlXpryDt", Iso(f[2])},
-                             {"StrkPric", option ? f[3] + ".00" : ""}, {"OptnTp", option ? f[4] : ""},
-                             {"FinInstrmNm", f[1]}, {"OpnPric", f[5]}, {"HghPric", f[6]}, {"LwPric", f[7]},
-                             {"ClsPric", f[8]}, {"LastPric", f[8]}, {"SttlmPric", f[9]}, {"OpnIntrst", f[12]},
-                             {"ChngInOpnIntrst", f[13]}, {"TtlTradgVol", f[10]}, {"TtlTrfVal", "100"},
-                             {"SsnId", "F1"}, {"NewBrdLotQty", FormatWhole(lot)}}) +
+        common += CommonRow({{"TradDt", "2017-01-24"},
+                             {"BizDt", "2017-01-24"},
+                             {"Sgmt", "FO"},
+                             {"Src", "NSE"},
+                             {"FinInstrmTp", kTypes.at(f[0])},
+                             {"FinInstrmId", std::to_string(i)},
+                             {"TckrSymb", f[1]},
+                             {"XpryDt", Iso(f[2])},
+                             {"FininstrmActlXpryDt", Iso(f[2])},
+                             {"StrkPric", option ? f[3] + ".00" : ""},
+                             {"OptnTp", option ? f[4] : ""},
+                             {"FinInstrmNm", f[1]},
+                             {"OpnPric", f[5]},
+                             {"HghPric", f[6]},
+                             {"LwPric", f[7]},
+                             {"ClsPric", f[8]},
+                             {"LastPric", f[8]},
+                             {"SttlmPric", f[9]},
+                             {"OpnIntrst", f[12]},
+                             {"ChngInOpnIntrst", f[13]},
+                             {"TtlTradgVol", f[10]},
+                             {"TtlTrfVal", "100"},
+                             {"SsnId", "F1"},
+                             {"NewBrdLotQty", FormatWhole(lot)}}) +
                   "\n";
     }
     const Date d = MakeDate(2017, 1, 24);
@@ -240,13 +273,22 @@ TEST(CommonLayout, FoUnitsNeedNoLotFile) {
     TempDir dir;
     const std::string folder = dir.str();
     testsupport::WriteFile(LotFilePath(folder), "broken\n");
-    const std::string common =
-        std::string(kCommonHeader) + "\n" +
-        CommonRow({{"TradDt", "2024-07-08"}, {"Sgmt", "FO"}, {"Src", "NSE"}, {"FinInstrmTp", "STF"},
-                   {"TckrSymb", "ABC"}, {"XpryDt", "2024-07-25"}, {"OpnPric", "10"}, {"HghPric", "11"},
-                   {"LwPric", "9"}, {"ClsPric", "10.5"}, {"SttlmPric", "10.5"}, {"OpnIntrst", "4000"},
-                   {"TtlTradgVol", "10"}, {"NewBrdLotQty", "250"}}) +
-        "\n";
+    const std::string common = std::string(kCommonHeader) + "\n" +
+                               CommonRow({{"TradDt", "2024-07-08"},
+                                          {"Sgmt", "FO"},
+                                          {"Src", "NSE"},
+                                          {"FinInstrmTp", "STF"},
+                                          {"TckrSymb", "ABC"},
+                                          {"XpryDt", "2024-07-25"},
+                                          {"OpnPric", "10"},
+                                          {"HghPric", "11"},
+                                          {"LwPric", "9"},
+                                          {"ClsPric", "10.5"},
+                                          {"SttlmPric", "10.5"},
+                                          {"OpnIntrst", "4000"},
+                                          {"TtlTradgVol", "10"},
+                                          {"NewBrdLotQty", "250"}}) +
+                               "\n";
     testsupport::WriteFile(dir / "common.csv", common);
     const Date d = MakeDate(2024, 7, 8);
     ASSERT_TRUE(CommonToOldLayout((dir / "common.csv").string(), (dir / "day.csv").string(), CommonFile::NseFo, d));
@@ -274,8 +316,8 @@ TEST_P(CommonLayoutRejects, FileThatIsNotTheAskedOne) {
     TempDir dir;
     testsupport::WriteFile(dir / "common.csv", c.body);
     testsupport::WriteFile(dir / "old.csv", "earlier");
-    const auto r = CommonToOldLayout((dir / "common.csv").string(), (dir / "old.csv").string(), c.kind,
-                                     MakeDate(2024, 7, 8));
+    const auto r =
+        CommonToOldLayout((dir / "common.csv").string(), (dir / "old.csv").string(), c.kind, MakeDate(2024, 7, 8));
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
     EXPECT_EQ(ReadFile(dir / "old.csv"), "earlier");
@@ -284,9 +326,18 @@ TEST_P(CommonLayoutRejects, FileThatIsNotTheAskedOne) {
 
 const std::string kHeaderLine = std::string(kCommonHeader) + "\r\n";
 std::string Row(const char* date, const char* segment, const char* source) {
-    return CommonRow({{"TradDt", date}, {"Sgmt", segment}, {"Src", source}, {"FinInstrmTp", "STK"},
-                      {"FinInstrmId", "500010"}, {"TckrSymb", "ABC"}, {"SctySrs", "EQ"}, {"OpnPric", "1"},
-                      {"HghPric", "1"}, {"LwPric", "1"}, {"ClsPric", "1"}, {"TtlTradgVol", "5"}}) +
+    return CommonRow({{"TradDt", date},
+                      {"Sgmt", segment},
+                      {"Src", source},
+                      {"FinInstrmTp", "STK"},
+                      {"FinInstrmId", "500010"},
+                      {"TckrSymb", "ABC"},
+                      {"SctySrs", "EQ"},
+                      {"OpnPric", "1"},
+                      {"HghPric", "1"},
+                      {"LwPric", "1"},
+                      {"ClsPric", "1"},
+                      {"TtlTradgVol", "5"}}) +
            "\r\n";
 }
 
@@ -302,6 +353,5 @@ INSTANTIATE_TEST_SUITE_P(
                    CommonFile::NseEquity, "trade date 2024-07-05"},
         RejectCase{"otherSegment", kHeaderLine + Row("2024-07-08", "CM", "NSE"), CommonFile::NseFo, "segment"},
         RejectCase{"otherExchange", kHeaderLine + Row("2024-07-08", "CM", "NSE"), CommonFile::BseEquity, "segment"},
-        RejectCase{"shortRow", kHeaderLine + "2024-07-08,2024-07-08,CM,NSE,STK\r\n", CommonFile::NseEquity,
-                   "fields"}),
+        RejectCase{"shortRow", kHeaderLine + "2024-07-08,2024-07-08,CM,NSE,STK\r\n", CommonFile::NseEquity, "fields"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -123,8 +123,10 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
 
     EXPECT_TRUE(Run(modLedrovo::kNSE, d, d));
-    EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n"
-                          "Completed Downloading for : NIFTY\r\n" + kClosing);
+    EXPECT_EQ(log.Text(),
+              "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n"
+              "Completed Downloading for : NIFTY\r\n" +
+                  kClosing);
     const auto lines = Lines(Folder(0) + "/20260828.txt");
     ASSERT_EQ(lines.size(), 88u);  // "All": every row of the excerpt
     EXPECT_EQ(lines[0], "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI");
@@ -142,13 +144,14 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
 TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
-    server.Serve(DaySourceFor(modLedrovo::kBSE, d, "").address,
-                 kHeader +
-                     Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.", "7200.00,7300.00,7150.00,7250.50,7250.00,"
-                                                                      "7190.00,,7250.50,,,14648,106000000.00,1257,"
-                                                                      "F1,1,,,,,") +
-                     Row(head + "600010,INE000A01010,,F,,,,,SOME BOND", "100.00,100.00,100.00,100.00,100.00,100.00,"
-                                                                       ",100.00,,,5,500.00,1,F1,1,,,,,"));
+    server.Serve(DaySourceFor(modLedrovo::kBSE, d, "").address, kHeader +
+                                                                    Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.",
+                                                                        "7200.00,7300.00,7150.00,7250.50,7250.00,"
+                                                                        "7190.00,,7250.50,,,14648,106000000.00,1257,"
+                                                                        "F1,1,,,,,") +
+                                                                    Row(head + "600010,INE000A01010,,F,,,,,SOME BOND",
+                                                                        "100.00,100.00,100.00,100.00,100.00,100.00,"
+                                                                        ",100.00,,,5,500.00,1,F1,1,,,,,"));
     EXPECT_TRUE(Run(modLedrovo::kBSE, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
     EXPECT_EQ(Lines(Folder(1) + "/20240708.txt"),
@@ -214,9 +217,10 @@ TEST_P(CommonLayoutBadReply, DateEndsInErrorAndNothingIsWritten) {
 }
 
 const std::string kHtml = "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head><body></body></html>\n";
-const std::string kOtherDay = std::string(kCommonHeader) + "\n" +
-                              "2024-07-08,2024-07-08,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,5,1,F1,1,,,,,"
-                              "\n";
+const std::string kOtherDay =
+    std::string(kCommonHeader) + "\n" +
+    "2024-07-08,2024-07-08,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,5,1,F1,1,,,,,"
+    "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonLayoutBadReply,
@@ -239,8 +243,8 @@ TEST(PoliteClient, RefusedOnceThenServed) {
     CFileDownload::SetPoliteness({std::chrono::milliseconds(150), std::chrono::milliseconds(50), true});
     TempDir dir;
     testsupport::MirrorFiles server;
-    server.Serve("https://exchange.example/a.csv", {Reply{403, "<html>Access Denied</html>", "session=abc"},
-                                                    Reply{200, "data-a", ""}});
+    server.Serve("https://exchange.example/a.csv",
+                 {Reply{403, "<html>Access Denied</html>", "session=abc"}, Reply{200, "data-a", ""}});
     server.Serve("https://exchange.example/b.csv",
                  {Reply{200, "<html><title>Access Restricted</title></html>", ""}, Reply{200, "data-b", ""}});
     server.Serve("https://exchange.example/c.csv", {Reply{403, "no", ""}});

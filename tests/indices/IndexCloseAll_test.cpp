@@ -41,8 +41,8 @@ std::string QuoteOf(const std::map<std::string, std::string>& day, const std::st
 struct RealFile {
     const char* name;
     Date date;
-    const char* nifty;         // S&P CNX NIFTY's quote
-    const char* missing;       // dialog names without a row that day
+    const char* nifty;    // S&P CNX NIFTY's quote
+    const char* missing;  // dialog names without a row that day
 };
 
 }  // namespace
@@ -123,8 +123,9 @@ TEST_F(NseIndexStepTest, RangeFromClosingFilesAcrossTheRename) {
     server.Serve(IndexCloseAllAddress(MakeDate(2015, 11, 6)), Day("06-11-2015", "CNX Nifty", "CNX Nifty Junior"));
     server.Serve(IndexCloseAllAddress(MakeDate(2015, 11, 10)), Day("10/11/2015", "Nifty 50", "Nifty Next 50"));
     EXPECT_TRUE(Run());
-    EXPECT_EQ(log.Text(), "Downloading INDICES Data from 06-11-15 to 10-11-15\r\nCompleted Downloading for : "
-                          "JUNIOR\r\nCompleted Downloading for : NIFTY\r\n");
+    EXPECT_EQ(log.Text(),
+              "Downloading INDICES Data from 06-11-15 to 10-11-15\r\nCompleted Downloading for : "
+              "JUNIOR\r\nCompleted Downloading for : NIFTY\r\n");
     EXPECT_EQ(ReadFile(dir / "index.csv"),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
               "JUNIOR,06112015,200,0,0,205,0\r\nJUNIOR,10112015,200,0,0,205,0\r\n"
@@ -150,8 +151,9 @@ TEST_F(NseIndexStepTest, RangeFromClosingFilesAcrossTheRename) {
 TEST_F(NseIndexStepTest, ServiceThatAnswersIsUsed) {
     controls.from = controls.to = MakeDate(2008, 4, 1);
     indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
-    server.Serve("https://www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=01-04-2008&to=01-04-2008&type=page",
-                 "<html></html>");
+    server.Serve(
+        "https://www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=01-04-2008&to=01-04-2008&type=page",
+        "<html></html>");
     server.Serve("https://www.nseindia.com/indices/history/S&P%20CNX%20NIFTY01-04-2008-01-04-2008.csv",
                  "Date,Open,High,Low,Close,Shares Traded\r\n01-Apr-2008,100.5,110,95.25,105,1200\r\n");
     EXPECT_TRUE(Run());
