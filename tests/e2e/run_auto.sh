@@ -102,6 +102,26 @@ missing_date)
     [ "$rc" -ne 0 ] || fail "a missing date exited 0"
     grep -q "^24-03-2020....Error!" "$work/stdout" || fail "no error line"
     ;;
+nse_common_layout)
+    # Today's files: the common layout for the day, the daily closing file for the index quotes.
+    settings 0
+    echo "S&P CNX NIFTY=NIFTY" >>"$XDG_CONFIG_HOME/ledrovo/settings.ini"
+    name=BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv
+    zipped "$realdata/nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv" "$name" \
+        "$work/mirror/nsearchives.nseindia.com/content/cm/$name.zip"
+    serve "$realdata/nse_index/ind_close_all_01092026.csv" \
+        "nsearchives.nseindia.com/content/indices/ind_close_all_01092026.csv"
+    run 2026-08-28 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    grep -q "^28-08-2026....Completed" "$work/stdout" || fail "no completed line"
+    grep -q "^20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206," "$work/prog/NSEFiles/20260828.txt" ||
+        fail "import file"
+    run 2026-09-01 AUTO NSE INDICESONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    grep -q "^Completed Downloading for : NIFTY" "$work/stdout" || fail "no index line"
+    grep -q "^NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690" "$work/prog/NSEFiles/index.csv" ||
+        fail "index quotes"
+    ;;
 *) fail "unknown scenario $scenario" ;;
 esac
 echo "PASS $scenario"
