@@ -205,22 +205,7 @@ ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string
 ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
                             const IMainControls& controls) {
     const MarketLots unitLots;  // the default row only: every lot is 1
-    std::ifstream day(mFileName, std::ios::binary);
-    if (!day) return ConvertResult::Failure("cannot open " + mFileName);
-    std::unique_ptr<AtomicOutput> import, metastock;
-    if (auto r = OpenOutput(import, ImportFilePath(foDataFolder, mDate)); !r) return r;
-    if (controls.CreateMetastock())
-        if (auto r = OpenOutput(metastock, MetastockPathFromDayFile(mFileName)); !r) return r;
-
-    auto r =
-        FilterFoStream(day, mDate, unitLots, import->Stream(), metastock ? &metastock->Stream() : nullptr, controls);
-    if (!r) return r;
-    if (r = import->Commit(); !r) return r;
-    if (metastock)
-        if (r = metastock->Commit(); !r) return r;
-    day.close();
-    DeleteIfExists(mFileName);
-    return {};
+    return FilterFoFile(mFileName, mDate, unitLots, foDataFolder, controls);
 }
 
 }  // namespace ledrovo

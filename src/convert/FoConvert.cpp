@@ -281,11 +281,8 @@ ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lo
     return {};
 }
 
-ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
-                          const IMainControls& controls) {
-    MarketLots lots;
-    if (auto r = lots.LoadMarketLots(LotFilePath(foDataFolder)); !r) return r;
-
+ConvertResult FilterFoFile(const std::string& mFileName, Date mDate, const MarketLots& lots,
+                           const std::string& foDataFolder, const IMainControls& controls) {
     std::ifstream day(mFileName, std::ios::binary);
     if (!day) return ConvertResult::Failure("cannot open " + mFileName);
     std::unique_ptr<AtomicOutput> import, metastock;
@@ -301,6 +298,13 @@ ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::s
     day.close();
     DeleteIfExists(mFileName);
     return {};
+}
+
+ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
+                          const IMainControls& controls) {
+    MarketLots lots;
+    if (auto r = lots.LoadMarketLots(LotFilePath(foDataFolder)); !r) return r;
+    return FilterFoFile(mFileName, mDate, lots, foDataFolder, controls);
 }
 
 }  // namespace ledrovo

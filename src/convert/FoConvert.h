@@ -64,4 +64,8 @@ ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lo
 ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
                           const IMainControls& controls);
 
+// FilterData1 with the lots given instead of read from the lot file.
+ConvertResult FilterFoFile(const std::string& mFileName, Date mDate, const MarketLots& lots,
+                           const std::string& foDataFolder, const IMainControls& controls);
+
 }  // namespace ledrovo

@@ -153,14 +153,10 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
 
 bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                         const IndexSelection& indices, const std::string& dataFolder) {
-    const std::string caption = controls.IndexCaption();
-    if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return true;
-    if (controls.DownloadOption() == modLedrovo::kEodOnly) return true;
-
+    if (!IndexStepWanted(controls)) return true;
     const Date from = controls.FromDate();
     const Date to = controls.ToDate();
-    log.Append("Downloading INDICES Data from " + FormatDate(from, "dd-mm-yy") + " to " + FormatDate(to, "dd-mm-yy") +
-               "\r\n");
+    AppendIndexStartLine(log, from, to);
     const std::string temp = (fs::path(dataFolder) / kTempQuotesFileName).string();
     const fs::path indexFile = fs::path(dataFolder) / kIndexFileName;
 

@@ -86,16 +86,23 @@ void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::s
     fs::remove(temp, ec);
 }
 
-bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
-                     const IndexSelection& indices, int exchange, const std::string& dataFolder) {
+bool IndexStepWanted(const IMainControls& controls) {
     const std::string caption = controls.IndexCaption();
-    if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return true;
-    if (controls.DownloadOption() == modLedrovo::kEodOnly) return true;
+    if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return false;
+    return controls.DownloadOption() != modLedrovo::kEodOnly;
+}
 
-    const Date from = controls.FromDate();
-    const Date to = controls.ToDate();
+void AppendIndexStartLine(IProgressLog& log, Date from, Date to) {
     log.Append("Downloading INDICES Data from " + FormatDate(from, "dd-mm-yy") + " to " + FormatDate(to, "dd-mm-yy") +
                "\r\n");
+}
+
+bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+                     const IndexSelection& indices, int exchange, const std::string& dataFolder) {
+    if (!IndexStepWanted(controls)) return true;
+    const Date from = controls.FromDate();
+    const Date to = controls.ToDate();
+    AppendIndexStartLine(log, from, to);
 
     const std::string temp = (fs::path(dataFolder) / kTempQuotesFileName).string();
     bool allFetched = true;

@@ -33,6 +33,11 @@ void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchan
 // line when absent), then deletes tmp1.csv. Throws IndexQuotesError.
 void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::string& alias, bool swapDayMonth);
 
+// False when the index step has nothing to do: no index selected, or end-of-day files only.
+bool IndexStepWanted(const IMainControls& controls);
+// "Downloading INDICES Data from dd-mm-yy to dd-mm-yy" and a line break.
+void AppendIndexStartLine(IProgressLog& log, Date from, Date to);
+
 // The index step of a download run. Does nothing when the Indices caption ends in "None" or the
 // download option is 2 (EOD only); otherwise logs the start line and fetches every ticked entry
 // of indices, in list order (NSE: exchange 0, BSE: exchange 1; other exchanges fetch nothing),
