@@ -17,6 +17,10 @@
 #include "amibroker/Export.h"
 #include "amibroker/Process.h"
 #include "app/modLedrovo.h"
+#include "convert/BseConvert.h"
+#include "convert/FileNames.h"
+#include "convert/FoConvert.h"
+#include "convert/NseConvert.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -215,7 +219,8 @@ TEST_F(ServerFixture, MissingServerShowsTheExportErrorAndEmptyDatabasePathTheDat
     EXPECT_TRUE(Servers().empty());  // the instance the run started was ended all the same
 }
 
-// Import files as the converters write them, built here from real exchange files.
+// Real exchange files through the converters, exported, and read back from the database; the
+// expected quotes are read off the exchange files here, independently of the converters.
 struct EndToEnd : ServerFixture {
     Quotes expected;  // what the database must hold: a later line of the same ticker and date wins
 
@@ -227,22 +232,21 @@ struct EndToEnd : ServerFixture {
         expected[{Trim(ticker), date}] = v;
     }
 
-    // NSE bhavcopy -> SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI (EQ and BE rows).
+    ledrovo::FixedControls choices;  // EQ and BE, no Metastock file, names as BSE symbols
+
+    // An NSE bhavcopy converted into the import file out (EQ and BE rows).
     void NseFile(const std::string& bhav, const std::string& out, bool expect) {
-        std::ofstream o(out, std::ios::binary);
-        for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy" / bhav)) {
-            if (line.rfind("SYMBOL", 0) == 0) {
-                o << "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n";
-                continue;
-            }
+        const fs::path source = fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy" / bhav;
+        const std::string dayFile = ledrovo::ReplaceAll(out, ".txt", ".csv");
+        fs::copy_file(source, dayFile, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(ledrovo::FilterData(dayFile, {}, false, choices).ok);
+        ASSERT_TRUE(fs::exists(out));
+        if (!expect) return;
+        for (const auto& line : Lines(source)) {
             const auto f = Split(line);
-            if (f[1] != "EQ" && f[1] != "BE") continue;
-            o << f[0] << ',' << f[10] << ',' << f[2] << ',' << f[3] << ',' << f[4] << ',' << f[5] << ',' << f[8]
-              << ",0\r\n";
-            if (expect) {
-                const std::vector<std::string> prices{f[2], f[3], f[4], f[5], f[8]};
-                Expect(f[0], "2016-01-01", prices, 0, 0);
-            }
+            if (f[0] == "SYMBOL" || (f[1] != "EQ" && f[1] != "BE")) continue;
+            const std::vector<std::string> prices{f[2], f[3], f[4], f[5], f[8]};
+            Expect(f[0], "2016-01-01", prices, 0, 0);
         }
     }
 };
@@ -301,17 +305,14 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     std::string someName, someCode;
     for (const auto& [file, date] : days) {
         const std::string iso = std::string("2019-07-") + date[0] + date[1];
-        std::ofstream o(bse / ("201907" + std::string(date, 2) + ".txt"), std::ios::binary);
+        const ledrovo::Date d = ledrovo::MakeDate(2019, 7, std::atoi(date));
+        const fs::path dayFile = bse / ("eq" + ledrovo::FormatDate(d, "ddmmyy") + ".csv");
+        fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file, dayFile);
+        ASSERT_TRUE(ledrovo::FilterBSEData(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok);
         for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file)) {
             const auto f = Split(line);
-            if (f[0] == "SC_CODE") {
-                o << "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n";
-                continue;
-            }
-            if (std::atoi(f[0].c_str()) >= 600000) continue;
+            if (f[0] == "SC_CODE" || std::atoi(f[0].c_str()) >= 600000) continue;
             // Names keep their padding in the file; the import trims them.
-            o << f[1] << ',' << f[0] << ',' << date << ',' << f[4] << ',' << f[5] << ',' << f[6] << ',' << f[7] << ','
-              << f[11] << "\r\n";
             const std::vector<std::string> prices{f[4], f[5], f[6], f[7], f[11]};
             Expect(f[1], iso, prices, 0, 0);
             someName = Trim(f[1]), someCode = f[0];
@@ -332,23 +333,25 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     // F&O: contract tickers, dd-Mmm-yyyy dates, volume in units and open interest.
     const fs::path fo = dir / "F&OFiles";
     fs::create_directories(fo);
-    testsupport::WriteFile(fo / "20110307.txt",
-                           "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
-                           "NIFTY-I,07-Mar-2011,5500,5550.5,5480,5520.25,1500000,2500000\r\n"
-                           "NIFTY-II,07-Mar-2011,5510,5560,5490,5530,30000,120000\r\n"
-                           "NIFTY-I-CE-5500,07-Mar-2011,80,95,70,90.5,45000,300000\r\n");
+    const ledrovo::Date foDay = ledrovo::MakeDate(2020, 3, 23);
+    fs::copy_file(fs::path(LEDROVO_SOURCE_DIR) / "tests/e2e/data/fo23MAR2020bhav.csv", fo / "fo23MAR2020bhav.csv");
+    fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv", ledrovo::LotFilePath(fo.string()));
+    choices.optionData = true;
+    ASSERT_TRUE(ledrovo::FilterData1((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok);
     const std::string foDb = (dir / "fodb").string();
     fs::create_directories(foDb);
     modLedrovo::gExchange = modLedrovo::kFO;
     modLedrovo::gDataFolder[2] = fo.string();
     modLedrovo::gDatabasePath[2] = foDb;
-    controls.from = controls.to = ledrovo::MakeDate(2011, 3, 7);
+    controls.from = controls.to = foDay;
     modLedrovo::gAutoMode = true;
     ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::EndProgram);
     const Quotes foQuotes = ReadQuotes(foDb);
-    ASSERT_EQ(foQuotes.size(), 3u);
-    EXPECT_EQ(foQuotes.at({"NIFTY-I", "2011-03-07"}), (Values{5500, 5550.5, 5480, 5520.25, 1500000, 2500000}));
-    EXPECT_EQ(foQuotes.at({"NIFTY-I-CE-5500", "2011-03-07"}), (Values{80, 95, 70, 90.5, 45000, 300000}));
+    // Three NIFTY and two SBIN futures, one traded option; lots 75 and 3000 from the real lot file.
+    ASSERT_EQ(foQuotes.size(), 6u);
+    EXPECT_EQ(foQuotes.at({"NIFTY-I", "2020-03-23"}), (Values{7945, 8080, 7583.6, 7636.1, 18775050, 12480150}));
+    EXPECT_EQ(foQuotes.at({"SBIN-II", "2020-03-23"}), (Values{199, 202, 189, 192.3, 4680000, 6039000}));
+    EXPECT_EQ(foQuotes.at({"NIFTY-I-CE-7500", "2020-03-23"}), (Values{560, 790, 390.5, 512.3, 2259600, 652275}));
     EXPECT_FALSE(modLedrovo::gRunFailed);
 }
 

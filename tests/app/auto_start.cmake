@@ -25,6 +25,6 @@ foreach(line "NSEDatabase=" "BSEDatabase=" "MCXDatabase=" "NCDDatabase=" "F&ODat
   endif()
 endforeach()
 string(REGEX MATCH "DefaultExchange=[^\n]*" def "${ini}")
-if(NOT def MATCHES "^DefaultExchange=0?$")
+if(NOT def STREQUAL "DefaultExchange=0")
   message(FATAL_ERROR "unexpected ${def}")
 endif()
