@@ -1,5 +1,6 @@
 #include "amibroker/BrokerFolder.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,14 @@ std::string DefaultDatabaseFolder(const std::string& brokerFolder) {
     std::string data = Env("XDG_DATA_HOME");
     if (data.empty()) data = Env("HOME").empty() ? brokerFolder : Env("HOME") + "/.local/share";
     return data + "/ledrovo/Default";
+}
+
+int UnixSocket(const std::string& path, sockaddr_un& addr) {
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
 }  // namespace amibroker

@@ -1,6 +1,8 @@
 #pragma once
 // Where the stand-in charting server listens: a per-user runtime folder that only its owner can
 // enter. Shared by the program's client and the server itself.
+#include <sys/un.h>
+
 #include <string>
 
 namespace amibroker {
@@ -19,6 +21,10 @@ bool BrokerFolderOverridden();
 bool PrepareBrokerFolder(const std::string& folder, std::string* why = nullptr);
 
 std::string SocketPath(const std::string& folder);
+
+// A new stream socket (close-on-exec) and the address of path for it; -1 when the path is too
+// long for a socket address or no socket could be made.
+int UnixSocket(const std::string& path, sockaddr_un& addr);
 std::string LockPath(const std::string& folder);
 
 // The database folder the server loads at first start.

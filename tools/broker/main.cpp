@@ -22,11 +22,8 @@
 namespace {
 
 int Listen(const std::string& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return -1;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr;
+    const int fd = amibroker::UnixSocket(path, addr);
     if (fd < 0) return -1;
     ::unlink(path.c_str());  // a socket left by an ended server; the lock says none is running
     const mode_t old = ::umask(077);
