@@ -16,8 +16,8 @@ function(ledrovo_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     LEDROVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    LEDROVO_REALDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/realdata"
+    LEDROVO_REALDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/realdata"
     LEDROVO_BIN_DIR="${LEDROVO_BIN_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -7,6 +7,7 @@
 #include "Broker.h"
 #include "ImportDefinition.h"
 #include "support/TempDir.h"
+#include "support/CaseName.h"
 
 using broker::Field;
 using testsupport::TempDir;
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"2019-03-18", Field::DateYMD, "2019-03-18"}, DateCase{"20190318", Field::DateYMD, "2019-03-18"},
         DateCase{"22-01-19", Field::DateDMY, "2019-01-22"}, DateCase{"01-01-45", Field::DateDMY, "1945-01-01"},
         DateCase{"29-02-2023", Field::DateDMY, nullptr}, DateCase{"DATE", Field::DateDMY, nullptr},
-        DateCase{"02-XYZ-2008", Field::DateDMY, nullptr}, DateCase{"", Field::DateDMY, nullptr}));
+        DateCase{"02-XYZ-2008", Field::DateDMY, nullptr}, DateCase{"", Field::DateDMY, nullptr}),
+    [](const auto& info) { return ledrovo::test::CaseName(info.param.text, info.index); });
 
 TEST(Definition, ReadsCommandsAndComments) {
     std::istringstream in(

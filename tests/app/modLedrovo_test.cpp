@@ -8,6 +8,7 @@
 #include "settings/modRegister.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/CaseName.h"
 
 using namespace modLedrovo;
 using modRegister::ReadSettingValue;
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Grammar, CommandLineTest,
         CommandCase{"NSE AUTO", false, 0, 0, false},
         CommandCase{" AUTO NSE", false, 0, 0, false},  // empty first token
         CommandCase{"AUTO BSE EODONLY DOWNLOADONLY extra", true, 1, 2, true},
-        CommandCase{"AUTO\tNSE", false, 0, 0, false}));  // only the blank separates
+        CommandCase{"AUTO\tNSE", false, 0, 0, false}),
+    [](const auto& info) { return ledrovo::test::CaseName(info.param.args, info.index); });  // only the blank separates
 
 namespace {
 class StartTest : public ::testing::Test {
@@ -158,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, CheckWeekdayTest,
         WeekdayCase{MakeDate(2011, 3, 4), MakeDate(2011, 3, 6), false, "OK"},       // Fri..Sun
         WeekdayCase{MakeDate(2011, 3, 7), MakeDate(2011, 3, 7), false, "OK"},       // one Monday
         WeekdayCase{MakeDate(2011, 3, 8), MakeDate(2011, 3, 7), true, "Weekday"},   // ends before it starts
-        WeekdayCase{MakeDate(2011, 3, 6), MakeDate(2011, 3, 6), false, "Weekday"}));
+        WeekdayCase{MakeDate(2011, 3, 6), MakeDate(2011, 3, 6), false, "Weekday"}),
+    [](const auto& info) {
+        const auto& c = info.param;
+        return ledrovo::test::CaseName(ledrovo::FormatDate(c.from, "dd-mm") + "_" + ledrovo::FormatDate(c.to, "dd-mm") + (c.allow ? "_allow" : ""), info.index);
+    });
 
 TEST(Dates, PatternsAndWeekdays) {
     const auto d = MakeDate(2011, 3, 7);

@@ -9,6 +9,7 @@
 #include "indices/IndexList.h"
 #include "indices/ReadDate.h"
 #include "support/TempDir.h"
+#include "support/CaseName.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"01-01-99", 1999, 1, 1},
         // not dates
         DateCase{"", 0, 0, 0}, DateCase{"Open", 0, 0, 0}, DateCase{"10-04", 0, 0, 0}, DateCase{"10.04.2008", 0, 0, 0},
-        DateCase{"10-04-008", 0, 0, 0}, DateCase{"2008-04-10 09:15", 0, 0, 0}));
+        DateCase{"10-04-008", 0, 0, 0}, DateCase{"2008-04-10 09:15", 0, 0, 0}),
+    [](const auto& info) { return ledrovo::test::CaseName(info.param.text, info.index); });
 
 // ---- Requests ----
 

@@ -11,6 +11,7 @@
 #include "settings/modRegister.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/CaseName.h"
 
 using namespace ledrovo;
 using modRegister::ReadSettingValue;
@@ -125,7 +126,8 @@ TEST_P(TickAsksForAlias, StoresTrimmedTextOrTheName) {
 INSTANTIATE_TEST_SUITE_P(Answers, TickAsksForAlias,
                          ::testing::Values(AliasCase{"\n", "S&P CNX NIFTY"}, AliasCase{"   ", "S&P CNX NIFTY"},
                                            AliasCase{"", "S&P CNX NIFTY"},  // Cancel
-                                           AliasCase{" NIFTY ", "NIFTY"}));
+                                           AliasCase{" NIFTY ", "NIFTY"}),
+    [](const auto& info) { return ledrovo::test::CaseName(std::string("typed_") + info.param.typed, info.index); });
 
 TEST_F(IndexDialog, UntickClearsAndAliasBoxFollowsItsIndex) {
     WriteSettingValue("CNX IT", "IT");

@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "ui/main/frmLedrovo.h"
+#include "support/CaseName.h"
 
 using ledrovo::Answer;
 using ledrovo::frmLedrovo;
@@ -83,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwapBseCodeTest,
     ::testing::Values(SwapCase{0, true, 1, true, "1"},
                       SwapCase{0, false, 1, false, "untouched"},  // put back, asked once
                       SwapCase{1, true, 0, true, "untouched"},
-                      SwapCase{1, false, 0, true, "untouched"}));
+                      SwapCase{1, false, 0, true, "untouched"}),
+    [](const auto& info) {
+        return ledrovo::test::CaseName("loaded" + std::to_string(info.param.loaded) + (info.param.answerYes ? "Yes" : "No"), info.index);
+    });
 
 TEST_F(MainWindowControls, SwapBoxIgnoredWhileSettingsBusy) {
     frmLedrovo w;
