@@ -1,0 +1,27 @@
+#include "download/PlainProgressView.h"
+
+namespace ledrovo {
+
+PlainProgressView::PlainProgressView(ProgressForm& form) : PlainFormView(ProgressWindowSpec()), m_form(form) {}
+
+void PlainProgressView::RunModal() {
+    m_open = true;
+    m_form.Form_Activate();
+}
+
+void PlainProgressView::StartTimer(int intervalMs) {
+    m_timerActive = true;
+    m_interval = std::chrono::milliseconds(intervalMs);
+    m_nextTick = Clock::now() + m_interval;
+}
+
+void PlainProgressView::ServeEvents() {
+    if (onServeEvents) onServeEvents();
+    // Ticks that fell due while the transfer ran, one at a time, as a window's timer delivers them.
+    if (m_timerActive && Clock::now() >= m_nextTick) {
+        m_nextTick = Clock::now() + m_interval;
+        m_form.Timer1_Timer();
+    }
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,13 @@
+#pragma once
+// The progress window's controls as data.
+#include "base/ControlTable.h"
+
+namespace ledrovo {
+
+struct ProgressCtl {
+    enum : int { txtDownloadProgress, Label1, cmdStopDownload, kCount };
+};
+
+const WindowSpec& ProgressWindowSpec();
+
+}  // namespace ledrovo

@@ -1,0 +1,13 @@
+#pragma once
+// The indices dialog's controls as data.
+#include "base/ControlTable.h"
+
+namespace ledrovo {
+
+struct IndexCtl {
+    enum : int { Frame1, lblIndex, lblAlias, lstIndex, lstAlias, chkAll, cmdSave, cmdCancel, kCount };
+};
+
+const WindowSpec& IndexWindowSpec();
+
+}  // namespace ledrovo

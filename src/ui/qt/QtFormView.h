@@ -1,0 +1,68 @@
+#pragma once
+// The controls of a window table built as Qt widgets on a top-level widget, and the generic part
+// of a view: what a form asks of a control by its row. Values set from here raise no signal.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "base/ControlTable.h"
+#include "base/FormView.h"
+
+class QListWidgetItem;
+
+namespace ledrovo {
+
+// 15 twips a pixel at 96 dpi.
+constexpr int Tw(int twips) { return (twips + 7) / 15; }
+
+class QtFormView : public virtual IFormView {
+public:
+    // Builds spec's controls on window and sizes, titles and colours window.
+    QtFormView(QWidget* window, const WindowSpec& spec);
+
+    std::string Title() const override;
+    void SetTitle(const std::string& title) override;
+    std::string Text(int c) const override;
+    void SetText(int c, const std::string& text) override;
+    bool Visible(int c) const override;
+    void SetVisible(int c, bool visible) override;
+    bool Enabled(int c) const override;
+    void SetEnabled(int c, bool enabled) override;
+    bool Checked(int c) const override;
+    void SetChecked(int c, bool checked) override;
+    int ListIndex(int c) const override;
+    void SetListIndex(int c, int index) override;
+    int ItemCount(int c) const override;
+    std::string ItemText(int c, int item) const override;
+    void SetItems(int c, const std::vector<std::string>& items) override;
+    void AddItem(int c, const std::string& text) override;
+    void SetItemText(int c, int item, const std::string& text) override;
+    bool ItemSelected(int c, int item) const override;
+    void SetItemSelected(int c, int item, bool selected) override;
+    bool ItemChecked(int c, int item) const override;
+    void SetItemChecked(int c, int item, bool checked) override;
+    Date DateValue(int c) const override;
+    void SetDateValue(int c, Date d) override;
+    void ScrollToEnd(int c) override;
+
+    QWidget* Widget(int c) const { return m_widgets.at(static_cast<size_t>(c)); }
+    template <class T>
+    T* As(int c) const {
+        return qobject_cast<T*>(Widget(c));
+    }
+    const WindowSpec& Spec() const { return m_spec; }
+
+private:
+    QWidget* Build(const ControlSpec& spec, QWidget* parent);
+    QListWidgetItem* Item(int c, int item) const;
+
+    QWidget* m_window;
+    const WindowSpec& m_spec;
+    std::vector<QWidget*> m_widgets;
+    std::vector<std::string> m_texts;  // captions as the form set them
+};
+
+// Texts in the program use CR or CR LF between lines; Qt wants LF.
+QString DisplayText(const std::string& text);
+
+}  // namespace ledrovo

@@ -1,0 +1,146 @@
+#include "ui/qt/QtViews.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace ledrovo {
+namespace {
+
+void OnClick(QtFormView& view, int c, std::function<void()> handler) {
+    QObject::connect(view.As<QAbstractButton>(c), &QAbstractButton::clicked, std::move(handler));
+}
+
+// A box's Click runs whenever the user changes its value; changes from the form raise nothing.
+void OnToggle(QtFormView& view, int c, std::function<void()> handler) {
+    QObject::connect(view.As<QAbstractButton>(c), &QAbstractButton::toggled, std::move(handler));
+}
+
+}  // namespace
+
+QtMainView::QtMainView(MainForm& form) : QWidget(nullptr), QtFormView(this, MainWindowSpec()), m_form(form) {
+    using C = MainCtl;
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    OnToggle(*this, C::chkOptionData, [this] { m_form.chkOptionData_Click(); });
+    OnToggle(*this, C::chkScriptName, [this] { m_form.chkScriptName_Click(); });
+    // A user's pick runs the Click handler even when it picks the same entry again.
+    connect(As<QComboBox>(C::cboSource), &QComboBox::activated, this, [this] { m_form.cboSource_Click(); });
+    Widget(C::cboSource)->installEventFilter(this);
+    OnClick(*this, C::cmdDownload, [this] { m_form.cmdDownload_Click(); });
+    OnClick(*this, C::cmdExportToAmi, [this] { m_form.cmdExportToAmi_Click(); });
+    OnClick(*this, C::cmdAmiError, [this] { m_form.cmdAmiError_Click(); });
+    OnClick(*this, C::cmdIndex, [this] { m_form.cmdIndex_Click(); });
+    OnClick(*this, C::cmdExit, [this] { m_form.cmdExit_Click(); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+bool QtMainView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Widget(MainCtl::cboSource) && event->type() == QEvent::FocusIn) m_form.cboSource_GotFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QtMainView::closeEvent(QCloseEvent* e) {
+    m_form.Form_QueryUnload();
+    QWidget::closeEvent(e);
+}
+
+void QtMainView::Exit(int status) {
+    if (QCoreApplication::instance()) QCoreApplication::exit(status);
+    hide();
+}
+
+std::unique_ptr<IProgressView> QtMainView::NewProgressView(ProgressForm& form) {
+    return std::make_unique<QtProgressView>(form, this);
+}
+
+std::unique_ptr<IIndexView> QtMainView::NewIndexView(IndexForm& form) { return std::make_unique<QtIndexView>(form, this); }
+
+QtProgressView::QtProgressView(ProgressForm& form, QWidget* parent)
+    : QDialog(parent), QtFormView(this, ProgressWindowSpec()), m_form(form), m_timer(new QTimer(this)) {
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    m_timer->setObjectName("Timer1");
+    connect(m_timer, &QTimer::timeout, this, [this] { m_form.Timer1_Timer(); });
+    OnClick(*this, ProgressCtl::cmdStopDownload, [this] { m_form.cmdStopDownload_Click(); });
+}
+
+void QtProgressView::RunModal() { exec(); }
+
+void QtProgressView::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_activated) return;
+    m_activated = true;
+    // After show has returned, so the modal loop already serves events during the run.
+    QTimer::singleShot(0, this, [this] { m_form.Form_Activate(); });
+}
+
+void QtProgressView::Close() {
+    m_closing = true;
+    done(QDialog::Rejected);
+    m_closing = false;
+}
+
+void QtProgressView::reject() {
+    if (m_closing) QDialog::reject();
+    else m_form.Form_QueryUnload();
+}
+
+void QtProgressView::StartTimer(int intervalMs) {
+    m_timer->setInterval(intervalMs);
+    m_timer->start();
+}
+
+void QtProgressView::ServeEvents() { QCoreApplication::processEvents(); }
+
+QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
+    : QDialog(parent), QtFormView(this, IndexWindowSpec()), m_form(form) {
+    using C = IndexCtl;
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto* index = As<QListWidget>(C::lstIndex);
+    auto* alias = As<QListWidget>(C::lstAlias);
+    // Raised by a user's tick only: ticks from the form are the form's own.
+    connect(index, &QListWidget::itemChanged, this, [this, index](QListWidgetItem* item) {
+        m_form.lstIndex_ItemCheck(index->row(item));
+    });
+    connect(alias, &QListWidget::itemChanged, this, [this, alias](QListWidgetItem* item) {
+        m_form.lstAlias_ItemCheck(alias->row(item));
+    });
+    connect(index, &QListWidget::clicked, this, [this] { m_form.lstIndex_MouseUp(); });
+    connect(alias, &QListWidget::itemDoubleClicked, this, [this] { m_form.lstAlias_DblClick(); });
+    OnClick(*this, C::chkAll, [this] { m_form.chkAll_Click(); });
+    OnClick(*this, C::cmdSave, [this] { m_form.cmdSave_Click(); });
+    OnClick(*this, C::cmdCancel, [this] { m_form.cmdCancel_Click(); });
+}
+
+void QtIndexView::ShowModalAt(int left, int topTwips) {
+    int top = Tw(topTwips);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) top += screen->geometry().top();
+    move(left, top);
+    exec();
+}
+
+void QtIndexView::Hide() {
+    m_hiding = true;
+    done(QDialog::Accepted);
+    m_hiding = false;
+}
+
+void QtIndexView::reject() {
+    if (m_hiding) QDialog::reject();
+    else m_form.cmdCancel_Click();
+}
+
+MainViewFactory QtMainViews() {
+    return [](MainForm& form) { return std::make_unique<QtMainView>(form); };
+}
+
+}  // namespace ledrovo
