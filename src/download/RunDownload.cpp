@@ -256,7 +256,7 @@ bool RunDownload(RunContext& ctx) {
             ctx.log.ScrollLogToEnd();
 
             const int exchange = modLedrovo::gExchange;
-            const std::string folder = exchange >= 0 && exchange < 5 ? modLedrovo::gDataFolder[exchange] : "";
+            const std::string folder = modLedrovo::IsExchange(exchange) ? modLedrovo::gDataFolder[exchange] : "";
             // No file to fetch for other exchanges: the transfer below fails the date.
             const ArchiveSource src = DaySourceFor(exchange, d, folder);
             Step([&] { ctx.deleteUrlCacheEntry(); return true; });
