@@ -94,7 +94,8 @@ public:
             int rc;
             do rc = ::flock(m_fd, LOCK_EX);
             while (rc != 0 && errno == EINTR);
-            struct stat locked {}, current {};
+            struct stat locked = {};
+            struct stat current = {};
             if (rc != 0 || ::fstat(m_fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
                 Release();
                 return;
