@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 #include "convert/FileNames.h"
@@ -169,7 +170,9 @@ ConvertResult FoWriter::Write(std::string_view ticker, const std::vector<std::st
     if (!openInterest)
         return ConvertResult::Failure("open interest " + Quoted(f[12]) + " of " + std::string(ticker) +
                                       " is not a number");
-    const std::string volume = FormatWhole(*lot * *contracts);
+    const double units = *lot * *contracts;
+    if (!std::isfinite(units)) return ConvertResult::Failure("volume of " + std::string(ticker) + " is out of range");
+    const std::string volume = FormatWhole(units);
     const std::string oi = FormatWhole(*openInterest);
 
     m_out.assign(ticker).append(",").append(m_date);
