@@ -158,7 +158,8 @@ public:
     // The lot file replaced only by a reply that is one; any other reply is not kept.
     void FetchLotFile(const std::string& lotAddress, const std::string& lotFile) {
         const std::string reply = lotFile + kLotReplyEnding;
-        const bool isLotFile = Step([&] { return m_ctx.transfer.StartDownloading(lotAddress, reply) && IsLotFile(reply); });
+        const bool isLotFile =
+            Step([&] { return m_ctx.transfer.StartDownloading(lotAddress, reply) && IsLotFile(reply); });
         Step([&] {
             if (isLotFile) fs::rename(reply, lotFile);
             return true;

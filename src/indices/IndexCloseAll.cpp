@@ -80,7 +80,9 @@ bool IsWeekend(Date d) {
 }
 
 // The user pressed Stop (or closed the progress window): no further request.
-bool Stopped() { return modLedrovo::gStopRequested; }
+bool Stopped() {
+    return modLedrovo::gStopRequested;
+}
 
 // The service's quotes of one entry, or nothing when it did not answer with quotes.
 std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,

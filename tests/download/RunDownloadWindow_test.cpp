@@ -279,7 +279,8 @@ TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
 // without open interest and completes, and the page is not kept. A real delivery file is used.
 TEST_F(DownloadRunWindow, NseDeliveryReplyThatIsAPageIsNoOpenInterest) {
     const std::string csv = ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv");
-    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip",
+                 ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
     server.Serve(kNseDir + "2016/JAN/cm04JAN2016bhav.csv.zip",
                  testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
     server.Serve(kMto + "01012016.DAT", kPage);
@@ -312,7 +313,8 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
     frmLedrovo::SetValue(window->chkContract, 1);
     EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
     EXPECT_TRUE(ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
-    EXPECT_NE(ReadFile(Folder(2) + "/20200323.txt").find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
+    EXPECT_NE(ReadFile(Folder(2) + "/20200323.txt")
+                  .find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
               std::string::npos);
     EXPECT_EQ(FolderFiles(2), (std::vector<std::string>{"20200323.txt", "mktlots.csv"}));
     const auto targets = server.Targets();
@@ -329,7 +331,8 @@ TEST_F(DownloadRunWindow, StopDuringTheIndexStepFetchesNothingMore) {
     window->cboDownloadOption->setCurrentIndex(modLedrovo::kIndicesOnly);
     window->SetWatchdogInterval(60000);
     QTimer::singleShot(300, [] {
-        if (auto* w = qobject_cast<frmDownloadProgress*>(QApplication::activeModalWidget())) w->cmdStopDownload->click();
+        if (auto* w = qobject_cast<frmDownloadProgress*>(QApplication::activeModalWidget()))
+            w->cmdStopDownload->click();
     });
     EXPECT_EQ(Download(), "Downloading INDICES Data from 07-03-11 to 08-04-11\n");
     EXPECT_TRUE(modLedrovo::gStopRequested);

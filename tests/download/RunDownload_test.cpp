@@ -195,18 +195,21 @@ TEST_P(RunDownloadFailures, DateLineTellsTheOutcome) {
     EXPECT_EQ(left, expected);
 }
 
+// The converter's call with and without the open-interest file.
+constexpr char kWithOi[] = "nse 20110307.csv oi";
+constexpr char kNoOi[] = "nse 20110307.csv nooi";
+
 INSTANTIATE_TEST_SUITE_P(Cases, RunDownloadFailures,
     ::testing::Values(
         FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
         FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
-        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", "nse 20110307.csv oi", true},
-        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", "nse 20110307.csv oi", true},
-        FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", "nse 20110307.csv oi", true},
-        FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", "nse 20110307.csv nooi", true},
-        FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", "nse 20110307.csv nooi", true},
-        FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", "nse 20110307.csv nooi", true},
-        FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", "nse 20110307.csv nooi",
-                    true}),
+        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
+        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
+        FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
+        FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
+        FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
+        FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", kNoOi, true},
+        FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", kNoOi, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
@@ -248,8 +251,9 @@ TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
     modLedrovo::gExchange = modLedrovo::kFO;
     controls.from = controls.to = MakeDate(2011, 3, 7);
     controls.contract = true;
-    transfer.served["https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip"] =
-        "zip";
+    const std::string archive =
+        "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
+    transfer.served[archive] = "zip";
     steps.members["fo07MAR2011bhav.csv.zip"] = {"fo07MAR2011bhav.csv"};
     const std::string lots = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv");
     auto files = [this] {

@@ -209,11 +209,12 @@ TEST_P(ProgressWindowStop, WindowStaysModalUntilTheRunReturned) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ProgressWindowStop,
-                         ::testing::Values(StopWay{"stopButton", [](frmDownloadProgress& w) { w.cmdStopDownload->click(); }},
-                                           StopWay{"closeBox", [](frmDownloadProgress& w) { w.close(); }},
-                                           StopWay{"escape", [](frmDownloadProgress& w) { w.reject(); }}),
-                         ledrovo::test::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgressWindowStop,
+    ::testing::Values(StopWay{"stopButton", [](frmDownloadProgress& w) { w.cmdStopDownload->click(); }},
+                      StopWay{"closeBox", [](frmDownloadProgress& w) { w.close(); }},
+                      StopWay{"escape", [](frmDownloadProgress& w) { w.reject(); }}),
+    ledrovo::test::ByName());
 
 TEST_F(ProgressWindowTest, RunStartsOnceOnShowAndEndsWithExit) {
     frmDownloadProgress w;

@@ -101,7 +101,9 @@ protected:
     }
 
     bool Run() { return Run(transfer); }
-    bool Run(IFileTransfer& through) { return DownloadNseIndices(through, log, watchdog, controls, indices, dir.str()); }
+    bool Run(IFileTransfer& through) {
+        return DownloadNseIndices(through, log, watchdog, controls, indices, dir.str());
+    }
 
     static std::string Day(const char* date, const std::string& nifty, const std::string& junior) {
         return std::string(kCloseAllHeader) + "\n" + nifty + "," + date + ",100,110,90,105,1,1,5000,1,1,1,1\n" +
@@ -171,6 +173,10 @@ TEST_F(NseIndexStepTest, ServiceThatAnswersIsUsed) {
 }
 
 namespace {
+std::string RealCloseAll() {
+    return ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_index/ind_close_all_01092026.csv");
+}
+
 struct EmptyAnswer {
     const char* name;
     const char* reply;  // the service's file reply, status 200
@@ -185,12 +191,12 @@ TEST_P(NseIndexServiceWithoutQuotes, FallsBackOnTheClosingFiles) {
     indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
     server.Serve(IndexAddresses::NseIndexRequest("S&P CNX NIFTY", d, d), "<html></html>");
     server.Serve(IndexAddresses::NseIndexFileRequest("S&P CNX NIFTY", d, d), GetParam().reply);
-    server.Serve(IndexCloseAllAddress(d), ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_index/ind_close_all_01092026.csv"));
+    server.Serve(IndexCloseAllAddress(d), RealCloseAll());
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 01-09-26 to 01-09-26\r\nCompleted Downloading for : NIFTY\r\n");
-    EXPECT_EQ(ReadFile(dir / "index.csv"),
-              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
+    EXPECT_EQ(ReadFile(dir / "index.csv"), "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
+                                           "NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
     EXPECT_EQ(server.Targets().size(), 3u);
     EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
 }
@@ -216,8 +222,7 @@ class NseIndexStepStop : public NseIndexStepTest, public ::testing::WithParamInt
 TEST_P(NseIndexStepStop, NoRequestAfterTheStop) {
     controls.from = MakeDate(2026, 8, 31);  // Monday
     controls.to = MakeDate(2026, 9, 4);     // Friday
-    server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)),
-                 ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_index/ind_close_all_01092026.csv"));
+    server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll());
     testsupport::StoppingTransfer stopping(transfer, GetParam().stopAt);
     EXPECT_FALSE(Run(stopping));
     EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));
