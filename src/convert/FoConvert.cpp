@@ -235,6 +235,23 @@ ConvertResult MarketLots::LoadMarketLots(const std::string& path) {
     return Load(in);
 }
 
+bool IsLotFile(std::istream& in) {
+    std::string line;
+    if (!ReadLine(in, line)) return false;
+    std::vector<std::string_view> f;
+    SplitFields(line, f);
+    if (f.size() < 2 || !IsHeaderSymbol(f[1])) return false;
+    in.clear();
+    in.seekg(0);
+    MarketLots lots;
+    return static_cast<bool>(lots.Load(in));
+}
+
+bool IsLotFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in && IsLotFile(in);
+}
+
 int MarketLots::FindMarketLot(std::string_view symbol) const {
     const auto it = m_firstRow.find(symbol);
     return it == m_firstRow.end() ? 0 : it->second;
