@@ -29,7 +29,7 @@ struct ExchangeTexts {
 constexpr ExchangeTexts kRemembered[] = {{"NSEDatabase", "NSE"}, {"BSEDatabase", "BSE"}, {"F&ODatabase", "F&O"}};
 
 std::string& DatabasePathOf(int exchange) {
-    if (exchange < 0 || exchange > 4) throw std::out_of_range("exchange index");
+    if (!modLedrovo::IsExchange(exchange)) throw std::out_of_range("exchange index");
     return modLedrovo::gDatabasePath[exchange];
 }
 }  // namespace
@@ -74,7 +74,7 @@ void AmiErrorClick(IAmiWindow& window) {
         return;
     }
     const int ex = modLedrovo::gExchange;
-    if (ex < 0 || ex > 4) return;
+    if (!modLedrovo::IsExchange(ex)) return;
     const std::string path = Prompts().BrowseForFolder("C:\\");
     if (path.empty()) return;
     window.SetDatabaseLabel(path);

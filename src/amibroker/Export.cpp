@@ -22,7 +22,7 @@ IAutomationObject& Broker() {
 
 int SelectedExchange() {
     const int ex = modLedrovo::gExchange;
-    if (ex < 0 || ex > 4) throw std::out_of_range("exchange index");
+    if (!modLedrovo::IsExchange(ex)) throw std::out_of_range("exchange index");
     return ex;
 }
 

@@ -1,8 +1,9 @@
 #include "app/Dates.h"
 
 #include <cctype>
-#include <cstdio>
 #include <ctime>
+
+#include "app/Numbers.h"
 
 namespace ledrovo {
 namespace {
@@ -13,17 +14,19 @@ std::string Lower(const std::string& s) {
     for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
 }
-
-std::string Padded(int value, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
-    return buf;
-}
 }  // namespace
 
 Date MakeDate(int year, int month, int day) {
     return std::chrono::sys_days{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
                                  std::chrono::day{static_cast<unsigned>(day)}};
+}
+
+std::optional<Date> ValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                          std::chrono::day{static_cast<unsigned>(day)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Date{ymd};
 }
 
 int Year(Date d) { return static_cast<int>(std::chrono::year_month_day{d}.year()); }
@@ -44,10 +47,10 @@ std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
     std::string out;
     for (size_t i = 0; i < p.size();) {
         if (p.compare(i, 4, "yyyy") == 0) {
-            out += Padded(Year(d), 4);
+            out += FormatInt(Year(d), 4);
             i += 4;
         } else if (p.compare(i, 2, "yy") == 0) {
-            out += Padded(Year(d) % 100, 2);
+            out += FormatInt(Year(d) % 100, 2);
             i += 2;
         } else if (p.compare(i, 3, "mmm") == 0) {
             std::string m = MonthAbbrev(Month(d));
@@ -56,10 +59,10 @@ std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
             out += m;
             i += 3;
         } else if (p.compare(i, 2, "mm") == 0) {
-            out += Padded(Month(d), 2);
+            out += FormatInt(Month(d), 2);
             i += 2;
         } else if (p.compare(i, 2, "dd") == 0) {
-            out += Padded(Day(d), 2);
+            out += FormatInt(Day(d), 2);
             i += 2;
         } else {
             out += pattern[i];

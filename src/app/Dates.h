@@ -9,6 +9,9 @@ namespace ledrovo {
 using Date = std::chrono::sys_days;
 
 Date MakeDate(int year, int month, int day);
+// The date when the calendar has that day (years 1 to 9999); none otherwise. Checked before the
+// numbers reach std::chrono, whose month and day keep only their low eight bits.
+std::optional<Date> ValidDate(int year, int month, int day);
 int Year(Date d);
 int Month(Date d);
 int Day(Date d);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -84,12 +83,12 @@ std::string ProgramFolder() {
 
 void SetProgramFolderForTesting(const std::string& folder) { g_programFolder = folder; }
 
-std::int16_t NumberValue(const std::string& text) {
+std::optional<std::int16_t> NumberValue(const std::string& text, int low, int high) {
     const std::string t = modRegister::Trim(text);
     int value = 0;
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (ec != std::errc() || ptr != t.data() + t.size()) return 0;
-    return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    if (ec != std::errc() || ptr != t.data() + t.size() || value < low || value > high) return std::nullopt;
+    return static_cast<std::int16_t>(value);
 }
 
 void InitRunState(const std::string& argText) {
@@ -118,10 +117,12 @@ void InitRunState(const std::string& argText) {
         gExchange = kNoExchangeChosen;
         gSwapBSECode = 0;
     } else {
-        gExchange = NumberValue(ReadSettingValue("DefaultExchange"));
-        gOptionData = NumberValue("0" + ReadSettingValue("OptionData"));
-        if (ReadSettingValue("SwapBSECode").empty()) WriteSettingValue("SwapBSECode", "0");
-        gSwapBSECode = NumberValue(ReadSettingValue("SwapBSECode"));
+        // A hand-edited value that is no exchange index counts as never chosen: the main window
+        // asks again instead of indexing the per-exchange arrays with it. The other settings stay.
+        gExchange = NumberValue(ReadSettingValue("DefaultExchange"), kNSE, kNCDEX).value_or(kNoExchangeChosen);
+        gOptionData = NumberValue("0" + ReadSettingValue("OptionData"), 0, 1).value_or(0);
+        if (!NumberValue(ReadSettingValue("SwapBSECode"), 0, 1)) WriteSettingValue("SwapBSECode", "0");
+        gSwapBSECode = NumberValue(ReadSettingValue("SwapBSECode"), 0, 1).value_or(0);
     }
     gSettingsBusy = false;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up: data folders, first-run settings, the command line and the run state.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace modLedrovo {
 // Exchange indexes, in the order of the main window's exchange list.
 enum Exchange : std::int16_t { kNSE = 0, kBSE = 1, kFO = 2, kMCX = 3, kNCDEX = 4 };
 inline constexpr std::int16_t kNoExchangeChosen = 50;
+
+// Whether i indexes the per-exchange arrays (gDatabasePath, gDataFolder).
+inline constexpr bool IsExchange(int i) { return i >= kNSE && i <= kNCDEX; }
+// The exchanges this program downloads and exports; MCX and NCDEX are listed only.
+inline constexpr bool IsServedExchange(int i) { return i >= kNSE && i <= kFO; }
 
 // Download option codes; 10 exists only on the command line.
 enum DownloadOption : std::int16_t {
@@ -60,8 +66,9 @@ void SetProgramFolderForTesting(const std::string& folder);
 // Steps 1 to 6 of the start: folders, settings, command line, run state.
 void InitRunState(const std::string& argText);
 
-// Integer value of a stored number; text that is not a number counts as absent (0).
-std::int16_t NumberValue(const std::string& text);
+// Integer value of a stored number (blanks around it ignored) when it lies within low..high;
+// text that is no number, or a number outside that range, counts as absent (nullopt).
+std::optional<std::int16_t> NumberValue(const std::string& text, int low, int high);
 
 // "OK" when the range in txtFrom..txtTo holds a day to fetch, otherwise "Weekday".
 std::string CheckWeekday(const ledrovo::IMainControls& controls);

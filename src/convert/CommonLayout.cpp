@@ -1,11 +1,11 @@
 #include "convert/CommonLayout.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "app/Numbers.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 
@@ -52,16 +52,10 @@ constexpr std::string_view kBseHeader =
 
 std::optional<Date> ParseIsoDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int y = 0, m = 0, d = 0;
-    auto num = [](std::string_view s, int& v) {
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        return ec == std::errc() && end == s.data() + s.size();
-    };
-    if (!num(text.substr(0, 4), y) || !num(text.substr(5, 2), m) || !num(text.substr(8, 2), d)) return std::nullopt;
-    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
-                                          std::chrono::day{static_cast<unsigned>(d)}};
-    if (!ymd.ok()) return std::nullopt;
-    return Date{ymd};
+    const auto y = ParseDigits(text.substr(0, 4)), m = ParseDigits(text.substr(5, 2)),
+               d = ParseDigits(text.substr(8, 2));
+    if (!y || !m || !d) return std::nullopt;
+    return ValidDate(*y, *m, *d);
 }
 
 // 05-JUL-2024, as the old files write their dates.
@@ -93,9 +87,7 @@ int FoRank(std::string_view instrument) {
 std::string Lakhs(std::string_view value) {
     const auto v = ParseNumber(value);
     if (!v) return std::string(value);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", *v / 100000.0);
-    return buf;
+    return FormatFixed(*v / 100000.0, 2);
 }
 
 std::string Line(size_t number) {
@@ -160,6 +152,8 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
                 const auto contracts = ParseNumber(f[kTtlTradgVol]);
                 const auto lot = ParseNumber(f[kNewBrdLotQty]);
                 if (!contracts || !lot) return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
+                if (!std::isfinite(*contracts * *lot))
+                    return ConvertResult::Failure(Line(number) + ": volume in units is out of range");
                 const std::string_view strike = PlainStrike(f[kStrkPric]);
                 add(instrument);
                 add(f[kTckrSymb]);

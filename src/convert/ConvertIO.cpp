@@ -3,8 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+
+#include "app/Numbers.h"
 
 namespace ledrovo {
 
@@ -36,24 +37,10 @@ std::string_view TrimSpaces(std::string_view text) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    text = TrimSpaces(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return ParseDecimal(TrimSpaces(text));
 }
 
 namespace {
-std::optional<int> ParseSmall(std::string_view digits) {
-    int value = 0;
-    if (digits.empty() || digits.size() > 4) return std::nullopt;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
-
 std::optional<int> ParseMonth(std::string_view text) {
     static constexpr char kNames[] = "janfebmaraprmayjunjulaugsepoctnovdec";
     if (text.size() == 3 && std::isalpha(static_cast<unsigned char>(text[0]))) {
@@ -63,7 +50,7 @@ std::optional<int> ParseMonth(std::string_view text) {
             if (std::string_view(kNames + 3 * m, 3) == std::string_view(lower, 3)) return m + 1;
         return std::nullopt;
     }
-    return ParseSmall(text);
+    return text.size() <= 2 ? ParseDigits(text) : std::nullopt;
 }
 }  // namespace
 
@@ -73,15 +60,13 @@ std::optional<Date> ParseDayMonthYear(std::string_view text) {
     if (dash1 == std::string_view::npos) return std::nullopt;
     const auto dash2 = text.find('-', dash1 + 1);
     if (dash2 == std::string_view::npos) return std::nullopt;
-    const auto day = ParseSmall(text.substr(0, dash1));
+    const auto dayText = text.substr(0, dash1);
+    const auto day = dayText.size() <= 2 ? ParseDigits(dayText) : std::nullopt;
     const auto month = ParseMonth(text.substr(dash1 + 1, dash2 - dash1 - 1));
     const auto yearText = text.substr(dash2 + 1);
-    const auto year = yearText.size() == 4 ? ParseSmall(yearText) : std::nullopt;
+    const auto year = yearText.size() == 4 ? ParseDigits(yearText) : std::nullopt;
     if (!day || !month || !year) return std::nullopt;
-    const std::chrono::year_month_day ymd{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
-                                          std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!ymd.ok()) return std::nullopt;
-    return Date{ymd};
+    return ValidDate(*year, *month, *day);
 }
 
 std::string FormatWhole(double value) {
@@ -92,9 +77,7 @@ std::string FormatWhole(double value) {
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole));
         return std::string(buf, end);
     }
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", whole);
-    return buf;
+    return FormatFixed(whole, 0);
 }
 
 AtomicOutput::AtomicOutput(std::string target)

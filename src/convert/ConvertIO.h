@@ -33,15 +33,17 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields);
 // Leading and trailing blanks removed.
 std::string_view TrimSpaces(std::string_view text);
 
-// A decimal number as the exchange files write it ("75", "10.5", "-1.25e3"); blanks around it are
-// allowed, nothing else.
+// A finite decimal number as the exchange files write it ("75", ".27", "-1.25e3"); blanks around it
+// are allowed, nothing else ("nan" and "inf" are no numbers).
 std::optional<double> ParseNumber(std::string_view text);
 
-// A day-month-year date: "02-JAN-2008", "28-Mar-2019", "3-nov-1994" (English month names in any
-// letter case, or a month number).
+// A day-month-year date of the calendar: "02-JAN-2008", "28-Mar-2019", "3-nov-1994" (English
+// three-letter month names in any letter case, or a month number; one or two digits of day and
+// month, four of year).
 std::optional<Date> ParseDayMonthYear(std::string_view text);
 
-// Rounds halves to the even neighbour and writes a whole number without separators.
+// Rounds halves to the even neighbour and writes a whole number without separators; value must be
+// finite.
 std::string FormatWhole(double value);
 
 // Writes line and CR LF.

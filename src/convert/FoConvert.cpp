@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 #include "convert/FileNames.h"
@@ -169,7 +170,9 @@ ConvertResult FoWriter::Write(std::string_view ticker, const std::vector<std::st
     if (!openInterest)
         return ConvertResult::Failure("open interest " + Quoted(f[12]) + " of " + std::string(ticker) +
                                       " is not a number");
-    const std::string volume = FormatWhole(*lot * *contracts);
+    const double units = *lot * *contracts;
+    if (!std::isfinite(units)) return ConvertResult::Failure("volume of " + std::string(ticker) + " is out of range");
+    const std::string volume = FormatWhole(units);
     const std::string oi = FormatWhole(*openInterest);
 
     m_out.assign(ticker).append(",").append(m_date);
@@ -230,6 +233,23 @@ ConvertResult MarketLots::LoadMarketLots(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return ConvertResult::Failure("cannot open " + path);
     return Load(in);
+}
+
+bool IsLotFile(std::istream& in) {
+    std::string line;
+    if (!ReadLine(in, line)) return false;
+    std::vector<std::string_view> f;
+    SplitFields(line, f);
+    if (f.size() < 2 || !IsHeaderSymbol(f[1])) return false;
+    in.clear();
+    in.seekg(0);
+    MarketLots lots;
+    return static_cast<bool>(lots.Load(in));
+}
+
+bool IsLotFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in && IsLotFile(in);
 }
 
 int MarketLots::FindMarketLot(std::string_view symbol) const {

@@ -51,6 +51,11 @@ private:
     std::unordered_map<std::string, int, Hash, std::equal_to<>> m_firstRow;
 };
 
+// Whether in holds a lot file: a header line first (field 1 "SYMBOL") and every line readable into
+// the lot table. A page or a cut reply is none; the run keeps the lot file it had.
+bool IsLotFile(std::istream& in);
+bool IsLotFile(const std::string& path);
+
 // Converts an F&O day file read from day to its end; every line written is dated mDate. lots gives
 // the market lots. controls.OptionData() is asked for every line. metastock is null when no
 // Metastock file is wanted.

@@ -12,7 +12,29 @@ constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Ope
 // Texts of the series list entries "EQ" and "BE": the series codes compared with field 1.
 constexpr std::string_view kSeriesEQ = "EQ";
 constexpr std::string_view kSeriesBE = "BE";
+// Title line of the exchange's delivery file.
+constexpr std::string_view kDeliveryTitle = "Security Wise Delivery Position";
+constexpr size_t kMinDeliveryFields = 6;
 }  // namespace
+
+bool IsOpenInterestFile(std::istream& in) {
+    std::string line;
+    if (!ReadLine(in, line)) return false;
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (line.compare(0, kDeliveryTitle.size(), kDeliveryTitle) != 0) return false;
+    std::vector<std::string_view> fields;
+    for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
+        if (number <= 3) continue;
+        SplitFields(line, fields);
+        if (fields.size() < kMinDeliveryFields) return false;
+    }
+    return !in.bad();
+}
+
+bool IsOpenInterestFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in && IsOpenInterestFile(in);
+}
 
 ConvertResult OpenInterestTable::Load(std::istream& in) {
     m_first.clear();

@@ -36,6 +36,12 @@ private:
     size_t m_firstBadLine = 0;  // first line with fewer than three fields; 0 = none
 };
 
+// Whether in holds the exchange's delivery file: its title on line 1, and from line 4 up to the first
+// empty line records of at least six fields, so every symbol's lookup can succeed. A page or a cut
+// reply is none; the run then converts without open interest.
+bool IsOpenInterestFile(std::istream& in);
+bool IsOpenInterestFile(const std::string& path);
+
 // Converts an NSE day file read from day. openInterest is null when the day's open-interest file was
 // not fetched (open interest "0"); it is read at the first data row. metastock is null when no
 // Metastock file is wanted. Stops at the end or at the first empty line.

@@ -49,7 +49,7 @@ bool ExchangeRunSteps::FilterFoUnits(const std::string& csv, Date d) {
 
 bool ExchangeRunSteps::DownloadIndices(Date, Date) {
     const int exchange = modLedrovo::gExchange;
-    const std::string folder = exchange >= 0 && exchange < 5 ? modLedrovo::gDataFolder[exchange] : std::string();
+    const std::string folder = modLedrovo::IsExchange(exchange) ? modLedrovo::gDataFolder[exchange] : std::string();
     const IndexSelection indices = m_indices ? m_indices() : IndexSelection{};
     // NSE falls back on the daily index closing files where the history service does not answer.
     if (exchange == modLedrovo::kNSE)

@@ -5,6 +5,8 @@
 
 #include "app/modLedrovo.h"
 #include "convert/FileNames.h"
+#include "convert/FoConvert.h"
+#include "convert/NseConvert.h"
 
 namespace ledrovo {
 namespace fs = std::filesystem;
@@ -19,6 +21,8 @@ constexpr char kZipEnding[] = ".zip";
 constexpr char kOiBase[] = "https://nsearchives.nseindia.com/archives/equities/mto/MTO_";
 constexpr char kOiEnding[] = ".DAT";
 constexpr char kLotAddress[] = "https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
+// The lot-file reply lands here first; only a lot file replaces the one in use.
+constexpr char kLotReplyEnding[] = ".new";
 
 constexpr Date kEver = Date::min();
 const Date kCommonFrom = MakeDate(2024, 7, 8);
@@ -99,6 +103,23 @@ public:
         if (scroll) m_ctx.log.ScrollLogToEnd();
     }
 
+    // The date's open-interest file beside its day file. A reply that is no delivery file counts as
+    // not fetched and is not kept.
+    bool FetchOpenInterest(Date d, const std::string& dayFile) {
+        const std::string oiFile = OpenInterestPathFromDayFile(dayFile);
+        const bool fetched = Step([&] {
+            return m_ctx.transfer.StartDownloading(OpenInterestAddress(d), oiFile) && IsOpenInterestFile(oiFile);
+        });
+        if (!fetched) Step([&] { if (Exists(oiFile)) Remove(oiFile); return true; });
+        return fetched;
+    }
+
+    // A failed NSE date leaves neither its day file nor its open-interest file behind.
+    void DiscardNseDate(const std::string& dayFile) {
+        for (const std::string& file : {dayFile, OpenInterestPathFromDayFile(dayFile)})
+            Step([&] { if (Exists(file)) Remove(file); return true; });
+    }
+
     bool Nse(Date d, const std::string& folder, const ArchiveSource& src) {
         Status(15, kExtracted, false);
         bool ok = Step([&] { return m_ctx.steps.Extract(src.localPath, folder); });
@@ -112,10 +133,12 @@ public:
              });
         Step([&] { if (Exists(csv)) Remove(csv); return true; });
         Status(15, kConverting, false);
-        const std::string oiFile = OpenInterestPathFromDayFile(dayFile);
-        const bool oiFlag = Step([&] { return m_ctx.transfer.StartDownloading(OpenInterestAddress(d), oiFile); });
-        // A date whose archive did not unpack keeps its earlier import file.
-        ok = ok && Step([&] { return m_ctx.steps.FilterData(dayFile, d, oiFlag); });
+        // A date whose archive did not unpack asks for nothing more and keeps its earlier import file.
+        if (ok) {
+            const bool oiFlag = FetchOpenInterest(d, dayFile);
+            ok = Step([&] { return m_ctx.steps.FilterData(dayFile, d, oiFlag); });
+        }
+        if (!ok) DiscardNseDate(dayFile);
         Status(13, ok ? kCompleted : kError, true);
         return ok;
     }
@@ -132,15 +155,28 @@ public:
         return ok;
     }
 
+    // The lot file replaced only by a reply that is one; any other reply is not kept.
+    void FetchLotFile(const std::string& lotAddress, const std::string& lotFile) {
+        const std::string reply = lotFile + kLotReplyEnding;
+        const bool isLotFile =
+            Step([&] { return m_ctx.transfer.StartDownloading(lotAddress, reply) && IsLotFile(reply); });
+        Step([&] {
+            if (isLotFile) fs::rename(reply, lotFile);
+            return true;
+        });
+        Step([&] { if (Exists(reply)) Remove(reply); return true; });
+    }
+
     bool Fo(Date d, const std::string& folder, const ArchiveSource& src) {
         const std::string lotAddress = LotFileAddress();
         const std::string lotFile = folder + kSep + lotAddress.substr(lotAddress.size() - 11);
         Step([&] {
-            if (m_ctx.controls.Contract() || !Exists(lotFile)) m_ctx.transfer.StartDownloading(lotAddress, lotFile);
+            if (m_ctx.controls.Contract() || !Exists(lotFile)) FetchLotFile(lotAddress, lotFile);
             return true;
         });
         Status(15, kConverting, false);
-        bool ok = Step([&] {
+        // Without a lot file no volume can be had: the date fails unconverted.
+        bool ok = Exists(lotFile) && Step([&] {
             return m_ctx.steps.Extract(folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + kArchiveEnding,
                                        folder);
         });
@@ -175,11 +211,10 @@ public:
         if (nse) {
             Status(15, kConverting, false);
             if (ok) {
-                const std::string oiFile = OpenInterestPathFromDayFile(oldFile);
-                const bool oiFlag =
-                    Step([&] { return m_ctx.transfer.StartDownloading(OpenInterestAddress(d), oiFile); });
+                const bool oiFlag = FetchOpenInterest(d, oldFile);
                 ok = Step([&] { return m_ctx.steps.FilterData(oldFile, d, oiFlag); });
             }
+            if (!ok) DiscardNseDate(oldFile);
         } else if (exchange == modLedrovo::kBSE) {
             ok = ok && Step([&] { return m_ctx.steps.FilterBSEData(oldFile, ImportFilePath(folder, d), d); });
         } else {
@@ -256,7 +291,7 @@ bool RunDownload(RunContext& ctx) {
             ctx.log.ScrollLogToEnd();
 
             const int exchange = modLedrovo::gExchange;
-            const std::string folder = exchange >= 0 && exchange < 5 ? modLedrovo::gDataFolder[exchange] : "";
+            const std::string folder = modLedrovo::IsExchange(exchange) ? modLedrovo::gDataFolder[exchange] : "";
             // No file to fetch for other exchanges: the transfer below fails the date.
             const ArchiveSource src = DaySourceFor(exchange, d, folder);
             Step([&] { ctx.deleteUrlCacheEntry(); return true; });
@@ -288,6 +323,11 @@ bool RunDownload(RunContext& ctx) {
     }
     const bool indicesOk = Step([&] { return ctx.steps.DownloadIndices(ctx.controls.FromDate(), ctx.controls.ToDate()); });
     allOk = allOk && indicesOk;
+    // Stop pressed during the index step ends the run there, as at a date's stop test.
+    if (gStopRequested) {
+        if (ctx.closeWindow) ctx.closeWindow();
+        return false;
+    }
     ctx.log.Append(std::string(kClosingLine) + kCrLf);
     ctx.log.ScrollLogToEnd();
     if (ctx.setStopCaption) ctx.setStopCaption("E&xit");

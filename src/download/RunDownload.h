@@ -88,8 +88,9 @@ std::string LotFileAddress();
 // exists, otherwise a file in the same folder whose name differs only in letter case.
 std::string FindFileNoCase(const std::string& path);
 
-// Runs to the end of the range (or the stop test). Returns false when a date, or the index
-// download, failed; weekend dates are no failure.
+// Runs to the end of the range (or the stop test; a stop during the index step ends the run after
+// it, without the closing line). Returns false when a date, or the index download, failed, or the
+// run was stopped; weekend dates are no failure.
 bool RunDownload(RunContext& ctx);
 
 }  // namespace ledrovo

@@ -80,6 +80,10 @@ void frmDownloadProgress::RunEnded() {
 
 void frmDownloadProgress::Unload() {
     EchoFinalLines(true);
+    if (m_runActive) {
+        m_closeAfterRun = true;  // closed as the run returns
+        return;
+    }
     m_unloading = true;
     close();
     m_unloading = false;
@@ -100,6 +104,12 @@ void frmDownloadProgress::StartRun() {
     run(*this);
     m_runActive = false;
     RunEnded();
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        m_unloading = true;
+        close();
+        m_unloading = false;
+    }
     if (m_deleteAfterRun) deleteLater();
 }
 
@@ -113,6 +123,12 @@ bool frmDownloadProgress::event(QEvent* e) {
 
 void frmDownloadProgress::reject() {
     if (!m_unloading) StopRun();
+    // While the run goes on the window stays up and modal, so the main window takes no input (and
+    // cannot start a second run inside this one); it closes as the run returns.
+    if (m_runActive && !m_unloading) {
+        m_closeAfterRun = true;
+        return;
+    }
     QDialog::reject();
 }
 

@@ -31,7 +31,8 @@ public:
     void RunEnded();
     bool IsRunning() const { return m_runActive; }
 
-    // Closes the window at the run's own end (automatic mode): not a Stop.
+    // Closes the window at the run's own end (automatic mode, the stop test): not a Stop. Asked while
+    // the run is still on its way out, the window closes as the run returns.
     void Unload();
 
     IFileTransfer& FileTransfer() { return m_oFileDownload; }
@@ -61,7 +62,9 @@ public:
     CFileDownload m_oFileDownload;
 
 public slots:
-    void reject() override;  // the close box and Esc act as Stop: no run goes on invisibly
+    // The close box and Esc act as Stop: no run goes on invisibly. During a run the window closes
+    // only once the run has returned.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -81,6 +84,7 @@ private:
     bool m_runStarted = false;
     bool m_runActive = false;
     bool m_unloading = false;
+    bool m_closeAfterRun = false;  // Stop, the close box or Unload came during the run
     bool m_deleteAfterRun = false;
 };
 

@@ -79,13 +79,18 @@ bool IsWeekend(Date d) {
     return wd == 1 || wd == 7;
 }
 
+// The user pressed Stop (or closed the progress window): no further request.
+bool Stopped() {
+    return modLedrovo::gStopRequested;
+}
+
 // The service's quotes of one entry, or nothing when it did not answer with quotes.
 std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,
                                        Date to, const std::string& temp) {
     const std::string first = IndexAddresses::NseIndexRequest(entry.name, from, to);
     DeleteUrlCacheEntry(first);
     watchdog.Arm();
-    if (!transfer.StartDownloading(first, temp)) return std::nullopt;
+    if (!transfer.StartDownloading(first, temp) || Stopped()) return std::nullopt;
     watchdog.Arm();
     if (!transfer.StartDownloading(IndexAddresses::NseIndexFileRequest(entry.name, from, to), temp))
         return std::nullopt;
@@ -93,6 +98,8 @@ std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watch
         std::ifstream reply(temp, std::ios::binary);
         std::ostringstream out;
         ConvertIndexQuotes(reply, out, modLedrovo::kNSE, entry.alias, false);
+        // A reply without a quote line (empty, an empty first line, a header alone) is no answer.
+        if (out.str().empty()) return std::nullopt;
         return out.str();
     } catch (const std::exception&) {
         return std::nullopt;  // a page, not quotes
@@ -164,15 +171,17 @@ bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& w
     std::optional<std::vector<std::map<std::string, std::string>>> days;  // the range's closing files, read once
     for (const auto& entry : indices) {
         if (!entry.ticked) continue;
+        if (Stopped()) break;
         std::optional<std::string> lines;
         if (serviceAnswers) {
             lines = FromService(transfer, watchdog, entry, from, to, temp);
             serviceAnswers = lines.has_value();
         }
+        if (Stopped()) break;
         if (!lines) {
             if (!days) {
                 days.emplace();
-                for (Date d = from; d <= to; d += std::chrono::days{1}) {
+                for (Date d = from; d <= to && !Stopped(); d += std::chrono::days{1}) {
                     if (IsWeekend(d) && !controls.AllowWeekday()) continue;
                     watchdog.Arm();
                     if (!transfer.StartDownloading(IndexCloseAllAddress(d), temp)) continue;  // a holiday
@@ -181,6 +190,8 @@ bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& w
                     std::string why;
                     if (ReadCloseAll(in, d, quotes, why)) days->push_back(std::move(quotes));
                 }
+                // A range cut short by Stop is no quote set to write.
+                if (Stopped()) break;
             }
             std::string rows;
             for (const auto& day : *days) {
@@ -211,7 +222,7 @@ bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& w
     }
     std::error_code ec;
     fs::remove(temp, ec);
-    return allOk;
+    return allOk && !Stopped();
 }
 
 }  // namespace ledrovo

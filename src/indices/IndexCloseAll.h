@@ -34,7 +34,9 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
 // service's reply when it answers with quotes, else the entry's rows of the closing files of the range
 // (one file per date, weekends skipped unless allowed). Once the service failed it is not asked again
 // in the run. Lines go to <dataFolder>/index.csv under the entry's alias, and "Completed Downloading
-// for : <alias>" is logged for each entry that got quotes. Returns false when an entry got none.
+// for : <alias>" is logged for each entry that got quotes. A service reply without a quote line is no
+// answer. Stop (gStopRequested) ends the step before its next request, closing files included, and
+// the entry under way writes nothing. Returns false when an entry got none or the step was stopped.
 bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                         const IndexSelection& indices, const std::string& dataFolder);
 

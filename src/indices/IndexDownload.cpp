@@ -109,6 +109,11 @@ bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watc
     try {
         for (const auto& entry : indices) {
             if (!entry.ticked) continue;
+            // Stop (or closing the progress window) ends the step before its next request.
+            if (modLedrovo::gStopRequested) {
+                allFetched = false;
+                break;
+            }
             std::string first;
             if (exchange == modLedrovo::kNSE)
                 first = IndexAddresses::NseIndexRequest(entry.name, from, to);
@@ -122,6 +127,10 @@ bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watc
             if (!transfer.StartDownloading(first, temp)) {
                 allFetched = false;
                 continue;
+            }
+            if (modLedrovo::gStopRequested) {
+                allFetched = false;
+                break;
             }
 
             std::string second;

@@ -42,7 +42,9 @@ void AppendIndexStartLine(IProgressLog& log, Date from, Date to);
 // download option is 2 (EOD only); otherwise logs the start line and fetches every ticked entry
 // of indices, in list order (NSE: exchange 0, BSE: exchange 1; other exchanges fetch nothing),
 // logging "Completed Downloading for : <alias>" for each converted one.
-// Returns false when a request failed or a reply could not be converted (which ends the step).
+// Stop (gStopRequested) ends the step before its next request.
+// Returns false when a request failed or a reply could not be converted (which ends the step), or
+// when the step was stopped.
 bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                      const IndexSelection& indices, int exchange, const std::string& dataFolder);
 

@@ -1,18 +1,12 @@
 #include "indices/ReadDate.h"
 
 #include <cctype>
-#include <chrono>
 #include <vector>
+
+#include "app/Numbers.h"
 
 namespace ledrovo {
 namespace {
-
-bool AllDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (unsigned char c : s)
-        if (!std::isdigit(c)) return false;
-    return true;
-}
 
 // 1..12 for an English month name, full or its first three letters; 0 otherwise.
 int MonthNumber(const std::string& token) {
@@ -30,24 +24,20 @@ int MonthNumber(const std::string& token) {
 
 // Digits of a year: four as written, one or two through the 1930-2029 window.
 std::optional<int> YearOf(const std::string& token) {
-    if (!AllDigits(token)) return std::nullopt;
-    if (token.size() == 4) return std::stoi(token);
+    if (token.size() == 4) return ParseDigits(token);
     if (token.size() > 2) return std::nullopt;
-    const int yy = std::stoi(token);
-    return yy < 30 ? 2000 + yy : 1900 + yy;
+    const auto yy = ParseDigits(token);
+    if (!yy) return std::nullopt;
+    return *yy < 30 ? 2000 + *yy : 1900 + *yy;
 }
 
 std::optional<int> NumberOf(const std::string& token) {
-    if (!AllDigits(token) || token.size() > 2) return std::nullopt;
-    return std::stoi(token);
+    return token.size() <= 2 ? ParseDigits(token) : std::nullopt;
 }
 
 std::optional<Date> Valid(std::optional<int> year, std::optional<int> month, std::optional<int> day) {
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
-    const std::chrono::year_month_day ymd{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
-                                          std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!ymd.ok()) return std::nullopt;
-    return Date{ymd};
+    if (!year || !month || !day) return std::nullopt;
+    return ValidDate(*year, *month, *day);
 }
 
 std::vector<std::string> Tokens(const std::string& text, const std::string& separators) {

@@ -1,9 +1,12 @@
 #include "settings/SettingsFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,13 +30,8 @@ struct Line {
     std::string raw;
 };
 
-enum class LoadResult { Ok, Missing, Unreadable };
-
-LoadResult Load(const fs::path& file, std::vector<Line>& lines) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return ec ? LoadResult::Unreadable : LoadResult::Missing;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return LoadResult::Unreadable;
+std::vector<Line> Parse(std::istream& in) {
+    std::vector<Line> lines;
     std::string raw;
     while (std::getline(in, raw)) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -43,9 +41,85 @@ LoadResult Load(const fs::path& file, std::vector<Line>& lines) {
         if (eq != std::string::npos) l.name = raw.substr(0, eq);
         lines.push_back(std::move(l));
     }
+    return lines;
+}
+
+enum class LoadResult { Ok, Missing, Unreadable };
+
+LoadResult Load(const fs::path& file, std::vector<Line>& lines) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return ec ? LoadResult::Unreadable : LoadResult::Missing;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return LoadResult::Unreadable;
+    lines = Parse(in);
     if (in.bad()) return LoadResult::Unreadable;
     return LoadResult::Ok;
 }
+
+// The whole content of an open file, from its start; false on a read error.
+bool ReadAll(int fd, std::string& data) {
+    char buf[8192];
+    off_t at = 0;
+    while (true) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        data.append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Holds the settings file open and exclusively locked until destroyed. Writers replace the file
+// by a rename, so a lock won on a file that was replaced meanwhile is given up and taken again
+// on the current one.
+class WriteLock {
+public:
+    explicit WriteLock(const fs::path& file) {
+        while (true) {
+            // O_CREAT: there must be a file to lock; an empty one reads as a missing one.
+            m_fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (m_fd < 0) return;
+            int rc;
+            do rc = ::flock(m_fd, LOCK_EX);
+            while (rc != 0 && errno == EINTR);
+            struct stat locked = {};
+            struct stat current = {};
+            if (rc != 0 || ::fstat(m_fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
+                Release();
+                return;
+            }
+            if (::stat(file.c_str(), &current) == 0 && current.st_dev == locked.st_dev &&
+                current.st_ino == locked.st_ino)
+                return;
+            Release();
+        }
+    }
+    ~WriteLock() { Release(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+
+private:
+    void Release() {
+        if (m_fd >= 0) ::close(m_fd);  // closing the last descriptor drops the lock
+        m_fd = -1;
+    }
+    int m_fd = -1;
+};
 }  // namespace
 
 SettingsFile::SettingsFile(fs::path file) : m_file(std::move(file)) {}
@@ -82,9 +156,20 @@ long SettingsFile::Query(const std::string& name, StoredValue& out) {
 bool SettingsFile::Set(const std::string& name, const std::string& text) {
     if (name.empty() || name.find_first_of("=\r\n") != std::string::npos) return false;
     if (text.find_first_of("\r\n") != std::string::npos) return false;
-    std::vector<Line> lines;
+    std::error_code ec;
+    fs::create_directories(m_file.parent_path(), ec);
+    if (ec) return false;
+
+    // Another process (a scheduled run beside the open window) may write at the same moment:
+    // the file is read, changed and replaced under one lock, so its values are never dropped.
+    const WriteLock lock(m_file);
+    if (!lock.Held()) return false;
+    std::string content;
     // A file we cannot read must not be replaced by one that lacks its other values.
-    if (Load(m_file, lines) == LoadResult::Unreadable) return false;
+    if (!ReadAll(lock.Fd(), content)) return false;
+    std::istringstream in(content);
+    std::vector<Line> lines = Parse(in);
+
     bool replaced = false;
     for (auto& l : lines) {
         if (!l.name.empty() && SameName(l.name, name)) {
@@ -98,36 +183,17 @@ bool SettingsFile::Set(const std::string& name, const std::string& text) {
         }
     }
     if (!replaced) lines.push_back({name, name + "=" + text});
+    std::ostringstream body;
+    for (const auto& l : lines)
+        if (l.name != "\x01") body << l.raw << '\n';
 
-    std::error_code ec;
-    fs::create_directories(m_file.parent_path(), ec);
-    if (ec) return false;
-    const fs::path tmp = m_file.string() + ".tmp";
-    {
-        std::ostringstream body;
-        for (const auto& l : lines)
-            if (l.name != "\x01") body << l.raw << '\n';
-        const std::string data = body.str();
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n <= 0) {
-                ::close(fd);
-                fs::remove(tmp, ec);
-                return false;
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, m_file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    // A name of its own for every writer: a fixed one would be shared by two processes.
+    std::string tmp = m_file.string() + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, body.str()) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(tmp.c_str(), m_file.c_str()) != 0) {
+        ::unlink(tmp.c_str());
         return false;
     }
     return true;

@@ -81,12 +81,6 @@ std::vector<std::string> Lines(const fs::path& file) {
     return lines;
 }
 
-std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 bool Alive(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -229,7 +223,7 @@ struct EndToEnd : ServerFixture {
         Values v{};
         for (int i = 0; i < 5; ++i) v[i] = std::strtod(f[first + i].c_str(), nullptr);
         v[5] = oi;
-        expected[{Trim(ticker), date}] = v;
+        expected[{ticker, date}] = v;
     }
 
     ledrovo::FixedControls choices;  // EQ and BE, no Metastock file, names as BSE symbols
@@ -312,10 +306,10 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
         for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file)) {
             const auto f = Split(line);
             if (f[0] == "SC_CODE" || std::atoi(f[0].c_str()) >= 600000) continue;
-            // Names keep their padding in the file; the import trims them.
+            // Names keep their padding in the file, and the import keeps it in the ticker.
             const std::vector<std::string> prices{f[4], f[5], f[6], f[7], f[11]};
             Expect(f[1], iso, prices, 0, 0);
-            someName = Trim(f[1]), someCode = f[0];
+            someName = f[1], someCode = f[0];
         }
     }
     modLedrovo::gExchange = modLedrovo::kBSE;
@@ -328,7 +322,9 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), expected);
     EXPECT_EQ(FullName(db, someName), someCode);
-    EXPECT_EQ(expected.at({"ABB LTD.", "2019-07-08"}), (Values{1543.00, 1558.60, 1457.65, 1484.85, 14648, 0}));
+    EXPECT_EQ(ReadQuotes(db).at({"ABB LTD.    ", "2019-07-08"}),
+              (Values{1543.00, 1558.60, 1457.65, 1484.85, 14648, 0}));
+    EXPECT_EQ(ReadQuotes(db).count({"ABB LTD.", "2019-07-08"}), 0u);
 
     // F&O: contract tickers, dd-Mmm-yyyy dates, volume in units and open interest.
     const fs::path fo = dir / "F&OFiles";

@@ -116,15 +116,47 @@ TEST_F(StartTest, LaterRunLoadsSettings) {
     EXPECT_EQ(gAutoExchange, 1);
 }
 
-TEST_F(StartTest, StoredNumbersThatAreNoNumbersCountAsZero) {
-    WriteSettingValue("DefaultExchange", "bse");
-    WriteSettingValue("OptionData", "");
-    WriteSettingValue("SwapBSECode", "1");
+// A hand-edited settings file: a stored number that is no number or lies outside its range
+// counts as absent, so DefaultExchange means "never chosen" and the window asks again.
+struct StoredNumbersCase {
+    const char* name;
+    const char* defaultExchange;
+    const char* optionData;
+    const char* swapBSECode;
+    int exchange, option, swap;
+};
+
+class StoredNumbersTest : public StartTest, public ::testing::WithParamInterface<StoredNumbersCase> {};
+
+TEST_P(StoredNumbersTest, OutsideTheirRangeCountAsAbsent) {
+    const auto& c = GetParam();
+    WriteSettingValue("NSEDatabase", "/db/nse");
+    WriteSettingValue("DefaultExchange", c.defaultExchange);
+    WriteSettingValue("OptionData", c.optionData);
+    WriteSettingValue("SwapBSECode", c.swapBSECode);
     InitRunState("");
-    EXPECT_EQ(gExchange, 0);
-    EXPECT_EQ(gOptionData, 0);  // "0" + "" reads as 0
-    EXPECT_EQ(gSwapBSECode, 1);
+    EXPECT_EQ(gExchange, c.exchange);
+    EXPECT_EQ(gOptionData, c.option);
+    EXPECT_EQ(gSwapBSECode, c.swap);
+    // Not a first run: the other settings are kept.
+    EXPECT_EQ(gDatabasePath[0], "/db/nse");
+    EXPECT_EQ(ReadSettingValue("DefaultExchange"), c.defaultExchange);
+    EXPECT_EQ(ReadSettingValue("SwapBSECode"), c.swap == 0 ? "0" : c.swapBSECode);
+    EXPECT_TRUE(prompts.shown.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, StoredNumbersTest,
+    ::testing::Values(
+        StoredNumbersCase{"InRange", "2", "1", "1", 2, 1, 1},
+        StoredNumbersCase{"NcdexIsAnExchange", "4", "0", "0", 4, 0, 0},
+        StoredNumbersCase{"ExchangeTooHigh", "7", "1", "1", 50, 1, 1},
+        StoredNumbersCase{"ExchangeNegative", "-1", "1", "1", 50, 1, 1},
+        StoredNumbersCase{"ExchangeBeyondAnyInteger", "99999999999", "0", "0", 50, 0, 0},
+        StoredNumbersCase{"ExchangeNoNumber", "bse", "", "1", 50, 0, 1},
+        StoredNumbersCase{"BoxesOutsideZeroOrOne", "1", "7", "2", 1, 0, 0},
+        StoredNumbersCase{"BoxesNegative", "1", "-1", "-1", 1, 0, 0},
+        StoredNumbersCase{"BoxesBeyondAnyInteger", "0", "99999999999", "99999999999", 0, 0, 0}),
+    ledrovo::test::ByName());
 
 TEST_F(StartTest, FolderThatCannotBeCreatedIsNamedAndStartGoesOn) {
     testsupport::WriteFile(program / "MCXFiles", "a file in the way");

@@ -93,7 +93,9 @@ TEST_P(BseFailure, LeavesEarlierFilesAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BseFailure,
     ::testing::Values(FailCase{"ElevenFields", "500011,SHORT,A ,Q,1,1,1,1,1,1,1\r\n", "fewer than 12"},
-                      FailCase{"CodeNotNumber", "5000A1,BAD CODE    ,A ,Q,1,1,1,1,1,1,1,1,1,\r\n", "not a number"}),
+                      FailCase{"CodeNotNumber", "5000A1,BAD CODE    ,A ,Q,1,1,1,1,1,1,1,1,1,\r\n", "not a number"},
+                      FailCase{"CodeNaN", "nan,NAN LTD     ,A ,Q,1,1,1,1,1,1,1,1,1,\r\n", "not a number"},
+                      FailCase{"CodeMinusInfinity", "-inf,INF LTD     ,A ,Q,1,1,1,1,1,1,1,1,1,\r\n", "not a number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BseConvert, RealBhavcopyFile) {

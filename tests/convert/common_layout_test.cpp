@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
+#include "support/CommaLocale.h"
 
 using namespace ledrovo;
 using converttest::Fixture;
@@ -191,21 +193,29 @@ TEST(CommonLayout, BseRealDayGivesTheSameImportFile) {
     }
 }
 
-// The F&O day in the old layout with the real lot file, and the same contracts in the common layout
-// carrying each contract's lot: the same tickers, volumes in units and open interest.
-TEST(CommonLayout, FoDayGivesTheSameImportFile) {
-    auto oldLines = FileLines(Fixture("fo24JAN2017bhav.csv"));
+// The F&O day of the fixture in the old layout with the real lot file, and the same contracts in
+// the common layout, each carrying its lot.
+struct FoDay {
+    std::vector<std::string> oldLines;
+    MarketLots lots;
+    std::string common;
+};
+
+FoDay FoFixtureDay() {
+    FoDay day;
+    auto& oldLines = day.oldLines;
+    oldLines = FileLines(Fixture("fo24JAN2017bhav.csv"));
     // Volatility-index futures have no instrument type in the common layout.
     oldLines.erase(std::remove_if(oldLines.begin(), oldLines.end(),
                                   [](const std::string& l) { return l.rfind("FUTIVX", 0) == 0; }),
                    oldLines.end());
-    MarketLots lots;
-    ASSERT_TRUE(lots.LoadMarketLots(RealData("fo_mktlots/fo_mktlots.csv").string()));
+    EXPECT_TRUE(day.lots.LoadMarketLots(RealData("fo_mktlots/fo_mktlots.csv").string()));
 
     // The contract rank that picks the lot column: the place of the row's expiry among the traded
     // expiries of its symbol and kind.
     auto traded = [](const std::vector<std::string>& f) {
-        return f[0].rfind("OPT", 0) != 0 || std::stod(f[5]) != 0 || std::stod(f[6]) != 0 || std::stod(f[7]) != 0;
+        return f[0].rfind("OPT", 0) != 0 || *ParseNumber(f[5]) != 0 || *ParseNumber(f[6]) != 0 ||
+               *ParseNumber(f[7]) != 0;
     };
     std::map<std::string, std::set<Date>> expiries;
     for (size_t i = 1; i < oldLines.size(); ++i) {
@@ -214,58 +224,110 @@ TEST(CommonLayout, FoDayGivesTheSameImportFile) {
     }
     const std::map<std::string, std::string> kTypes = {
         {"FUTIDX", "IDF"}, {"FUTSTK", "STF"}, {"OPTIDX", "IDO"}, {"OPTSTK", "STO"}};
-    std::string common = std::string(kCommonHeader) + "\n";
+    day.common = std::string(kCommonHeader) + "\n";
     for (size_t i = 1; i < oldLines.size(); ++i) {
         const auto f = Split(oldLines[i]);
         const bool option = f[0].rfind("OPT", 0) == 0;
         const auto& set = expiries[f[0].substr(0, 3) + f[1]];
         const auto rank = std::distance(set.begin(), set.find(*ParseDayMonthYear(f[2])));
-        const auto lot = traded(f) ? *lots.Lot(lots.FindMarketLot(f[1]), static_cast<int>(rank) + 1) : 1.0;
-        common += CommonRow({{"TradDt", "2017-01-24"},
-                             {"BizDt", "2017-01-24"},
-                             {"Sgmt", "FO"},
-                             {"Src", "NSE"},
-                             {"FinInstrmTp", kTypes.at(f[0])},
-                             {"FinInstrmId", std::to_string(i)},
-                             {"TckrSymb", f[1]},
-                             {"XpryDt", Iso(f[2])},
-                             {"FininstrmActlXpryDt", Iso(f[2])},
-                             {"StrkPric", option ? f[3] + ".00" : ""},
-                             {"OptnTp", option ? f[4] : ""},
-                             {"FinInstrmNm", f[1]},
-                             {"OpnPric", f[5]},
-                             {"HghPric", f[6]},
-                             {"LwPric", f[7]},
-                             {"ClsPric", f[8]},
-                             {"LastPric", f[8]},
-                             {"SttlmPric", f[9]},
-                             {"OpnIntrst", f[12]},
-                             {"ChngInOpnIntrst", f[13]},
-                             {"TtlTradgVol", f[10]},
-                             {"TtlTrfVal", "100"},
-                             {"SsnId", "F1"},
-                             {"NewBrdLotQty", FormatWhole(lot)}}) +
-                  "\n";
+        const auto lot = traded(f) ? *day.lots.Lot(day.lots.FindMarketLot(f[1]), static_cast<int>(rank) + 1) : 1.0;
+        day.common += CommonRow({{"TradDt", "2017-01-24"},
+                                 {"BizDt", "2017-01-24"},
+                                 {"Sgmt", "FO"},
+                                 {"Src", "NSE"},
+                                 {"FinInstrmTp", kTypes.at(f[0])},
+                                 {"FinInstrmId", std::to_string(i)},
+                                 {"TckrSymb", f[1]},
+                                 {"XpryDt", Iso(f[2])},
+                                 {"FininstrmActlXpryDt", Iso(f[2])},
+                                 {"StrkPric", option ? f[3] + ".00" : ""},
+                                 {"OptnTp", option ? f[4] : ""},
+                                 {"FinInstrmNm", f[1]},
+                                 {"OpnPric", f[5]},
+                                 {"HghPric", f[6]},
+                                 {"LwPric", f[7]},
+                                 {"ClsPric", f[8]},
+                                 {"LastPric", f[8]},
+                                 {"SttlmPric", f[9]},
+                                 {"OpnIntrst", f[12]},
+                                 {"ChngInOpnIntrst", f[13]},
+                                 {"TtlTradgVol", f[10]},
+                                 {"TtlTrfVal", "2592129.15"},
+                                 {"SsnId", "F1"},
+                                 {"NewBrdLotQty", FormatWhole(lot)}}) +
+                      "\n";
     }
+    return day;
+}
+
+// The same tickers, volumes in units and open interest from both layouts.
+TEST(CommonLayout, FoDayGivesTheSameImportFile) {
+    const FoDay fo = FoFixtureDay();
     const Date d = MakeDate(2017, 1, 24);
-    const std::string translated = Translate(common, CommonFile::NseFo, d);
-    // Futures: strike 0 and type XX as before; CONTRACTS in units (52147 contracts of 40).
-    EXPECT_EQ(Records(translated)[1].substr(0, 80),
-              "FUTIDX,BANKNIFTY,25-JAN-2017,0,XX,18655.1,18848.95,18640,18825.4,18825.4,2085880");
+    const std::string translated = Translate(fo.common, CommonFile::NseFo, d);
+    // Futures: strike 0 and type XX as before; CONTRACTS in units (52147 contracts of 40); the
+    // traded value in lakhs.
+    const std::string firstFuture =
+        "FUTIDX,BANKNIFTY,25-JAN-2017,0,XX,18655.1,18848.95,18640,18825.4,18825.4,2085880,25.92,1174760,";
+    EXPECT_EQ(Records(translated)[1].substr(0, firstFuture.size()), firstFuture);
 
     std::string oldDay;
-    for (const auto& l : oldLines) oldDay += l + "\n";
+    for (const auto& l : fo.oldLines) oldDay += l + "\n";
     for (const bool optionData : {false, true}) {
         FixedControls controls;
         controls.optionData = optionData;
         std::istringstream oldIn(oldDay), newIn(translated);
         std::ostringstream oldImport, newImport, oldMs, newMs;
-        ASSERT_TRUE(FilterFoStream(oldIn, d, lots, oldImport, &oldMs, controls));
+        ASSERT_TRUE(FilterFoStream(oldIn, d, fo.lots, oldImport, &oldMs, controls));
         ASSERT_TRUE(FilterFoStream(newIn, d, MarketLots{}, newImport, &newMs, controls));
         EXPECT_GT(Records(oldImport.str()).size(), optionData ? 20u : 10u);
         EXPECT_EQ(newImport.str(), oldImport.str());
         EXPECT_EQ(newMs.str(), oldMs.str());
     }
+}
+
+// A comma-decimal locale, as the window toolkit sets one from the environment, changes no byte of
+// the files of a common-layout F&O date.
+TEST(CommonLayout, FoDayWritesTheSameBytesUnderACommaDecimalLocale) {
+    const auto comma = testsupport::CommaDecimalLocale();
+    if (!comma) GTEST_SKIP() << "no comma-decimal locale installed; scripts/deps generates de_DE.UTF-8";
+    const FoDay fo = FoFixtureDay();
+    const Date d = MakeDate(2017, 1, 24);
+
+    struct Files {
+        std::string day, import, metastock;
+        bool operator==(const Files&) const = default;
+    };
+    auto run = [&]() {
+        TempDir dir;
+        testsupport::WriteFile(dir / "common.csv", fo.common);
+        const std::string dayFile = (dir / "fo24JAN2017bhav.csv").string();
+        Files files;
+        const auto translated = CommonToOldLayout((dir / "common.csv").string(), dayFile, CommonFile::NseFo, d);
+        EXPECT_TRUE(translated) << translated.error;
+        files.day = ReadFile(dayFile);
+        FixedControls controls;
+        controls.optionData = true;
+        controls.createMetastock = true;
+        const auto r = FilterFoUnits(dayFile, d, dir.str(), controls);
+        EXPECT_TRUE(r) << r.error;
+        files.import = ReadFile(ImportFilePath(dir.str(), d));
+        files.metastock = ReadFile(dir / "fo24JAN2017bhavMS.txt");
+        return files;
+    };
+    const Files plain = run();
+    Files underComma;
+    {
+        testsupport::GlobalLocale global(*comma);
+        char half[8];
+        std::snprintf(half, sizeof half, "%.1f", 0.5);
+        ASSERT_STREQ(half, "0,5");  // the C library now writes commas
+        underComma = run();
+    }
+    EXPECT_GT(Records(plain.import).size(), 20u);
+    EXPECT_EQ(underComma.day, plain.day);
+    EXPECT_EQ(underComma.import, plain.import);
+    EXPECT_EQ(underComma.metastock, plain.metastock);
 }
 
 // FilterFoUnits: the lot is in the day file, so a lot file on disk is not read.
@@ -341,6 +403,24 @@ std::string Row(const char* date, const char* segment, const char* source) {
            "\r\n";
 }
 
+// An F&O row whose contracts, lot and expiry are given.
+std::string FoRow(const char* contracts, const char* lot, const char* expiry = "2024-07-25") {
+    return CommonRow({{"TradDt", "2024-07-08"},
+                      {"Sgmt", "FO"},
+                      {"Src", "NSE"},
+                      {"FinInstrmTp", "STF"},
+                      {"TckrSymb", "ABC"},
+                      {"XpryDt", expiry},
+                      {"OpnPric", "10"},
+                      {"HghPric", "11"},
+                      {"LwPric", "9"},
+                      {"ClsPric", "10.5"},
+                      {"OpnIntrst", "4000"},
+                      {"TtlTradgVol", contracts},
+                      {"NewBrdLotQty", lot}}) +
+           "\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonLayoutRejects,
     ::testing::Values(
@@ -353,5 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
                    CommonFile::NseEquity, "trade date 2024-07-05"},
         RejectCase{"otherSegment", kHeaderLine + Row("2024-07-08", "CM", "NSE"), CommonFile::NseFo, "segment"},
         RejectCase{"otherExchange", kHeaderLine + Row("2024-07-08", "CM", "NSE"), CommonFile::BseEquity, "segment"},
-        RejectCase{"shortRow", kHeaderLine + "2024-07-08,2024-07-08,CM,NSE,STK\r\n", CommonFile::NseEquity, "fields"}),
+        RejectCase{"shortRow", kHeaderLine + "2024-07-08,2024-07-08,CM,NSE,STK\r\n", CommonFile::NseEquity, "fields"},
+        RejectCase{"infiniteContracts", kHeaderLine + FoRow("10", "250") + FoRow("inf", "250"), CommonFile::NseFo,
+                   "not a number"},
+        RejectCase{"lotNaN", kHeaderLine + FoRow("10", "nan"), CommonFile::NseFo, "not a number"},
+        RejectCase{"expiryDay257", kHeaderLine + FoRow("10", "250", "2024-07-257"), CommonFile::NseFo, "not a date"},
+        RejectCase{"negativeYearExpiry", kHeaderLine + FoRow("10", "250", "-024-07-25"), CommonFile::NseFo,
+                   "not a date"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -45,7 +45,7 @@ std::string LotLine(const std::string& symbol, const std::vector<std::string>& l
 }
 const std::string kLotFile = LotLine("SYMBOL", {"JAN-08", "FEB-08", "MAR-08"}) +  // header first: row 1 stays empty
                              LotLine("ABC", {"10", "20", "30", "40"}) + LotLine("HALF", {"2.5", "", "3"}) +
-                             LotLine("BAD", {"abc"});
+                             LotLine("BAD", {"abc"}) + LotLine("INF", {"inf"});
 
 MarketLots Lots(const std::string& text = kLotFile) {
     MarketLots lots;
@@ -140,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"ExpiryNotADate", Fut("ABC", "31-XYZ-2008", "1"), "not a date"},
                       FailCase{"OptionOpenNotANumber", Opt("ABC", "31-JAN-2008", "CE", "-,0,0,1"), "open, high or low"},
                       FailCase{"ContractsNotANumber", Fut("ABC", "31-JAN-2008", "n/a"), "contracts"},
+                      FailCase{"ContractsInfinite", Fut("ABC", "31-JAN-2008", "inf"), "contracts"},
+                      FailCase{"OpenInterestNaN", Fut("ABC", "31-JAN-2008", "1", "nan"), "open interest"},
+                      FailCase{"OptionHighInfinite", Opt("ABC", "31-JAN-2008", "CE", "1,infinity,0,1"),
+                               "open, high or low"},
+                      FailCase{"ExpiryMonth257", Fut("ABC", "01-257-2017", "1"), "not a date"},
                       FailCase{"LotNotANumber", Fut("BAD", "31-JAN-2008", "1"), "lot \"abc\""},
+                      FailCase{"LotInfinite", Fut("INF", "31-JAN-2008", "1"), "lot \"inf\""},
                       FailCase{"MoreFuturesThanTags",
                                Fut("ABC", "31-JAN-2008", "1") + Fut("ABC", "28-FEB-2008", "1") +
                                    Fut("ABC", "27-MAR-2008", "1") + Fut("ABC", "24-APR-2008", "1"),

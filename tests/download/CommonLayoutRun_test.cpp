@@ -103,6 +103,10 @@ protected:
 
 const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n";
 const std::string kHeader = std::string(kCommonHeader) + "\n";
+// What the exchanges answer with status 200 for a file they do not have.
+const std::string kHtml =
+    "<!DOCTYPE html>\n<html>\n<head>\n<title>404 Not Found</title>\n</head>\n<body>\n<h1>Not Found</h1>\n"
+    "<p>The requested URL was not found on this server.</p>\n</body>\n</html>\n";
 
 }  // namespace
 
@@ -139,6 +143,24 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"20260828.txt", "index.csv"}));
+}
+
+// The delivery file answered as a page: the date converts without open interest, and the page is
+// not kept.
+TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
+    const Date d = MakeDate(2026, 8, 28);
+    server.Serve(DaySourceFor(modLedrovo::kNSE, d, "").address,
+                 Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
+                     Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
+    server.Serve(OpenInterestAddress(d), kHtml);
+    EXPECT_TRUE(Run(modLedrovo::kNSE, d, d));
+    EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\n" + kClosing);
+    const auto lines = Lines(Folder(0) + "/20260828.txt");
+    ASSERT_EQ(lines.size(), 88u);
+    EXPECT_EQ(lines[44], "20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206,0");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"20260828.txt"});
 }
 
 TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
@@ -216,7 +238,6 @@ TEST_P(CommonLayoutBadReply, DateEndsInErrorAndNothingIsWritten) {
     EXPECT_EQ(left, std::vector<std::string>{"20240709.txt"});
 }
 
-const std::string kHtml = "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head><body></body></html>\n";
 const std::string kOtherDay =
     std::string(kCommonHeader) + "\n" +
     "2024-07-08,2024-07-08,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,5,1,F1,1,,,,,"

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -87,6 +88,21 @@ const std::string kNseDir = "/nsearchives.nseindia.com/content/historical/EQUITI
 const std::string kFoDir = "/nsearchives.nseindia.com/content/historical/DERIVATIVES/";
 const std::string kLots = "/nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
 const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\n";
+const std::string kMto = "/nsearchives.nseindia.com/archives/equities/mto/MTO_";
+// What the exchanges answer with status 200 for a file they do not have.
+const std::string kPage =
+    "<!DOCTYPE html>\n<html>\n<head>\n<title>404 Not Found</title>\n</head>\n<body>\n<h1>Not Found</h1>\n"
+    "<p>The requested URL was not found on this server.</p>\n</body>\n</html>\n";
+
+// A delivery file in the exchange's layout: title, two lines that are not data, the column names,
+// then one record per line (symbol in field 2, deliverable quantity in field 5).
+std::string Delivery(const std::string& ddmmyyyy, const std::string& record) {
+    return "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n10,MTO," + ddmmyyyy +
+           ",123456789,0000001\r\nTrade Date <" + ddmmyyyy +
+           ">,Settlement Type <N>\r\nRecord Type,Sr No,Name of Security,Type,Quantity Traded,Deliverable "
+           "Quantity(gross across client level),% of Deliverable Quantity to Traded Quantity\r\n20,1," +
+           record + "\r\n";
+}
 
 class DownloadRunWindow : public ::testing::Test {
 protected:
@@ -125,6 +141,12 @@ protected:
     }
 
     std::string Folder(int exchange) const { return modLedrovo::gDataFolder[exchange]; }
+    std::vector<std::string> FolderFiles(int exchange) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Folder(exchange))) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     testsupport::TempDir config, program;
     testsupport::ScriptedPrompts prompts;
@@ -204,14 +226,18 @@ TEST_F(DownloadRunWindow, FoDateFetchesTheLotFileOnlyWhenAskedOrMissing) {
 
 TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
     // 2 March: missing; 3 March: not an archive; 4 March: stalls until the watchdog aborts it.
-    server.Serve(kNseDir + "2011/MAR/cm03MAR2011bhav.csv.zip", "<html>Access Restricted</html>");
+    server.Serve(kNseDir + "2011/MAR/cm03MAR2011bhav.csv.zip", kPage);
     server.Serve(kNseDir + "2011/MAR/cm04MAR2011bhav.csv.zip", "stall");
+    server.Serve(kMto + "03032011.DAT", Delivery("03032011", "20MICRONS,EQ,100,50,50.00"));
     testsupport::WriteFile(program / "NSEFiles" / "20110303.txt", "earlier import file");
     Load(modLedrovo::kNSE, QDate(2011, 3, 2), QDate(2011, 3, 4));
     window->cboDownloadOption->setCurrentIndex(modLedrovo::kEodOnly);
     EXPECT_EQ(Download(), "02-03-2011....Error!\n03-03-2011....Error!\n04-03-2011....Error!\n" + kClosing);
     EXPECT_EQ(ReadFile(Folder(0) + "/20110303.txt"), "earlier import file");
     EXPECT_TRUE(modLedrovo::gRunFailed);
+    // A date whose archive did not unpack asks for no open-interest file and leaves nothing behind.
+    for (const auto& target : server.Targets()) EXPECT_EQ(target.find("/mto/"), std::string::npos) << target;
+    EXPECT_EQ(FolderFiles(0), std::vector<std::string>{"20110303.txt"});
 }
 
 TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
@@ -247,4 +273,70 @@ TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
     window->txtFrom->setDate(QDate(2011, 3, 9));
     EXPECT_EQ(Download(), "");
     EXPECT_TRUE(server.Targets().empty());
+}
+
+// The delivery file answered as a page with status 200 is no open-interest file: the date converts
+// without open interest and completes, and the page is not kept. A real delivery file is used.
+TEST_F(DownloadRunWindow, NseDeliveryReplyThatIsAPageIsNoOpenInterest) {
+    const std::string csv = ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv");
+    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip",
+                 ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    server.Serve(kNseDir + "2016/JAN/cm04JAN2016bhav.csv.zip",
+                 testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
+    server.Serve(kMto + "01012016.DAT", kPage);
+    server.Serve(kMto + "04012016.DAT", Delivery("04012016", "20MICRONS,EQ,73518,41000,55.77"));
+    Load(modLedrovo::kNSE, QDate(2016, 1, 1), QDate(2016, 1, 4));
+    window->cboDownloadOption->setCurrentIndex(modLedrovo::kEodOnly);
+    EXPECT_EQ(Download(), "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
+                          "04-01-2016....Completed\n" + kClosing);
+    EXPECT_NE(ReadFile(Folder(0) + "/20160101.txt").find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(Folder(0) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,36.3,34.6,35.2,73518,41000\r\n"),
+              std::string::npos);
+    EXPECT_EQ(FolderFiles(0), (std::vector<std::string>{"20160101.txt", "20160104.txt"}));
+}
+
+// A lot-file reply that is a page is not kept: with no lot file the date fails, with the one it had
+// the date converts with that one, and nothing of the page stays either way.
+TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
+    server.Serve(kFoDir + "2020/MAR/fo23MAR2020bhav.csv.zip",
+                 testsupport::ZipBytes({{"fo23MAR2020bhav.csv", ReadFile(std::string(LEDROVO_SOURCE_DIR) +
+                                                                         "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
+    server.Serve(kLots, kPage);
+    Load(modLedrovo::kFO, QDate(2020, 3, 23), QDate(2020, 3, 23));
+    EXPECT_EQ(Download(), "23-03-2020....Error!\n" + kClosing);
+    EXPECT_EQ(FolderFiles(2), std::vector<std::string>{});
+
+    const std::string lots = ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv");
+    testsupport::WriteFile(Folder(2) + "/mktlots.csv", lots);
+    Load(modLedrovo::kFO, QDate(2020, 3, 23), QDate(2020, 3, 23));
+    frmLedrovo::SetValue(window->chkContract, 1);
+    EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
+    EXPECT_TRUE(ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
+    EXPECT_NE(ReadFile(Folder(2) + "/20200323.txt")
+                  .find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
+              std::string::npos);
+    EXPECT_EQ(FolderFiles(2), (std::vector<std::string>{"20200323.txt", "mktlots.csv"}));
+    const auto targets = server.Targets();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), kLots), 2);
+}
+
+// Stop while the index service is asked: the index step ends before its next request (no fallback
+// to the closing files of the range), and the run ends there.
+TEST_F(DownloadRunWindow, StopDuringTheIndexStepFetchesNothingMore) {
+    modRegister::WriteSettingValue("S&P CNX NIFTY", "NIFTY");
+    server.Serve("/www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=07-03-2011&to=08-04-2011&type=page",
+                 "stall");
+    Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 4, 8));
+    window->cboDownloadOption->setCurrentIndex(modLedrovo::kIndicesOnly);
+    window->SetWatchdogInterval(60000);
+    QTimer::singleShot(300, [] {
+        if (auto* w = qobject_cast<frmDownloadProgress*>(QApplication::activeModalWidget()))
+            w->cmdStopDownload->click();
+    });
+    EXPECT_EQ(Download(), "Downloading INDICES Data from 07-03-11 to 08-04-11\n");
+    EXPECT_TRUE(modLedrovo::gStopRequested);
+    EXPECT_EQ(server.Targets().size(), 1u);
+    EXPECT_FALSE(fs::exists(Folder(0) + "/index.csv"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -70,8 +71,10 @@ struct FakeSteps : IRunSteps {
     }
     bool DownloadIndices(Date, Date) override {
         calls.push_back("indices");
-        return indicesOk;
+        if (stopInIndices) modLedrovo::gStopRequested = true;  // Stop pressed during its transfers
+        return indicesOk && !stopInIndices;
     }
+    bool stopInIndices = false;
 };
 
 class RunDownloadTest : public ::testing::Test {
@@ -104,6 +107,24 @@ protected:
     std::string caption;
 };
 
+// The delivery file, as the exchange lays it out, and replies that are not one.
+constexpr char kDelivery[] =
+    "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n10,MTO,07032011,432874853,0001997\r\n"
+    "Trade Date <07-MAR-2011>,Settlement Type <N>,Settlement No <2011046>,Settlement Date <09-MAR-2011>\r\n"
+    "Record Type,Sr No,Name of Security,Type,Quantity Traded,Deliverable Quantity(gross across client level),"
+    "% of Deliverable Quantity to Traded Quantity\r\n20,1,20MICRONS,EQ,59426,29853,50.24\r\n"
+    "20,2,3IINFOTECH,EQ,1032331,1032331,100.00\r\n";
+constexpr char kDeliveryCut[] =
+    "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n10,MTO,07032011,432874853,0001997\r\n"
+    "Trade Date <07-MAR-2011>,Settlement Type <N>,Settlement No <2011046>,Settlement Date <09-MAR-2011>\r\n"
+    "Record Type,Sr No,Name of Security,Type,Quantity Traded,Deliverable Quantity(gross across client level),"
+    "% of Deliverable Quantity to Traded Quantity\r\n20,1,20MICRONS,EQ,59426,29853,50.24\r\n20,2,3IINF";
+constexpr char kPage[] =
+    "<!DOCTYPE html>\n<html>\n<head>\n<title>404 Not Found</title>\n</head>\n<body>\n<h1>Not Found</h1>\n"
+    "<p>The requested URL was not found on this server.</p>\n</body>\n</html>\n";
+const std::string kOi07 = "https://nsearchives.nseindia.com/archives/equities/mto/MTO_07032011.DAT";
+const std::string kLotAddress = "https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
+
 const std::string kNse04 = "https://nsearchives.nseindia.com/content/historical/EQUITIES/2011/MAR/cm04MAR2011bhav.csv.zip";
 const std::string kNse07 = "https://nsearchives.nseindia.com/content/historical/EQUITIES/2011/MAR/cm07MAR2011bhav.csv.zip";
 }  // namespace
@@ -111,7 +132,7 @@ const std::string kNse07 = "https://nsearchives.nseindia.com/content/historical/
 TEST_F(RunDownloadTest, NseFridayToMonday) {
     transfer.served[kNse04] = "zip";
     transfer.served[kNse07] = "zip";
-    transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_07032011.DAT"] = "oi";
+    transfer.served[kOi07] = kDelivery;
     steps.members["cm04MAR2011bhav.csv.zip"] = {"cm04MAR2011bhav.csv"};
     steps.members["cm07MAR2011bhav.csv.zip"] = {"cm07MAR2011bhav.csv"};
     EXPECT_TRUE(Run());
@@ -134,34 +155,61 @@ TEST_F(RunDownloadTest, NseFridayToMonday) {
 struct FailureCase {
     const char* name;
     bool served, extractOk, convertOk, throwInConvert;
+    const char* oiBody;  // the open-interest reply; null: not served
     const char* status;
-    bool converted;
+    const char* conversion;  // the converter's call, "" when it was not called
+    bool oiAsked;
 };
 
 class RunDownloadFailures : public RunDownloadTest, public ::testing::WithParamInterface<FailureCase> {};
 
+// The open-interest file is asked for only once the day file is there, and is used only when it is
+// one; a failed date leaves nothing in the data folder, and neither does a rejected reply.
 TEST_P(RunDownloadFailures, DateLineTellsTheOutcome) {
     const auto& c = GetParam();
     controls.from = controls.to = MakeDate(2011, 3, 7);
     if (c.served) transfer.served[kNse07] = "zip";
+    if (c.oiBody) transfer.served[kOi07] = c.oiBody;
     steps.members["cm07MAR2011bhav.csv.zip"] = {"CM07MAR2011BHAV.CSV"};  // other letter case
     steps.extractOk = c.extractOk;
     steps.convertOk = c.convertOk;
     steps.throwInConvert = c.throwInConvert;
-    EXPECT_FALSE(Run());
+    const bool completed = std::string(c.status) == "....Completed";
+    EXPECT_EQ(Run(), completed);
     EXPECT_EQ(log.Text(), std::string("07-03-2011") + c.status +
                               "\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
-    bool converted = false;
-    for (const auto& call : steps.calls) converted |= call.rfind("nse ", 0) == 0;
-    EXPECT_EQ(converted, c.converted);
+    std::string conversion;
+    for (const auto& call : steps.calls)
+        if (call.rfind("nse ", 0) == 0) conversion = call;
+    EXPECT_EQ(conversion, c.conversion);
+    EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(), kOi07), c.oiAsked ? 1 : 0);
     EXPECT_EQ(steps.calls.back(), "indices");  // the run went on
+    // The fake converter consumes nothing: a completed date keeps its day file (and the
+    // open-interest file it was given).
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected;
+    if (completed) expected.push_back("20110307.csv");
+    if (completed && conversion.find(" oi") != std::string::npos) expected.push_back("20110307OI.csv");
+    EXPECT_EQ(left, expected);
 }
 
+// The converter's call with and without the open-interest file.
+constexpr char kWithOi[] = "nse 20110307.csv oi";
+constexpr char kNoOi[] = "nse 20110307.csv nooi";
+
 INSTANTIATE_TEST_SUITE_P(Cases, RunDownloadFailures,
-    ::testing::Values(FailureCase{"missing", false, true, true, false, "....Error!", false},
-                      FailureCase{"notAnArchive", true, false, true, false, "....Error!", false},
-                      FailureCase{"conversionFailed", true, true, false, false, "....Error!", true},
-                      FailureCase{"conversionThrew", true, true, true, true, "....Error!", true}),
+    ::testing::Values(
+        FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
+        FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
+        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
+        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
+        FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
+        FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
+        FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
+        FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", kNoOi, true},
+        FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", kNoOi, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
@@ -181,11 +229,12 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
     const std::string archive =
         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
     transfer.served[archive] = "zip";
-    transfer.served["https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv"] = "lots";
+    const std::string lots = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv");
+    transfer.served[kLotAddress] = lots;
     steps.members["fo07MAR2011bhav.csv.zip"] = {"fo07MAR2011bhav.csv"};
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests.size(), 2u);  // missing lot file fetched
-    EXPECT_TRUE(fs::exists(Folder(2) + "/mktlots.csv"));
+    EXPECT_TRUE(testsupport::ReadFile(Folder(2) + "/mktlots.csv") == lots) << "not the lot file served";
     transfer.requests.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests, std::vector<std::string>{archive});  // present, not asked: one transfer
@@ -194,6 +243,55 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests.size(), 2u);
     EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
+}
+
+// A lot-file reply that is no lot file counts as not fetched: the lot file on disk stays as it was,
+// and without one the date fails unconverted. The reply is not kept.
+TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
+    modLedrovo::gExchange = modLedrovo::kFO;
+    controls.from = controls.to = MakeDate(2011, 3, 7);
+    controls.contract = true;
+    const std::string archive =
+        "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
+    transfer.served[archive] = "zip";
+    steps.members["fo07MAR2011bhav.csv.zip"] = {"fo07MAR2011bhav.csv"};
+    const std::string lots = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv");
+    auto files = [this] {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(Folder(2))) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    };
+    // A page, an empty reply, a lot file cut inside a record.
+    for (const std::string& reply : {std::string(kPage), std::string(""), lots.substr(0, 400)}) {
+        transfer.served[kLotAddress] = reply;
+        fs::remove(Folder(2) + "/mktlots.csv");
+        steps.calls.clear();
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(log.Text().substr(0, 22), "07-03-2011....Error!\r\n");
+        EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});  // nothing unpacked, nothing converted
+        EXPECT_EQ(files(), std::vector<std::string>{});
+
+        testsupport::WriteFile(Folder(2) + "/mktlots.csv", lots);
+        steps.calls.clear();
+        EXPECT_TRUE(Run());
+        EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
+        EXPECT_EQ(steps.calls[1], "fo fo07MAR2011bhav.csv");
+        EXPECT_TRUE(testsupport::ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
+        EXPECT_EQ(files(), (std::vector<std::string>{"fo07MAR2011bhav.csv", "mktlots.csv"}));  // the fake keeps its csv
+        fs::remove(Folder(2) + "/fo07MAR2011bhav.csv");
+    }
+}
+
+// Stop pressed during the index step: the run ends there, as at a date's stop test.
+TEST_F(RunDownloadTest, StopDuringTheIndexStepEndsTheRun) {
+    controls.downloadOption = modLedrovo::kIndicesOnly;
+    steps.stopInIndices = true;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});
+    EXPECT_EQ(log.Text(), "");  // no closing line
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(caption, "");
 }
 
 TEST_F(RunDownloadTest, IndicesOnlyAndEmptyRangeHaveNoDateLines) {
@@ -281,7 +379,7 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     controls.from = controls.to = MakeDate(2024, 7, 8);
     const std::string nse = "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip";
     transfer.served[nse] = "zip";
-    transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_08072024.DAT"] = "oi";
+    transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_08072024.DAT"] = kDelivery;
     steps.members["BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"};
     EXPECT_TRUE(Run());
     EXPECT_EQ(steps.calls,

@@ -14,6 +14,7 @@
 
 #include "app/modLedrovo.h"
 #include "download/LoopbackServer.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +177,44 @@ TEST_F(ProgressWindowTest, CloseBoxStopsTheRunAndTheWindowGoesOnlyAfterIt) {
     EXPECT_TRUE(aliveAfterTransfer);
     EXPECT_TRUE(WaitFor([&] { return guard.isNull(); }, 2000));  // deleted once the run returned
 }
+
+struct StopWay {
+    const char* name;
+    std::function<void(frmDownloadProgress&)> act;
+};
+
+class ProgressWindowStop : public ProgressWindowTest, public ::testing::WithParamInterface<StopWay> {};
+
+// However the user stops, the run is asked to stop at once, but the window stays up and modal
+// until the run has returned: the main window takes no input while work of the run goes on.
+TEST_P(ProgressWindowStop, WindowStaysModalUntilTheRunReturned) {
+    frmDownloadProgress w;
+    const auto act = GetParam().act;
+    bool ok = true, visibleAfterStop = false, modalAfterStop = false, stopSeen = false;
+    w.SetRun([&](frmDownloadProgress& win) {
+        QTimer::singleShot(300, &win, [&win, act] { act(win); });
+        ok = win.FileTransfer().StartDownloading(server.Url("/trickle"), (dir / "a.zip").string());
+        stopSeen = modLedrovo::gStopRequested;
+        // Work of the run after the stop: events are served meanwhile.
+        WaitFor([] { return false; }, 100);
+        visibleAfterStop = win.isVisible();
+        modalAfterStop = QApplication::activeModalWidget() == &win;
+    });
+    w.exec();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(stopSeen);
+    EXPECT_TRUE(visibleAfterStop);
+    EXPECT_TRUE(modalAfterStop);
+    EXPECT_FALSE(w.isVisible());  // closed once the run returned
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgressWindowStop,
+    ::testing::Values(StopWay{"stopButton", [](frmDownloadProgress& w) { w.cmdStopDownload->click(); }},
+                      StopWay{"closeBox", [](frmDownloadProgress& w) { w.close(); }},
+                      StopWay{"escape", [](frmDownloadProgress& w) { w.reject(); }}),
+    ledrovo::test::ByName());
 
 TEST_F(ProgressWindowTest, RunStartsOnceOnShowAndEndsWithExit) {
     frmDownloadProgress w;

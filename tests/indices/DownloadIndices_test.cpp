@@ -11,6 +11,7 @@
 #include "app/modLedrovo.h"
 #include "download/CFileDownload.h"
 #include "indices/IndexDownload.h"
+#include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
 
 using namespace ledrovo;
@@ -83,9 +84,15 @@ protected:
         controls.indexCaption = "&Indices\rSelected";
         controls.downloadOption = modLedrovo::kEodAndIndices;
     }
-    void TearDown() override { unsetenv("LEDROVO_MIRROR"); }
+    void TearDown() override {
+        unsetenv("LEDROVO_MIRROR");
+        modLedrovo::ResetRunState();
+    }
 
-    bool Run(int exchange) { return DownloadIndices(transfer, log, watchdog, controls, indices, exchange, dir.str()); }
+    bool Run(int exchange) { return Run(exchange, transfer); }
+    bool Run(int exchange, IFileTransfer& through) {
+        return DownloadIndices(through, log, watchdog, controls, indices, exchange, dir.str());
+    }
     std::string IndexFile() const { return ReadFile(dir / "index.csv"); }
 
     TempDir dir;
@@ -197,4 +204,24 @@ TEST_F(DownloadIndicesTest, NothingAskedForOrNothingServed) {
     }
     EXPECT_TRUE(server.targets.empty());
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
+}
+
+// Stop during a request ends the step there: no second request of that index, no further index.
+TEST_F(DownloadIndicesTest, StopEndsTheStepBeforeItsNextRequest) {
+    server.replies = {{kBseQuote, "\"4/10/2008\",100.5,110,95.25,105,1200\n"},
+                      {kBseHistory, "Date,Open,High,Low,Close,Volume\n2008-04-01,100.5,110,95.25,105,1200\n"}};
+    for (int exchange : {modLedrovo::kNSE, modLedrovo::kBSE}) {
+        indices = exchange == modLedrovo::kBSE
+                      ? IndexSelection{{"^BSESN", true, "BSE30"}, {"BSE500", true, "BSE500"}}
+                      : IndexSelection{{"BANK NIFTY", true, "BANKNIFTY"}, {"S&P CNX NIFTY", true, "NIFTY"}};
+        server.targets.clear();
+        log = MemoryLog();
+        modLedrovo::gStopRequested = false;
+        testsupport::StoppingTransfer stopping(transfer, 1);
+        EXPECT_FALSE(Run(exchange, stopping)) << exchange;
+        EXPECT_EQ(server.targets.size(), 1u) << exchange;
+        EXPECT_EQ(log.Text(), kStartLine) << exchange;
+    }
+    EXPECT_FALSE(fs::exists(dir / "index.csv"));
+    EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
 }

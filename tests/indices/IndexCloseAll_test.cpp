@@ -10,7 +10,10 @@
 #include "app/modLedrovo.h"
 #include "download/CFileDownload.h"
 #include "download/MirrorFiles.h"
+#include "indices/IndexAddresses.h"
 #include "indices/IndexList.h"
+#include "support/CaseName.h"
+#include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
 
 using namespace ledrovo;
@@ -87,13 +90,20 @@ namespace {
 class NseIndexStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        modLedrovo::ResetRunState();
         saved = CFileDownload::GetPoliteness();
         CFileDownload::SetPoliteness({std::chrono::milliseconds(0), std::chrono::milliseconds(10)});
         controls.indexCaption = "&Indices\rSelected";
     }
-    void TearDown() override { CFileDownload::SetPoliteness(saved); }
+    void TearDown() override {
+        CFileDownload::SetPoliteness(saved);
+        modLedrovo::ResetRunState();
+    }
 
-    bool Run() { return DownloadNseIndices(transfer, log, watchdog, controls, indices, dir.str()); }
+    bool Run() { return Run(transfer); }
+    bool Run(IFileTransfer& through) {
+        return DownloadNseIndices(through, log, watchdog, controls, indices, dir.str());
+    }
 
     static std::string Day(const char* date, const std::string& nifty, const std::string& junior) {
         return std::string(kCloseAllHeader) + "\n" + nifty + "," + date + ",100,110,90,105,1,1,5000,1,1,1,1\n" +
@@ -161,3 +171,66 @@ TEST_F(NseIndexStepTest, ServiceThatAnswersIsUsed) {
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,01042008,100.5,110,95.25,105,1200\r\n");
     EXPECT_EQ(server.Targets().size(), 2u);  // no closing file asked for
 }
+
+namespace {
+std::string RealCloseAll() {
+    return ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_index/ind_close_all_01092026.csv");
+}
+
+struct EmptyAnswer {
+    const char* name;
+    const char* reply;  // the service's file reply, status 200
+};
+class NseIndexServiceWithoutQuotes : public NseIndexStepTest, public ::testing::WithParamInterface<EmptyAnswer> {};
+}  // namespace
+
+// A reply that yields no quote line is no answer: the day's real closing file gives the quotes.
+TEST_P(NseIndexServiceWithoutQuotes, FallsBackOnTheClosingFiles) {
+    const Date d = MakeDate(2026, 9, 1);
+    controls.from = controls.to = d;
+    indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
+    server.Serve(IndexAddresses::NseIndexRequest("S&P CNX NIFTY", d, d), "<html></html>");
+    server.Serve(IndexAddresses::NseIndexFileRequest("S&P CNX NIFTY", d, d), GetParam().reply);
+    server.Serve(IndexCloseAllAddress(d), RealCloseAll());
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(log.Text(),
+              "Downloading INDICES Data from 01-09-26 to 01-09-26\r\nCompleted Downloading for : NIFTY\r\n");
+    EXPECT_EQ(ReadFile(dir / "index.csv"), "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
+                                           "NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
+    EXPECT_EQ(server.Targets().size(), 3u);
+    EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NseIndexServiceWithoutQuotes,
+    ::testing::Values(EmptyAnswer{"empty", ""},
+                      EmptyAnswer{"emptyFirstLine", "\r\n01-Sep-2026,1,2,3,4,5\r\n"},
+                      EmptyAnswer{"headerOnly", "Date,Open,High,Low,Close,Shares Traded\r\n"},
+                      EmptyAnswer{"noLineWithADate", "Index,Open,High,Low,Close\r\nNifty 50,1,2,3,4,5\r\n"}),
+    ledrovo::test::ByName());
+
+namespace {
+struct StopCase {
+    const char* name;
+    int stopAt;  // the request during which Stop is pressed
+};
+class NseIndexStepStop : public NseIndexStepTest, public ::testing::WithParamInterface<StopCase> {};
+}  // namespace
+
+// Stop ends the step before its next request: no fallback after a stopped service request, no
+// further closing file after a stopped one, and nothing written.
+TEST_P(NseIndexStepStop, NoRequestAfterTheStop) {
+    controls.from = MakeDate(2026, 8, 31);  // Monday
+    controls.to = MakeDate(2026, 9, 4);     // Friday
+    server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll());
+    testsupport::StoppingTransfer stopping(transfer, GetParam().stopAt);
+    EXPECT_FALSE(Run(stopping));
+    EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));
+    EXPECT_EQ(log.Text(), "Downloading INDICES Data from 31-08-26 to 04-09-26\r\n");
+    EXPECT_FALSE(fs::exists(dir / "index.csv"));
+    EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, NseIndexStepStop,
+                         ::testing::Values(StopCase{"duringTheService", 1}, StopCase{"duringAClosingFile", 3}),
+                         ledrovo::test::ByName());

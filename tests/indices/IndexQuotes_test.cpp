@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"01-01-99", 1999, 1, 1},
         // not dates
         DateCase{"", 0, 0, 0}, DateCase{"Open", 0, 0, 0}, DateCase{"10-04", 0, 0, 0}, DateCase{"10.04.2008", 0, 0, 0},
-        DateCase{"10-04-008", 0, 0, 0}, DateCase{"2008-04-10 09:15", 0, 0, 0}),
+        DateCase{"10-04-008", 0, 0, 0}, DateCase{"2008-04-10 09:15", 0, 0, 0},
+        // days and months beyond the calendar, month names that are none
+        DateCase{"257-JAN-2017", 0, 0, 0}, DateCase{"01-257-2017", 0, 0, 0}, DateCase{"2008-04-257", 0, 0, 0},
+        DateCase{"00-Jan-2008", 0, 0, 0}, DateCase{"01-01-0000", 0, 0, 0}, DateCase{"01-Marx-2008", 0, 0, 0},
+        DateCase{"01-Sept-2008", 0, 0, 0}, DateCase{"+1-01-2008", 0, 0, 0}),
     [](const auto& info) { return ledrovo::test::CaseName(info.param.text, info.index); });
 
 // ---- Requests ----

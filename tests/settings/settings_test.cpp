@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "settings/SettingsFile.h"
 #include "settings/modRegister.h"
@@ -100,4 +103,47 @@ TEST_F(SettingsTest, UnreadableStoreReadsEmptyAndIsNotOverwritten) {
     EXPECT_EQ(ReadSettingValue("DefaultExchange"), "");
     EXPECT_FALSE(WriteSettingValue("DefaultExchange", "0"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.ini"));
+}
+
+// A scheduled run and the open window store values at the same moment: each write must keep
+// what the other process stored in between.
+TEST_F(SettingsTest, TwoProcessesWritingAtOnceKeepEveryValue) {
+    constexpr int kWriters = 2, kNames = 60;
+    auto name = [](int writer, int i) { return "P" + std::to_string(writer) + "-" + std::to_string(i); };
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t pids[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        pids[w] = fork();
+        ASSERT_GE(pids[w], 0);
+        if (pids[w] == 0) {
+            close(start[1]);
+            char c;
+            (void)!read(start[0], &c, 1);  // both begin when the parent closes the pipe
+            SettingsFile file(dir / "settings.ini");
+            int failed = 0;
+            for (int i = 0; i < kNames; ++i)
+                if (!file.Set(name(w, i), "value " + name(w, i))) ++failed;
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    int lost = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kNames; ++i)
+            if (ReadSettingValue(name(w, i)) != "value " + name(w, i)) ++lost;
+    EXPECT_EQ(lost, 0);
+    // No temporary file is left beside the settings.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename(), "settings.ini");
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Numbers.h"
+
 namespace broker {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -98,7 +100,7 @@ bool QuoteStore::Save(const std::map<std::string, std::string>& symbols,
     return true;
 }
 
-Broker::Broker(const std::string& defaultDatabase, std::string logFolder) : m_logFolder(std::move(logFolder)) {
+Broker::Broker(const std::string& defaultDatabase) {
     std::error_code ec;
     fs::create_directories(defaultDatabase, ec);
     if (!LoadDatabase(defaultDatabase)) m_database = defaultDatabase;
@@ -123,18 +125,30 @@ int Broker::Import(const std::string& file, const std::string& definition, Impor
     std::ifstream defIn(definition);
     ImportDefinition def;
     std::string why;
-    if (!defIn || !ParseDefinition(defIn, def, why)) return 2;
+    if (!defIn || !ParseDefinition(defIn, def, why)) {
+        // Nothing is imported; the log says why.
+        std::ofstream log(fs::path(m_database) / kImportLog, std::ios::binary | std::ios::app);
+        const std::string entry = definition + ": " + (defIn ? why : std::string("cannot read the definition")) + "\n";
+        log.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+        return 2;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) return 1;
 
+    // Rows passed over are logged in the database folder: the file, the line number, the reason and
+    // the row as it stands.
     std::ofstream log;
+    std::string line;
     auto note = [&](int lineNo, const std::string& reason) {
         ++report.skipped;
         if (!def.debug) return;
-        if (!log.is_open()) log.open(fs::path(m_logFolder) / "import.log", std::ios::app);
-        log << file << ":" << lineNo << ": " << reason << "\n";
+        if (!log.is_open()) log.open(fs::path(m_database) / kImportLog, std::ios::binary | std::ios::app);
+        std::string entry = file + ": line " + ledrovo::FormatInt(lineNo) + ": " + reason + ": ";
+        entry += line;
+        if (!entry.empty() && entry.back() == '\r') entry.pop_back();
+        entry += '\n';
+        log.write(entry.data(), static_cast<std::streamsize>(entry.size()));
     };
-    std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         if (lineNo <= def.skipLines) continue;
         if (line.empty() || line == "\r") continue;

@@ -32,6 +32,7 @@ private:
 };
 
 inline constexpr const char* kDatabaseFile = "quotes.db";
+inline constexpr const char* kImportLog = "import.log";
 
 struct ImportReport {
     int imported = 0, skipped = 0;
@@ -39,20 +40,20 @@ struct ImportReport {
 
 class Broker {
 public:
-    // logFolder receives import.log for definitions with $DEBUG.
-    Broker(const std::string& defaultDatabase, std::string logFolder);
+    explicit Broker(const std::string& defaultDatabase);
 
     // {"member": name, "args": [...]} -> {"result": ...} or {"error": text}.
     nlohmann::json Handle(const nlohmann::json& request);
 
     const std::string& DatabasePath() const { return m_database; }
     bool LoadDatabase(const std::string& folder);
-    // 0 when the file was read; 1 when the file, 2 when the definition could not be read.
+    // 0 when the file was read; 1 when the file, 2 when the definition could not be read. With
+    // $DEBUG, every row passed over gets a line in import.log in the database folder.
     int Import(const std::string& file, const std::string& definition, ImportReport& report);
     bool SaveDatabase();
 
 private:
-    std::string m_database, m_logFolder;
+    std::string m_database;
     std::unique_ptr<QuoteStore> m_store;
     std::map<std::string, std::string> m_symbols;                   // ticker -> full name
     std::map<std::pair<std::string, std::string>, Quote> m_quotes;  // (ticker, date) -> quote

@@ -1,22 +1,24 @@
 #include "ImportDefinition.h"
 
-#include <cctype>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
+#include <string_view>
+
+#include "app/Dates.h"
+#include "app/Numbers.h"
 
 namespace broker {
 namespace {
+constexpr const char* kBlanks = " \t\r\n\v\f";
+
 std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
+    const size_t b = s.find_first_not_of(kBlanks);
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
 }
 
 std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -32,37 +34,52 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }
 
 bool AllDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// 1..12 for a month number of one or two digits, or an English month name, abbreviated to three
+// letters or in full, in any letter case; 0 for anything else.
 int MonthNumber(const std::string& text) {
-    if (AllDigits(text)) return text.size() <= 2 ? std::atoi(text.c_str()) : 0;
-    static const char* const kNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (AllDigits(text)) return text.size() <= 2 ? ledrovo::ParseDigits(text).value_or(0) : 0;
+    static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     const std::string u = Upper(text);
-    if (u.size() < 3) return 0;
-    for (int m = 0; m < 12; ++m)
-        if (u.compare(0, 3, kNames[m]) == 0) return m + 1;
+    for (int m = 0; m < 12; ++m) {
+        const std::string_view name = kNames[m];
+        if (u == name || u == name.substr(0, 3)) return m + 1;
+    }
     return 0;
 }
 
+// Four digits as written, two through the 1930-2029 window; 0 for anything else.
 int YearNumber(const std::string& text) {
-    if (!AllDigits(text)) return 0;
-    const int y = std::atoi(text.c_str());
+    if (!AllDigits(text) || (text.size() != 2 && text.size() != 4)) return 0;
+    const int y = ledrovo::ParseDigits(text).value_or(0);
     if (text.size() == 2) return y < 30 ? 2000 + y : 1900 + y;
-    return text.size() == 4 ? y : 0;
+    return y;
 }
 
-// Number field: the whole text must be a number.
+int DayNumber(const std::string& text) {
+    return AllDigits(text) && text.size() <= 2 ? ledrovo::ParseDigits(text).value_or(0) : 0;
+}
+
+// Number field: a finite decimal number, blanks around it allowed.
 bool Number(const std::string& text, double& value) {
-    const std::string t = Trim(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size();
+    const auto v = ledrovo::ParseDecimal(Trim(text));
+    if (!v) return false;
+    value = *v;
+    return true;
+}
+
+// The value of a command that takes a whole number ($SKIPLINES 1, $CONT 1).
+bool Whole(const std::string& command, const std::string& value, int& out, std::string& why) {
+    const auto v = ledrovo::ParseDigits(value);
+    if (!v) {
+        why = "bad value of " + command + ": '" + value + "'";
+        return false;
+    }
+    out = *v;
+    return true;
 }
 }  // namespace
 
@@ -83,6 +100,7 @@ bool ParseDefinition(std::istream& in, ImportDefinition& def, std::string& why) 
         const size_t blank = line.find_first_of(" \t");
         const std::string command = Upper(line.substr(0, blank));
         const std::string value = blank == std::string::npos ? std::string() : Trim(line.substr(blank + 1));
+        int number = 0;
         if (command == "$FORMAT") {
             def.fields.clear();
             for (const std::string& name : Split(value, ',')) {
@@ -95,20 +113,26 @@ bool ParseDefinition(std::istream& in, ImportDefinition& def, std::string& why) 
             }
             haveFormat = true;
         } else if (command == "$SKIPLINES") {
-            def.skipLines = std::atoi(value.c_str());
+            if (!Whole(command, value, def.skipLines, why)) return false;
         } else if (command == "$SEPARATOR") {
             const std::string u = Upper(value);
             def.separator = value.empty() ? ' ' : (u == "\\T" || u == "TAB") ? '\t' : value[0];
         } else if (command == "$AUTOADD") {
-            def.autoAdd = std::atoi(value.c_str()) != 0;
+            if (!Whole(command, value, number, why)) return false;
+            def.autoAdd = number != 0;
         } else if (command == "$CONT") {
-            def.cont = std::atoi(value.c_str()) != 0;
+            if (!Whole(command, value, number, why)) return false;
+            def.cont = number != 0;
         } else if (command == "$GROUP") {
-            def.group = std::atoi(value.c_str());
+            if (!Whole(command, value, def.group, why)) return false;
         } else if (command == "$DEBUG") {
-            def.debug = std::atoi(value.c_str()) != 0;
+            if (!Whole(command, value, number, why)) return false;
+            def.debug = number != 0;
+        } else {
+            // A misspelt command must not pass as if it had been obeyed.
+            why = "unknown command: " + line.substr(0, blank);
+            return false;
         }
-        // Other commands of the format are accepted and have no effect here.
     }
     if (!haveFormat || def.fields.empty()) {
         why = "no $FORMAT line";
@@ -137,24 +161,20 @@ std::optional<std::string> ParseDate(const std::string& text, Field order) {
     int day = 0, month = 0, year = 0;
     switch (order) {
         case Field::DateDMY:
-            day = AllDigits(a) ? std::atoi(a.c_str()) : 0, month = MonthNumber(b), year = YearNumber(c);
+            day = DayNumber(a), month = MonthNumber(b), year = YearNumber(c);
             break;
         case Field::DateMDY:
-            month = MonthNumber(a), day = AllDigits(b) ? std::atoi(b.c_str()) : 0, year = YearNumber(c);
+            month = MonthNumber(a), day = DayNumber(b), year = YearNumber(c);
             break;
         case Field::DateYMD:
-            year = YearNumber(a), month = MonthNumber(b), day = AllDigits(c) ? std::atoi(c.c_str()) : 0;
+            year = YearNumber(a), month = MonthNumber(b), day = DayNumber(c);
             break;
         default:
             return std::nullopt;
     }
-    if (day <= 0 || month <= 0 || year <= 0) return std::nullopt;
-    const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                                          std::chrono::day{static_cast<unsigned>(day)}};
-    if (!ymd.ok()) return std::nullopt;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-    return std::string(buf);
+    const auto date = ledrovo::ValidDate(year, month, day);
+    if (!date) return std::nullopt;
+    return ledrovo::FormatDate(*date, "yyyy-mm-dd");
 }
 
 bool ParseRow(const std::string& rawLine, const ImportDefinition& def, Quote& quote, std::string& why) {
@@ -176,11 +196,12 @@ bool ParseRow(const std::string& rawLine, const ImportDefinition& def, Quote& qu
             return true;
         };
         switch (f) {
+            // Tickers and names are kept as they stand, blanks included.
             case Field::Ticker:
-                quote.ticker = Trim(cell);
+                quote.ticker = cell;
                 break;
             case Field::FullName:
-                quote.fullName = Trim(cell);
+                quote.fullName = cell;
                 break;
             case Field::DateDMY:
             case Field::DateMDY:
@@ -233,6 +254,10 @@ bool ParseRow(const std::string& rawLine, const ImportDefinition& def, Quote& qu
     }
     if (!haveDate || !haveClose) {
         why = "no date or close";
+        return false;
+    }
+    if (quote.close <= 0) {
+        why = "Prices must be positive";
         return false;
     }
     // Prices not given take the close, as a quote of a day without range.

@@ -18,6 +18,7 @@
 
 #include "Broker.h"
 #include "amibroker/BrokerFolder.h"
+#include "app/Numbers.h"
 
 namespace {
 
@@ -78,14 +79,15 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const std::string socketPath = amibroker::SocketPath(folder);
-    broker::Broker server(amibroker::DefaultDatabaseFolder(folder), folder);
+    broker::Broker server(amibroker::DefaultDatabaseFolder(folder));
     const int listener = Listen(socketPath);
     if (listener < 0) {
         std::cerr << amibroker::kServerExecutable << ": cannot listen on " << socketPath << ": " << std::strerror(errno)
                   << "\n";
         return 1;
     }
-    std::cerr << amibroker::kServerExecutable << " " << ::getpid() << " serving " << socketPath << std::endl;
+    std::cerr << amibroker::kServerExecutable << " " << ledrovo::FormatInt(::getpid()) << " serving " << socketPath
+              << std::endl;
 
     std::map<int, std::string> clients;  // socket -> bytes read but not yet a whole line
     for (;;) {

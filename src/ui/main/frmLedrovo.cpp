@@ -246,13 +246,17 @@ void frmLedrovo::SelectSource(int index) {
 void frmLedrovo::cboSource_Click() {
     using namespace modLedrovo;
     const int index = cboSource->currentIndex();
-    if (index == kMCX || index == kNCDEX) {
-        Prompts().MsgBox(
-            "Developement is in progress.  Only NSE/BSE/NSE F&O option is working.  Wait for new release of "
-            "Ledrovo with atleast one more exchange.",
-            Buttons::OK, Icon::Information, "InProgress....");
-        const QString tag = cboSource->property("Tag").toString();
-        SelectSource(tag.isEmpty() ? 0 : tag.toInt());
+    if (!IsServedExchange(index)) {
+        if (index == kMCX || index == kNCDEX)
+            Prompts().MsgBox(
+                "Developement is in progress.  Only NSE/BSE/NSE F&O option is working.  Wait for new release of "
+                "Ledrovo with atleast one more exchange.",
+                Buttons::OK, Icon::Information, "InProgress....");
+        // Back to the last accepted exchange; one that is not served itself would refuse again
+        // without end, so NSE takes its place.
+        bool isNumber = false;
+        const int tag = cboSource->property("Tag").toString().toInt(&isNumber);
+        SelectSource(isNumber && IsServedExchange(tag) ? tag : kNSE);
         return;
     }
     if (index >= kFO) cboDownloadOption->setCurrentIndex(kEodOnly);

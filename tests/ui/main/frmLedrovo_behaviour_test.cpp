@@ -2,6 +2,7 @@
 
 #include "app/modLedrovo.h"
 #include "settings/modRegister.h"
+#include "support/CaseName.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "ui/main/frmLedrovo.h"
@@ -53,6 +54,55 @@ TEST_F(MainWindowBehaviour, FirstStartAsksForTheDefaultExchange) {
         EXPECT_EQ(ReadSettingValue("DefaultExchange"), stored);
         EXPECT_EQ(modLedrovo::gExchange, exchange);
         EXPECT_EQ(window->cboSource->currentIndex(), exchange);
+    }
+}
+
+// A hand-edited DefaultExchange outside the exchange list means no exchange was chosen yet.
+struct StoredExchangeCase {
+    const char* name;
+    const char* stored;
+    const char* firstBox;  // title of the first message box
+    int selected;
+};
+
+class StoredExchange : public MainWindowBehaviour, public ::testing::WithParamInterface<StoredExchangeCase> {};
+
+TEST_P(StoredExchange, OutsideTheListAsksAsOnTheFirstStart) {
+    const auto& c = GetParam();
+    WriteSettingValue("DefaultExchange", c.stored);
+    WriteSettingValue("BSEDatabase", "/data/bse-db");
+    prompts.answers = {Answer::Yes};
+    Start();
+    ASSERT_GE(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, c.firstBox);
+    EXPECT_EQ(modLedrovo::gExchange, c.selected);
+    EXPECT_EQ(window->cboSource->currentIndex(), c.selected);
+    if (c.selected == modLedrovo::kBSE) {
+        EXPECT_EQ(ReadSettingValue("DefaultExchange"), "1");
+        EXPECT_EQ(window->lblDatabaseName->text(), "/data/bse-db");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, StoredExchange,
+    ::testing::Values(
+        StoredExchangeCase{"TooHigh", "7", "Setting : Default data source", modLedrovo::kBSE},
+        StoredExchangeCase{"Negative", "-1", "Setting : Default data source", modLedrovo::kBSE},
+        StoredExchangeCase{"BeyondAnyInteger", "99999999999", "Setting : Default data source", modLedrovo::kBSE},
+        // An exchange that is listed but not served is refused as a pick is, and NSE follows.
+        StoredExchangeCase{"Unserved", "3", "InProgress....", modLedrovo::kNSE}),
+    ledrovo::test::ByName());
+
+// The exchange to return to is itself never an unserved one, so a refusal cannot repeat forever.
+TEST_F(MainWindowBehaviour, RefusedExchangeFallsBackToAServedOne) {
+    WriteSettingValue("DefaultExchange", "1");
+    Start();
+    for (const char* tag : {"3", "4", "-1", "x"}) {
+        prompts.shown.clear();
+        window->cboSource->setProperty("Tag", tag);
+        window->SelectSource(modLedrovo::kNCDEX);
+        EXPECT_EQ(prompts.Count("msg"), 1) << tag;
+        EXPECT_EQ(window->cboSource->currentIndex(), modLedrovo::kNSE) << tag;
+        EXPECT_EQ(modLedrovo::gExchange, modLedrovo::kNSE) << tag;
     }
 }
 
