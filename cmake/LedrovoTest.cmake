@@ -2,16 +2,20 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 # ledrovo_test(<name> SOURCES ... [QT] [LIBS ...])
-# One test executable; QT links the windows and runs on the offscreen platform.
+# One test executable; QT links the Qt views and runs on the offscreen platform (skipped in a
+# build without windows).
 function(ledrovo_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  if(T_QT AND NOT LEDROVO_GUI)
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(T_QT)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp)
-    target_link_libraries(${name} PRIVATE ledrovo_ui Qt6::Test GTest::gtest ledrovo_test_support ${T_LIBS})
+    target_link_libraries(${name} PRIVATE ledrovo_qt Qt6::Test GTest::gtest ledrovo_test_support ${T_LIBS})
   else()
-    target_link_libraries(${name} PRIVATE ledrovo_core GTest::gtest_main ledrovo_test_support ${T_LIBS})
+    target_link_libraries(${name} PRIVATE ledrovo_app GTest::gtest_main ledrovo_test_support ${T_LIBS})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

@@ -1,12 +1,11 @@
 #include "amibroker/DatabaseLocation.h"
 
-#include <cctype>
 #include <stdexcept>
 
-#include "amibroker/Automation.h"
 #include "amibroker/Process.h"
-#include "app/Prompts.h"
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Prompts.h"
+#include "base/Text.h"
 #include "settings/modRegister.h"
 
 namespace amibroker {
@@ -14,23 +13,11 @@ namespace {
 using ledrovo::Answer;
 using ledrovo::Buttons;
 using ledrovo::Icon;
-using ledrovo::Prompts;
+using ledrovo::Upper;
 
-std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-struct ExchangeTexts {
-    const char* setting;
-    const char* name;
-};
-// Exchanges whose database is remembered; MCX and NCDEX keep theirs in memory only.
-constexpr ExchangeTexts kRemembered[] = {{"NSEDatabase", "NSE"}, {"BSEDatabase", "BSE"}, {"F&ODatabase", "F&O"}};
-
-std::string& DatabasePathOf(int exchange) {
-    if (!modLedrovo::IsExchange(exchange)) throw std::out_of_range("exchange index");
-    return modLedrovo::gDatabasePath[exchange];
+std::string& DatabasePathOf(ledrovo::RunState& run, int exchange) {
+    if (!ledrovo::IsExchange(exchange)) throw std::out_of_range("exchange index");
+    return run.gDatabasePath[static_cast<size_t>(exchange)];
 }
 }  // namespace
 
@@ -44,22 +31,20 @@ std::string AmiBrokerHelpText() {
            "THANK YOU" + cr + "Quentarix [QUENTAR]";
 }
 
-void ProbeAmiBroker(IAmiWindow& window) {
-    Process::ConnectAmiBroker();
-    if (modLedrovo::gAmiAvailable) {
-        std::string& path = DatabasePathOf(modLedrovo::gExchange);
+void ProbeAmiBroker(ledrovo::RunState& run, IAmiWindow& window) {
+    Process::ConnectAmiBroker(run);
+    if (run.gAmiAvailable) {
+        std::string& path = DatabasePathOf(run, run.gExchange);
         if (path.empty()) {
-            if (!gAmiBroker) throw AutomationError("no automation object");
-            const Variant answer = gAmiBroker->Invoke("databasepath");
+            if (!run.gAmiBroker) throw platform::AutomationError("no automation object");
+            const platform::Variant answer = run.gAmiBroker->Invoke("databasepath");
             path = answer.is_string() ? answer.get<std::string>() : answer.dump();
             // The selected exchange's own setting: writing NSE's while BSE is selected would
             // overwrite the NSE database the user chose.
-            static const char* const kSettings[] = {"NSEDatabase", "BSEDatabase", "F&ODatabase", "MCXDatabase",
-                                                    "NCDDatabase"};
-            modRegister::WriteSettingValue(kSettings[modLedrovo::gExchange], path);
+            modRegister::WriteSettingValue(run, ledrovo::ExchangeAt(run.gExchange).databaseSetting, path);
         }
         window.SetDatabaseLabel(path);
-        Process::CloseStartedAmiBroker();
+        Process::CloseStartedAmiBroker(run);
         window.SetAmiErrorCaption(kFolderCaption);
     } else {
         window.SetAmiErrorCaption(kErrorCaption);
@@ -68,21 +53,22 @@ void ProbeAmiBroker(IAmiWindow& window) {
     }
 }
 
-void AmiErrorClick(IAmiWindow& window) {
+void AmiErrorClick(ledrovo::RunState& run, IAmiWindow& window) {
     if (window.AmiErrorCaption() == kErrorCaption) {
-        Prompts().MsgBox(AmiBrokerHelpText(), Buttons::OK, Icon::Information, "AmiBroker Error!");
+        run.Prompts().MsgBox(AmiBrokerHelpText(), Buttons::OK, Icon::Information, "AmiBroker Error!");
         return;
     }
-    const int ex = modLedrovo::gExchange;
-    if (!modLedrovo::IsExchange(ex)) return;
-    const std::string path = Prompts().BrowseForFolder("C:\\");
+    const int ex = run.gExchange;
+    if (!ledrovo::IsExchange(ex)) return;
+    const std::string path = run.Prompts().BrowseForFolder("C:\\");
     if (path.empty()) return;
     window.SetDatabaseLabel(path);
 
-    if (ex <= modLedrovo::kFO) {
-        const ExchangeTexts& row = kRemembered[ex];
+    // NSE, BSE and F&O remember their database; MCX and NCDEX keep theirs in memory only.
+    if (ex <= ledrovo::kFO) {
+        const ledrovo::ExchangeInfo& row = ledrovo::ExchangeAt(ex);
         const std::string title = std::string("Default Database for ") + row.name + "?";
-        const std::string earlier = Upper(modLedrovo::gDatabasePath[ex]);
+        const std::string earlier = Upper(run.gDatabasePath[static_cast<size_t>(ex)]);
         std::string question;
         if (earlier.empty())
             question = "The database location is : " + path + "\r\n" + "Do you want to set this database for " +
@@ -93,15 +79,15 @@ void AmiErrorClick(IAmiWindow& window) {
                        "?";
         if (!question.empty()) {
             question += std::string("\r\n") + "\r\n" + "Press YES to set new database location and continue exporting";
-            if (Prompts().MsgBox(question, Buttons::YesNo, Icon::Question, title) != Answer::Yes) {
-                window.SetDatabaseLabel(modLedrovo::gDatabasePath[ex]);
+            if (run.Prompts().MsgBox(question, Buttons::YesNo, Icon::Question, title) != Answer::Yes) {
+                window.SetDatabaseLabel(run.gDatabasePath[static_cast<size_t>(ex)]);
                 return;
             }
-            modRegister::WriteSettingValue(row.setting, window.DatabaseLabel());
+            modRegister::WriteSettingValue(run, row.databaseSetting, window.DatabaseLabel());
         }
     }
-    modLedrovo::gDatabasePath[ex] = window.DatabaseLabel();
-    window.SetDatabaseLabel(modLedrovo::gDatabasePath[ex]);
+    run.gDatabasePath[static_cast<size_t>(ex)] = window.DatabaseLabel();
+    window.SetDatabaseLabel(run.gDatabasePath[static_cast<size_t>(ex)]);
 }
 
 }  // namespace amibroker

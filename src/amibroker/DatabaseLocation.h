@@ -3,6 +3,7 @@
 #include <string>
 
 #include "amibroker/AmiWindow.h"
+#include "base/RunState.h"
 
 namespace amibroker {
 
@@ -14,10 +15,10 @@ std::string AmiBrokerHelpText();
 // started only for this probe, caption "F&older"; otherwise caption "E&rror?", export disabled,
 // "Error! AmiBroker not installed". A failing call raises: the load routine's own error trap
 // (Startup) reports it.
-void ProbeAmiBroker(IAmiWindow& window);
+void ProbeAmiBroker(ledrovo::RunState& run, IAmiWindow& window);
 
 // Click handler of cmdAmiError: the help text with caption "E&rror?", otherwise the folder
 // browser and the questions that set the database of the selected exchange.
-void AmiErrorClick(IAmiWindow& window);
+void AmiErrorClick(ledrovo::RunState& run, IAmiWindow& window);
 
 }  // namespace amibroker

@@ -2,32 +2,31 @@
 
 #include <stdexcept>
 
-#include "amibroker/Automation.h"
 #include "amibroker/Process.h"
-#include "app/Prompts.h"
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Prompts.h"
 #include "convert/FileNames.h"
 
 namespace amibroker {
 namespace {
-using ledrovo::Prompts;
+using platform::Variant;
 
-constexpr char kSeparator = '/';
-constexpr const char* kIndexFile = "index.csv";
-
-IAutomationObject& Broker() {
-    if (!gAmiBroker) throw AutomationError("no automation object");
-    return *gAmiBroker;
+platform::IAutomationObject& Broker(ledrovo::RunState& run) {
+    if (!run.gAmiBroker) throw platform::AutomationError("no automation object");
+    return *run.gAmiBroker;
 }
 
-int SelectedExchange() {
-    const int ex = modLedrovo::gExchange;
-    if (!modLedrovo::IsExchange(ex)) throw std::out_of_range("exchange index");
-    return ex;
+int SelectedExchange(const ledrovo::RunState& run) {
+    if (!ledrovo::IsExchange(run.gExchange)) throw std::out_of_range("exchange index");
+    return run.gExchange;
 }
 
-void NoteFailure() {
-    if (modLedrovo::gAutoMode) modLedrovo::gRunFailed = true;
+void NoteFailure(ledrovo::RunState& run) {
+    if (run.gAutoMode) run.gRunFailed = true;
+}
+
+std::string InProgramFolder(const std::string& programFolder, const char* name) {
+    return programFolder + ledrovo::kNameSeparator + name;
 }
 }  // namespace
 
@@ -36,71 +35,69 @@ std::string DailyImportFile(const std::string& dataFolder, ledrovo::Date d) {
     return ledrovo::ImportFilePath(dataFolder, d);
 }
 
-std::string IndexImportFile(const std::string& dataFolder) {
-    return dataFolder + kSeparator + kIndexFile;
+std::string IndexImportFile(const std::string& dataFolder) { return ledrovo::IndexFilePath(dataFolder); }
+
+std::string DailyDefinitionFile(const std::string& programFolder, int exchange) {
+    return InProgramFolder(programFolder, ledrovo::ExchangeAt(exchange).definitionFile);
 }
 
-std::string DailyDefinitionFile(int exchange) {
-    return modLedrovo::ProgramFolder() + kSeparator + (exchange == modLedrovo::kBSE ? kBseDefinition : kNseDefinition);
+std::string IndexDefinitionFile(const std::string& programFolder) {
+    return InProgramFolder(programFolder, kIndexDefinition);
 }
 
-std::string IndexDefinitionFile() {
-    return modLedrovo::ProgramFolder() + kSeparator + kIndexDefinition;
-}
-
-ExportOutcome ExportInAmi(const ledrovo::IMainControls& controls) {
+ExportOutcome ExportInAmi(ledrovo::RunState& run, const ledrovo::IMainControls& controls) {
     const ledrovo::Date from = controls.FromDate();
     const ledrovo::Date to = controls.ToDate();
     if (from > to) {
-        Prompts().MsgBox(kInvalidRangeText, ledrovo::Buttons::OK, ledrovo::Icon::Exclamation, kInvalidRangeTitle);
+        run.Prompts().MsgBox(kInvalidRangeText, ledrovo::Buttons::OK, ledrovo::Icon::Exclamation, kInvalidRangeTitle);
         return ExportOutcome::InvalidRange;
     }
 
-    Prompts().SetHourglass(true);
+    run.Prompts().SetHourglass(true);
     // Whether this run holds a connection whose started instance it must end, even on failure:
     // an instance left running would count as the user's own from then on and never be saved.
     bool mustClose = false;
     auto closeStarted = [&] {
-        if (mustClose) Process::CloseStartedAmiBroker();
+        if (mustClose) Process::CloseStartedAmiBroker(run);
         mustClose = false;
     };
     try {
-        Process::ConnectAmiBroker();
-        mustClose = modLedrovo::gAmiAvailable;
-        const int ex = SelectedExchange();
+        Process::ConnectAmiBroker(run);
+        mustClose = run.gAmiAvailable;
+        const int ex = SelectedExchange(run);
 
-        const Variant loaded = Broker().Invoke("loaddatabase", {modLedrovo::gDatabasePath[ex]});
+        const Variant loaded = Broker(run).Invoke("loaddatabase", {run.gDatabasePath[static_cast<size_t>(ex)]});
         if (!(loaded.is_boolean() && loaded.get<bool>())) {
             closeStarted();
-            Prompts().MsgBox("Error opening AmiBroker Database.", ledrovo::Buttons::OK, ledrovo::Icon::Exclamation,
+            run.Prompts().MsgBox("Error opening AmiBroker Database.", ledrovo::Buttons::OK, ledrovo::Icon::Exclamation,
                              "Database Error...");
-            Prompts().SetHourglass(false);
-            NoteFailure();
+            run.Prompts().SetHourglass(false);
+            NoteFailure(run);
             return ExportOutcome::DatabaseError;
         }
 
         const int option = controls.DownloadOption();
-        const std::string folder = modLedrovo::gDataFolder[ex];
-        if (option != modLedrovo::kIndicesOnly && ex <= modLedrovo::kFO) {
-            const std::string definition = DailyDefinitionFile(ex);
+        const std::string folder = run.gDataFolder[static_cast<size_t>(ex)];
+        if (option != ledrovo::kIndicesOnly && ex <= ledrovo::kFO) {
+            const std::string definition = DailyDefinitionFile(run.ProgramFolder(), ex);
             for (ledrovo::Date d = from; d <= to; d += std::chrono::days{1})
-                Broker().Invoke("import", {0, DailyImportFile(folder, d), definition});
+                Broker(run).Invoke("import", {0, DailyImportFile(folder, d), definition});
         }
-        if (option != modLedrovo::kEodOnly)
-            Broker().Invoke("import", {0, IndexImportFile(folder), IndexDefinitionFile()});
-        Broker().Invoke("refreshall");
+        if (option != ledrovo::kEodOnly)
+            Broker(run).Invoke("import", {0, IndexImportFile(folder), IndexDefinitionFile(run.ProgramFolder())});
+        Broker(run).Invoke("refreshall");
         closeStarted();
-        Prompts().SetHourglass(false);
+        run.Prompts().SetHourglass(false);
     } catch (...) {
         closeStarted();
-        Prompts().SetHourglass(false);
-        ledrovo::ShowErrorTrap("ExportInAmi");
-        NoteFailure();
+        run.Prompts().SetHourglass(false);
+        ledrovo::ShowErrorTrap(run.Prompts(), "ExportInAmi");
+        NoteFailure(run);
         return ExportOutcome::Failed;
     }
 
-    if (modLedrovo::gAutoMode) return ExportOutcome::EndProgram;
-    Prompts().MsgBox(kExportDoneText, ledrovo::Buttons::OK, ledrovo::Icon::Information, kExportDoneTitle);
+    if (run.gAutoMode) return ExportOutcome::EndProgram;
+    run.Prompts().MsgBox(kExportDoneText, ledrovo::Buttons::OK, ledrovo::Icon::Information, kExportDoneTitle);
     return ExportOutcome::Done;
 }
 

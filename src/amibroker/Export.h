@@ -2,8 +2,9 @@
 // The export into the charting program's database (the Click handler of cmdExportToAmi).
 #include <string>
 
-#include "app/Dates.h"
-#include "app/MainControls.h"
+#include "base/Dates.h"
+#include "base/MainControls.h"
+#include "base/RunState.h"
 
 namespace amibroker {
 
@@ -19,11 +20,9 @@ enum class ExportOutcome {
 std::string DailyImportFile(const std::string& dataFolder, ledrovo::Date d);
 std::string IndexImportFile(const std::string& dataFolder);
 // Definition files in the program folder: NSE and F&O share one.
-std::string DailyDefinitionFile(int exchange);
-std::string IndexDefinitionFile();
+std::string DailyDefinitionFile(const std::string& programFolder, int exchange);
+std::string IndexDefinitionFile(const std::string& programFolder);
 
-inline constexpr const char* kNseDefinition = "nse.format";
-inline constexpr const char* kBseDefinition = "bse.format";
 inline constexpr const char* kIndexDefinition = "index.format";
 
 // Texts of the invalid-range warning and the success message.
@@ -36,6 +35,6 @@ inline constexpr const char* kExportDoneTitle = "Export Completed";
 // calendar day of controls' range and then the index file as the download option allows,
 // refreshes, then saves and ends the instance this run started. When the run stops early the
 // instance it started is saved and ended all the same. In automatic mode a failure sets gRunFailed.
-ExportOutcome ExportInAmi(const ledrovo::IMainControls& controls);
+ExportOutcome ExportInAmi(ledrovo::RunState& run, const ledrovo::IMainControls& controls);
 
 }  // namespace amibroker

@@ -1,87 +1,71 @@
 #include "amibroker/Process.h"
 
-#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
-#include "amibroker/Automation.h"
-#include "amibroker/BrokerFolder.h"
-#include "app/Prompts.h"
-#include "app/modLedrovo.h"
+#include "base/Prompts.h"
+#include "base/Text.h"
 
 namespace Process {
 namespace {
-IProcessTable* g_table = nullptr;
-
 // The slots the comparison looks at; the last one takes no part in it.
 constexpr int kComparedSlots = 20;
 }  // namespace
 
-IProcessTable& PlatformProcessTable();
-
-IProcessTable& ProcessTable() {
-    return g_table ? *g_table : PlatformProcessTable();
-}
-void SetProcessTableForTesting(IProcessTable* table) {
-    g_table = table;
-}
-
 bool IsBrokerName(const std::string& exeName) {
-    const size_t n = std::strlen(amibroker::kServerExecutable);
-    if (exeName.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(exeName[i])) !=
-            std::toupper(static_cast<unsigned char>(amibroker::kServerExecutable[i])))
-            return false;
-    return true;
+    const std::string_view server = platform::BrokerExecutable();
+    return exeName.size() >= server.size() && ledrovo::EqualNoCase(std::string_view(exeName).substr(0, server.size()), server);
 }
 
-void ListBrokerProcesses(bool before) {
-    PidList& list = before ? BrokerPidsBefore : BrokerPidsAfter;
+void ListBrokerProcesses(ledrovo::RunState& run, bool before) {
+    ledrovo::PidList& list = before ? run.BrokerPidsBefore : run.BrokerPidsAfter;
     list.fill(0);
     try {
         int count = 0;
-        for (const ProcessEntry& e : ProcessTable().Snapshot()) {
+        for (const platform::ProcessEntry& e : run.services.processes->Snapshot()) {
             if (!IsBrokerName(e.exeName)) continue;
-            if (count >= kPidSlots) throw std::out_of_range("more server processes than slots");
-            list[count++] = e.pid;
+            if (count >= ledrovo::kPidSlots) throw std::out_of_range("more server processes than slots");
+            list[static_cast<size_t>(count++)] = e.pid;
         }
     } catch (...) {
-        ledrovo::ShowErrorTrap("GEEH");
+        ledrovo::ShowErrorTrap(run.Prompts(), "GEEH");
     }
 }
 
-void ConnectAmiBroker() {
-    ListBrokerProcesses(true);
+void ConnectAmiBroker(ledrovo::RunState& run) {
+    ListBrokerProcesses(run, true);
     try {
-        amibroker::gAmiBroker = amibroker::CreateObject(amibroker::kBrokerClass);
+        run.gAmiBroker = run.services.activate(platform::kBrokerClass);
     } catch (...) {
-        modLedrovo::gAmiAvailable = false;
+        run.gAmiAvailable = false;
         return;
     }
-    modLedrovo::gAmiAvailable = true;
-    ListBrokerProcesses(false);
+    run.gAmiAvailable = true;
+    ListBrokerProcesses(run, false);
 }
 
-void CloseStartedAmiBroker() {
+void CloseStartedAmiBroker(ledrovo::RunState& run) {
     for (int i = 0; i < kComparedSlots; ++i) {
-        const std::int32_t pid = BrokerPidsAfter[i];
+        const std::int32_t pid = run.BrokerPidsAfter[static_cast<size_t>(i)];
         if (pid == 0) continue;
         bool wasRunning = false;
         for (int j = 0; j < kComparedSlots; ++j)
-            if (BrokerPidsBefore[j] > 0 && BrokerPidsBefore[j] == pid) wasRunning = true;
+            if (run.BrokerPidsBefore[static_cast<size_t>(j)] > 0 && run.BrokerPidsBefore[static_cast<size_t>(j)] == pid)
+                wasRunning = true;
         if (wasRunning) continue;
         // Save first: an instance ended without a save loses its imports.
         try {
-            if (!amibroker::gAmiBroker) throw amibroker::AutomationError("no automation object");
-            amibroker::gAmiBroker->Invoke("savedatabase");
+            if (!run.gAmiBroker) throw platform::AutomationError("no automation object");
+            run.gAmiBroker->Invoke("savedatabase");
         } catch (...) {
         }
         try {
-            ProcessTable().EndServer(pid);
+            run.services.processes->EndServer(pid);
         } catch (...) {
         }
     }
 }
+
+void ReleaseAmiBroker(ledrovo::RunState& run) { run.gAmiBroker.reset(); }
 
 }  // namespace Process

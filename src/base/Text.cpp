@@ -1,7 +1,5 @@
 #include "base/Text.h"
 
-#include <charconv>
-
 namespace ledrovo {
 namespace {
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -28,24 +26,24 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view TrimView(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
+    const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
 
 void SplitView(std::string_view text, char sep, std::vector<std::string_view>& fields) {
+    // A plain scan: fields are short, so a library search per field costs more than it saves.
     fields.clear();
-    size_t start = 0;
-    while (true) {
-        const size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) {
-            fields.push_back(text.substr(start));
-            return;
+    const char* start = text.data();
+    const char* const end = start + text.size();
+    for (const char* p = start; p != end; ++p) {
+        if (*p == sep) {
+            fields.emplace_back(start, static_cast<size_t>(p - start));
+            start = p + 1;
         }
-        fields.push_back(text.substr(start, at - start));
-        start = at + 1;
     }
+    fields.emplace_back(start, static_cast<size_t>(end - start));
 }
 
 std::vector<std::string> Split(std::string_view text, char sep) {
@@ -64,14 +62,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     }
     out.append(text.substr(start));
     return out;
-}
-
-std::optional<std::int64_t> ParseInt(std::string_view text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
 }
 
 }  // namespace ledrovo

@@ -1,8 +1,5 @@
 #pragma once
-// Text helpers of the whole program: ASCII letter case, blanks, splitting, replacing, and numbers
-// read and written without the C locale (a window toolkit may set it from the environment).
-#include <cstdint>
-#include <optional>
+// Text helpers of the whole program: ASCII letter case, blanks, splitting and replacing.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,19 +10,16 @@ std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 
-// Leading and trailing blanks (spaces and tabs) removed.
+// Leading and trailing blanks removed.
 std::string_view TrimView(std::string_view text);
 inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 // Splits at every sep: "a,,b" gives three fields; the empty text gives one empty field. The views
-// point into text.
+// point into text; fields is reused, so a caller that splits every line allocates once.
 void SplitView(std::string_view text, char sep, std::vector<std::string_view>& fields);
 std::vector<std::string> Split(std::string_view text, char sep);
 
 // Every occurrence of from replaced by to, left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-
-// A whole decimal number: digits with an optional leading '-'; nothing else.
-std::optional<std::int64_t> ParseInt(std::string_view text);
 
 }  // namespace ledrovo

@@ -14,7 +14,7 @@ constexpr double kFirstNonEquityCode = 600000;
 }  // namespace
 
 ConvertResult FilterBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
-                              const IMainControls& controls) {
+                              const ConvertOptions& options) {
     const std::string dateText = FormatDate(tradeDate, kBseDatePattern);
     const std::string msDateText = FormatDate(tradeDate, kFileDatePattern);
     std::string line, out, msOut;
@@ -28,11 +28,11 @@ ConvertResult FilterBseStream(std::istream& day, Date tradeDate, std::ostream& i
             if (metastock) WriteRecord(*metastock, kMetastockHeader);
             continue;
         }
-        SplitFields(line, f);
+        SplitView(line, ',', f);
         if (f.size() < 12)
             return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 12 fields");
 
-        const bool codeAsSymbol = controls.ScriptName();
+        const bool codeAsSymbol = options.codeAsSymbol;
         const std::string_view symbol = codeAsSymbol ? f[0] : f[1];
         const std::string_view fullName = codeAsSymbol ? f[1] : f[0];
         const auto code = ParseNumber(f[0]);
@@ -72,22 +72,12 @@ ConvertResult FilterBseStream(std::istream& day, Date tradeDate, std::ostream& i
 }
 
 ConvertResult FilterBSEData(const std::string& dayFile, const std::string& importFile, Date tradeDate,
-                            const IMainControls& controls) {
-    std::ifstream day(dayFile, std::ios::binary);
-    if (!day) return ConvertResult::Failure("cannot open " + dayFile);
-    std::unique_ptr<AtomicOutput> import, metastock;
-    if (auto r = OpenOutput(import, importFile); !r) return r;
-    if (controls.CreateMetastock())
-        if (auto r = OpenOutput(metastock, MetastockPathFromImportFile(importFile)); !r) return r;
-
-    auto r = FilterBseStream(day, tradeDate, import->Stream(), metastock ? &metastock->Stream() : nullptr, controls);
-    if (!r) return r;
-    if (r = import->Commit(); !r) return r;
-    if (metastock)
-        if (r = metastock->Commit(); !r) return r;
-    day.close();
-    DeleteIfExists(dayFile);
-    return {};
+                            const ConvertOptions& options) {
+    return ConvertDayFile(dayFile, importFile,
+                          options.createMetastock ? MetastockPathFromImportFile(importFile) : std::string(),
+                          [&](std::istream& day, ConvertOutputs& out) {
+                              return FilterBseStream(day, tradeDate, out.import, out.metastock, options);
+                          });
 }
 
 }  // namespace ledrovo

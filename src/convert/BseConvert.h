@@ -4,22 +4,21 @@
 #include <ostream>
 #include <string>
 
-#include "app/Dates.h"
-#include "app/MainControls.h"
+#include "base/Dates.h"
 #include "convert/ConvertIO.h"
 
 namespace ledrovo {
 
-// Converts a BSE day file read from day; every row is dated tradeDate. controls.ScriptName() is asked
+// Converts a BSE day file read from day; every row is dated tradeDate. options.codeAsSymbol is asked
 // for every row. metastock is null when no Metastock file is wanted. Stops at the end or at the first
 // empty line.
 ConvertResult FilterBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
-                              const IMainControls& controls);
+                              const ConvertOptions& options);
 
 // Converts the BSE day file dayFile into importFile (normally ImportFilePath(BSE folder, date)) and,
-// when controls.CreateMetastock(), the Metastock file beside it (".txt" -> "MS.txt"). On success the
+// when options.createMetastock, the Metastock file beside it (".txt" -> "MS.txt"). On success the
 // day file is deleted; on failure no output is replaced and the day file stays.
 ConvertResult FilterBSEData(const std::string& dayFile, const std::string& importFile, Date tradeDate,
-                            const IMainControls& controls);
+                            const ConvertOptions& options);
 
 }  // namespace ledrovo

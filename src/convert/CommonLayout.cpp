@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 
@@ -118,7 +118,7 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
     WriteRecord(out, kind == CommonFile::NseEquity ? kNseHeader : kind == CommonFile::NseFo ? kFoHeader : kBseHeader);
 
     for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
-        SplitFields(line, f);
+        SplitView(line, ',', f);
         if (f.size() != kColumns)
             return ConvertResult::Failure(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
         if (f[kTradDt] != asked)
@@ -197,9 +197,9 @@ ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string
 }
 
 ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
-                            const IMainControls& controls) {
+                            const ConvertOptions& options) {
     const MarketLots unitLots;  // the default row only: every lot is 1
-    return FilterFoFile(mFileName, mDate, unitLots, foDataFolder, controls);
+    return FilterFoFile(mFileName, mDate, unitLots, foDataFolder, options);
 }
 
 }  // namespace ledrovo

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Dates.h"
-#include "app/MainControls.h"
+#include "base/Dates.h"
 #include "convert/ConvertIO.h"
 
 namespace ledrovo {
@@ -43,6 +42,6 @@ ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string
 // FilterData1 for a day file in the old F&O layout whose CONTRACTS already hold units: every lot is 1
 // and no lot file is read. Same outputs, names and clean-up as FilterData1.
 ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
-                            const IMainControls& controls);
+                            const ConvertOptions& options);
 
 }  // namespace ledrovo

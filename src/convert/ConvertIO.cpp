@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
+#include "platform/System.h"
 
 namespace ledrovo {
 
@@ -15,29 +17,8 @@ bool ReadLine(std::istream& in, std::string& line) {
     return true;
 }
 
-void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
-    // A plain scan: fields are short, so a library search per field costs more than it saves.
-    fields.clear();
-    const char* start = line.data();
-    const char* const end = start + line.size();
-    for (const char* p = start; p != end; ++p) {
-        if (*p == ',') {
-            fields.emplace_back(start, static_cast<size_t>(p - start));
-            start = p + 1;
-        }
-    }
-    fields.emplace_back(start, static_cast<size_t>(end - start));
-}
-
-std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 std::optional<double> ParseNumber(std::string_view text) {
-    return ParseDecimal(TrimSpaces(text));
+    return ParseDecimal(TrimView(text));
 }
 
 namespace {
@@ -55,7 +36,7 @@ std::optional<int> ParseMonth(std::string_view text) {
 }  // namespace
 
 std::optional<Date> ParseDayMonthYear(std::string_view text) {
-    text = TrimSpaces(text);
+    text = TrimView(text);
     const auto dash1 = text.find('-');
     if (dash1 == std::string_view::npos) return std::nullopt;
     const auto dash2 = text.find('-', dash1 + 1);
@@ -99,8 +80,7 @@ ConvertResult AtomicOutput::Commit() {
     m_out.close();
     if (!written || m_out.fail()) return ConvertResult::Failure("cannot write " + m_target);
     std::error_code ec;
-    std::filesystem::rename(m_temp, m_target, ec);
-    if (ec) return ConvertResult::Failure("cannot replace " + m_target + ": " + ec.message());
+    if (!platform::ReplaceFile(m_temp, m_target, ec)) return ConvertResult::Failure("cannot replace " + m_target + ": " + ec.message());
     m_committed = true;
     return {};
 }
@@ -108,6 +88,25 @@ ConvertResult AtomicOutput::Commit() {
 ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& target) {
     out = std::make_unique<AtomicOutput>(target);
     if (!out->IsOpen()) return ConvertResult::Failure("cannot create " + target);
+    return {};
+}
+
+ConvertResult ConvertDayFile(const std::string& dayFile, const std::string& importFile,
+                             const std::string& metastockFile,
+                             const std::function<ConvertResult(std::istream& day, ConvertOutputs& out)>& convert) {
+    std::ifstream day(dayFile, std::ios::binary);
+    if (!day) return ConvertResult::Failure("cannot open " + dayFile);
+    std::unique_ptr<AtomicOutput> import, metastock;
+    if (auto r = OpenOutput(import, importFile); !r) return r;
+    if (!metastockFile.empty())
+        if (auto r = OpenOutput(metastock, metastockFile); !r) return r;
+    ConvertOutputs out{import->Stream(), metastock ? &metastock->Stream() : nullptr};
+    if (auto r = convert(day, out); !r) return r;
+    if (auto r = import->Commit(); !r) return r;
+    if (metastock)
+        if (auto r = metastock->Commit(); !r) return r;
+    day.close();
+    DeleteIfExists(dayFile);
     return {};
 }
 

@@ -2,6 +2,7 @@
 // What the converters share: the result they report, line reading and splitting, numbers and dates
 // as the exchange files write them, and output files that appear only when complete.
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -10,9 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Dates.h"
+#include "base/Dates.h"
+#include "base/Text.h"
 
 namespace ledrovo {
+
+// The choices of the main window a conversion follows, taken when the date's conversion starts.
+struct ConvertOptions {
+    bool filterAll = false, filterEQ = true, filterBE = true;  // NSE series filter
+    bool codeAsSymbol = false;                                // BSE: the code is the ticker
+    bool optionData = false;                                  // F&O: options too
+    bool createMetastock = false;                             // a Metastock file beside the import file
+};
 
 // Result of a conversion; the download run logs error when ok is false.
 struct ConvertResult {
@@ -26,12 +36,6 @@ struct ConvertResult {
 // Reads one line without its ending; LF and CR LF endings both end a line. False at the end of the
 // stream (a last line without ending is still returned).
 bool ReadLine(std::istream& in, std::string& line);
-
-// Splits at every ","; the views point into line.
-void SplitFields(std::string_view line, std::vector<std::string_view>& fields);
-
-// Leading and trailing blanks removed.
-std::string_view TrimSpaces(std::string_view text);
 
 // A finite decimal number as the exchange files write it ("75", ".27", "-1.25e3"); blanks around it
 // are allowed, nothing else ("nan" and "inf" are no numbers).
@@ -75,6 +79,19 @@ private:
 
 // Opens target for writing; a failure names the file.
 ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& target);
+
+// The outputs of one day file's conversion, written through temporary files.
+struct ConvertOutputs {
+    std::ostream& import;
+    std::ostream* metastock;  // null when no Metastock file is wanted
+};
+
+// Opens dayFile, the import file and, when metastockFile is not empty, the Metastock file; runs
+// convert; and only when it succeeds puts both outputs in place and deletes the day file. A failure
+// leaves every earlier file as it was.
+ConvertResult ConvertDayFile(const std::string& dayFile, const std::string& importFile,
+                             const std::string& metastockFile,
+                             const std::function<ConvertResult(std::istream& day, ConvertOutputs& out)>& convert);
 
 // Removes a file if it exists (read-only files included).
 void DeleteIfExists(const std::string& path);

@@ -1,35 +1,12 @@
 #include "convert/FileNames.h"
 
+#include "base/Text.h"
+
 namespace ledrovo {
 
 const std::vector<std::string>& ExpiryTags() {
-    static const std::vector<std::string> tags = [] {
-        std::vector<std::string> out;
-        std::string_view rest = kExpiryTags;
-        for (;;) {
-            const auto comma = rest.find(',');
-            out.emplace_back(rest.substr(0, comma));
-            if (comma == std::string_view::npos) break;
-            rest.remove_prefix(comma + 1);
-        }
-        return out;
-    }();
+    static const std::vector<std::string> tags = Split(kExpiryTags, ',');
     return tags;
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    if (from.empty()) return std::string(text);
-    size_t pos = 0;
-    for (;;) {
-        const auto hit = text.find(from, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(text, pos, hit - pos);
-        out.append(to);
-        pos = hit + from.size();
-    }
-    out.append(text, pos);
-    return out;
 }
 
 namespace {
@@ -56,6 +33,12 @@ std::string OpenInterestFilePath(const std::string& dataFolder, Date d) {
 }
 std::string LotFilePath(const std::string& dataFolder) {
     return dataFolder + kNameSeparator + kLotFileName;
+}
+std::string IndexFilePath(const std::string& dataFolder) {
+    return dataFolder + kNameSeparator + kIndexFileName;
+}
+std::string TempQuotesFilePath(const std::string& dataFolder) {
+    return dataFolder + kNameSeparator + kTempQuotesFileName;
 }
 
 std::string ImportPathFromDayFile(const std::string& dayFile) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Dates.h"
+#include "base/Dates.h"
 
 namespace ledrovo {
 
@@ -30,14 +30,14 @@ inline constexpr char kFoDatePattern[] = "dd-mmm-yyyy";
 inline constexpr char kExpiryTags[] = "-I,-II,-III";
 // F&O lot file in the F&O data folder.
 inline constexpr char kLotFileName[] = "mktlots.csv";
+// Index quotes of an exchange, appended run after run, and one reply's temporary file.
+inline constexpr char kIndexFileName[] = "index.csv";
+inline constexpr char kTempQuotesFileName[] = "tmp1.csv";
 // Base address that replaces "../" in MCX links.
 inline constexpr char kMcxBaseAddress[] = "https://www.mcxindia.com/";
 
 // kExpiryTags split at ",".
 const std::vector<std::string>& ExpiryTags();
-
-// Every occurrence of from in text replaced by to, matched case-sensitively.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 // Per-date names in a data folder (folder given without a trailing separator).
 std::string DayFilePath(const std::string& dataFolder, Date d);           // <folder>/20110307.csv
@@ -45,6 +45,8 @@ std::string ImportFilePath(const std::string& dataFolder, Date d);        // <fo
 std::string MetastockFilePath(const std::string& dataFolder, Date d);     // <folder>/20110307MS.txt
 std::string OpenInterestFilePath(const std::string& dataFolder, Date d);  // <folder>/20110307OI.csv
 std::string LotFilePath(const std::string& dataFolder);                   // <folder>/mktlots.csv
+std::string IndexFilePath(const std::string& dataFolder);                 // <folder>/index.csv
+std::string TempQuotesFilePath(const std::string& dataFolder);            // <folder>/tmp1.csv
 
 // Names derived from another path, every ".csv" (or import suffix) replaced, folders included.
 std::string ImportPathFromDayFile(const std::string& dayFile);           // ".csv" -> ".txt"

@@ -16,7 +16,7 @@ constexpr size_t kMinDayFields = 13;
 constexpr int kMaxOptionExpiries = 3;
 
 bool IsHeaderSymbol(std::string_view field) {
-    field = TrimSpaces(field);
+    field = TrimView(field);
     if (field.size() != 6) return false;
     for (size_t i = 0; i < 6; ++i)
         if (std::toupper(static_cast<unsigned char>(field[i])) != "SYMBOL"[i]) return false;
@@ -98,7 +98,7 @@ private:
 };
 
 ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
-    const int lotRow = m_lots.FindMarketLot(TrimSpaces(symbol));
+    const int lotRow = m_lots.FindMarketLot(TrimView(symbol));
 
     // Sort key: field 2 rebuilt from its characters 1-2, 4-6 and its last four, read as a date.
     m_order.clear();
@@ -209,16 +209,16 @@ ConvertResult MarketLots::Load(std::istream& in) {
     std::string line;
     std::vector<std::string_view> f;
     for (int i = 1; ReadLine(in, line); ++i) {
-        SplitFields(line, f);
+        SplitView(line, ',', f);
         if (f.size() < 2)
             return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 2 fields");
         Row& row = m_rows.emplace_back();
         if (!IsHeaderSymbol(f[1])) {
             if (f.size() < kMinLotFields)
                 return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 16 fields");
-            row.cells[0] = TrimSpaces(f[1]);
+            row.cells[0] = TrimView(f[1]);
             for (int c = 1; c <= kLotColumns; ++c) {
-                const std::string_view lot = TrimSpaces(f[c + 1]);
+                const std::string_view lot = TrimView(f[c + 1]);
                 row.cells[c] = lot.empty() ? std::string_view("1") : lot;
                 row.lots[c] = ParseNumber(row.cells[c]);
             }
@@ -239,7 +239,7 @@ bool IsLotFile(std::istream& in) {
     std::string line;
     if (!ReadLine(in, line)) return false;
     std::vector<std::string_view> f;
-    SplitFields(line, f);
+    SplitView(line, ',', f);
     if (f.size() < 2 || !IsHeaderSymbol(f[1])) return false;
     in.clear();
     in.seekg(0);
@@ -258,7 +258,7 @@ int MarketLots::FindMarketLot(std::string_view symbol) const {
 }
 
 ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lots, std::ostream& import,
-                             std::ostream* metastock, const IMainControls& controls) {
+                             std::ostream* metastock, const ConvertOptions& options) {
     FoWriter writer(mDate, lots, import, metastock);
     Group group;
     std::string current, line;
@@ -272,10 +272,10 @@ ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lo
             if (metastock) WriteRecord(*metastock, kMetastockHeader);
             continue;
         }
-        const bool optionData = controls.OptionData();
+        const bool optionData = options.optionData;
         if (!StartsWith(line, "FUT") && !optionData) continue;
 
-        SplitFields(line, f);
+        SplitView(line, ',', f);
         if (f.size() < kMinDayFields)
             return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 13 fields");
         bool untraded = false;
@@ -302,29 +302,19 @@ ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lo
 }
 
 ConvertResult FilterFoFile(const std::string& mFileName, Date mDate, const MarketLots& lots,
-                           const std::string& foDataFolder, const IMainControls& controls) {
-    std::ifstream day(mFileName, std::ios::binary);
-    if (!day) return ConvertResult::Failure("cannot open " + mFileName);
-    std::unique_ptr<AtomicOutput> import, metastock;
-    if (auto r = OpenOutput(import, ImportFilePath(foDataFolder, mDate)); !r) return r;
-    if (controls.CreateMetastock())
-        if (auto r = OpenOutput(metastock, MetastockPathFromDayFile(mFileName)); !r) return r;
-
-    auto r = FilterFoStream(day, mDate, lots, import->Stream(), metastock ? &metastock->Stream() : nullptr, controls);
-    if (!r) return r;
-    if (r = import->Commit(); !r) return r;
-    if (metastock)
-        if (r = metastock->Commit(); !r) return r;
-    day.close();
-    DeleteIfExists(mFileName);
-    return {};
+                           const std::string& foDataFolder, const ConvertOptions& options) {
+    return ConvertDayFile(mFileName, ImportFilePath(foDataFolder, mDate),
+                          options.createMetastock ? MetastockPathFromDayFile(mFileName) : std::string(),
+                          [&](std::istream& day, ConvertOutputs& out) {
+                              return FilterFoStream(day, mDate, lots, out.import, out.metastock, options);
+                          });
 }
 
 ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
-                          const IMainControls& controls) {
+                          const ConvertOptions& options) {
     MarketLots lots;
     if (auto r = lots.LoadMarketLots(LotFilePath(foDataFolder)); !r) return r;
-    return FilterFoFile(mFileName, mDate, lots, foDataFolder, controls);
+    return FilterFoFile(mFileName, mDate, lots, foDataFolder, options);
 }
 
 }  // namespace ledrovo

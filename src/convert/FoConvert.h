@@ -9,8 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Dates.h"
-#include "app/MainControls.h"
+#include "base/Dates.h"
 #include "convert/ConvertIO.h"
 
 namespace ledrovo {
@@ -57,20 +56,20 @@ bool IsLotFile(std::istream& in);
 bool IsLotFile(const std::string& path);
 
 // Converts an F&O day file read from day to its end; every line written is dated mDate. lots gives
-// the market lots. controls.OptionData() is asked for every line. metastock is null when no
+// the market lots. options.optionData is asked for every line. metastock is null when no
 // Metastock file is wanted.
 ConvertResult FilterFoStream(std::istream& day, Date mDate, const MarketLots& lots, std::ostream& import,
-                             std::ostream* metastock, const IMainControls& controls);
+                             std::ostream* metastock, const ConvertOptions& options);
 
 // Converts the F&O day file mFileName (its name holds ".csv") with the lot file
 // LotFilePath(foDataFolder) into ImportFilePath(foDataFolder, mDate) and, when
-// controls.CreateMetastock(), the Metastock file (".csv" -> "MS.txt" in mFileName). On success the
+// options.createMetastock, the Metastock file (".csv" -> "MS.txt" in mFileName). On success the
 // day file is deleted and the lot file kept; on failure no output is replaced and the day file stays.
 ConvertResult FilterData1(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
-                          const IMainControls& controls);
+                          const ConvertOptions& options);
 
 // FilterData1 with the lots given instead of read from the lot file.
 ConvertResult FilterFoFile(const std::string& mFileName, Date mDate, const MarketLots& lots,
-                           const std::string& foDataFolder, const IMainControls& controls);
+                           const std::string& foDataFolder, const ConvertOptions& options);
 
 }  // namespace ledrovo

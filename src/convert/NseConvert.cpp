@@ -25,7 +25,7 @@ bool IsOpenInterestFile(std::istream& in) {
     std::vector<std::string_view> fields;
     for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
         if (number <= 3) continue;
-        SplitFields(line, fields);
+        SplitView(line, ',', fields);
         if (fields.size() < kMinDeliveryFields) return false;
     }
     return !in.bad();
@@ -43,7 +43,7 @@ ConvertResult OpenInterestTable::Load(std::istream& in) {
     std::vector<std::string_view> fields;
     for (size_t number = 1; ReadLine(in, line) && !line.empty(); ++number) {
         if (number <= 3) continue;
-        SplitFields(line, fields);
+        SplitView(line, ',', fields);
         if (fields.size() < 3) {
             if (m_firstBadLine == 0) m_firstBadLine = number;
             continue;
@@ -77,9 +77,9 @@ ConvertResult OpenInterestTable::Lookup(std::string_view symbol, std::string& op
 }
 
 ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std::ostream& import,
-                              std::ostream* metastock, const IMainControls& controls) {
-    const std::string_view eqChoice = controls.FilterSelected(kFilterEQ) ? kSeriesEQ : std::string_view{};
-    const std::string_view beChoice = controls.FilterSelected(kFilterBE) ? kSeriesBE : std::string_view{};
+                              std::ostream* metastock, const ConvertOptions& options) {
+    const std::string_view eqChoice = options.filterEQ ? kSeriesEQ : std::string_view{};
+    const std::string_view beChoice = options.filterBE ? kSeriesBE : std::string_view{};
 
     OpenInterestTable oiTable;
     bool oiLoaded = false;
@@ -95,7 +95,7 @@ ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std
             if (metastock) WriteRecord(*metastock, kMetastockHeader);
             continue;
         }
-        SplitFields(line, f);
+        SplitView(line, ',', f);
 
         if (!openInterest) {
             oi.assign(1, '0');
@@ -138,7 +138,7 @@ ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std
             }
         }
 
-        const bool all = controls.FilterSelected(kFilterAll) || (eqChoice.empty() && beChoice.empty());
+        const bool all = options.filterAll || (eqChoice.empty() && beChoice.empty());
         if (all || (!eqChoice.empty() && f[1] == eqChoice) || (!beChoice.empty() && f[1] == beChoice)) {
             WriteRecord(import, out);
             if (metastock) WriteRecord(*metastock, msOut);
@@ -149,27 +149,18 @@ ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std
     return {};
 }
 
-ConvertResult FilterData(const std::string& mFileName, Date /*mDate*/, bool OIFlag, const IMainControls& controls) {
-    std::ifstream day(mFileName, std::ios::binary);
-    if (!day) return ConvertResult::Failure("cannot open " + mFileName);
-    std::unique_ptr<AtomicOutput> import, metastock;
-    if (auto r = OpenOutput(import, ImportPathFromDayFile(mFileName)); !r) return r;
-    if (controls.CreateMetastock())
-        if (auto r = OpenOutput(metastock, MetastockPathFromDayFile(mFileName)); !r) return r;
-
+ConvertResult FilterData(const std::string& mFileName, Date /*mDate*/, bool OIFlag, const ConvertOptions& options) {
     const std::string oiPath = OpenInterestPathFromDayFile(mFileName);
     std::ifstream oiFile;
     if (OIFlag) oiFile.open(oiPath, std::ios::binary);  // a missing file fails at the first data row
-
-    auto r = FilterNseStream(day, OIFlag ? &oiFile : nullptr, import->Stream(),
-                             metastock ? &metastock->Stream() : nullptr, controls);
+    auto r = ConvertDayFile(mFileName, ImportPathFromDayFile(mFileName),
+                            options.createMetastock ? MetastockPathFromDayFile(mFileName) : std::string(),
+                            [&](std::istream& day, ConvertOutputs& out) {
+                                return FilterNseStream(day, OIFlag ? &oiFile : nullptr, out.import, out.metastock,
+                                                       options);
+                            });
     if (!r) return r;
-    if (r = import->Commit(); !r) return r;
-    if (metastock)
-        if (r = metastock->Commit(); !r) return r;
-    day.close();
     oiFile.close();
-    DeleteIfExists(mFileName);
     DeleteIfExists(oiPath);
     return {};
 }

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/Dates.h"
-#include "app/MainControls.h"
+#include "base/Dates.h"
 #include "convert/ConvertIO.h"
 
 namespace ledrovo {
@@ -46,13 +45,13 @@ bool IsOpenInterestFile(const std::string& path);
 // not fetched (open interest "0"); it is read at the first data row. metastock is null when no
 // Metastock file is wanted. Stops at the end or at the first empty line.
 ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std::ostream& import,
-                              std::ostream* metastock, const IMainControls& controls);
+                              std::ostream* metastock, const ConvertOptions& options);
 
 // Converts the NSE day file mFileName (its name holds ".csv") into the import file (".csv" -> ".txt")
-// and, when controls.CreateMetastock(), the Metastock file (".csv" -> "MS.txt"). OIFlag: the
+// and, when options.createMetastock, the Metastock file (".csv" -> "MS.txt"). OIFlag: the
 // open-interest file (".csv" -> "OI.csv") was fetched. On success the day file and the
 // open-interest file are deleted; on failure no output is replaced and no input deleted.
 // mDate is not used: the rows carry their own dates.
-ConvertResult FilterData(const std::string& mFileName, Date mDate, bool OIFlag, const IMainControls& controls);
+ConvertResult FilterData(const std::string& mFileName, Date mDate, bool OIFlag, const ConvertOptions& options);
 
 }  // namespace ledrovo

@@ -7,12 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <random>
 #include <thread>
 
 #include "download/Mirror.h"
+#include "platform/System.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +30,7 @@ struct CFileDownload::State {
     std::string statusText;
     ProgressHandler handler;
     long lastResponseCode = 0;
+    TransferPacing* pacing = nullptr;  // the run state's, which outlives every transfer
 
     ~State() {
         if (curl) curl_easy_cleanup(curl);
@@ -78,22 +78,11 @@ std::FILE* OpenTemporary(const std::string& dest, std::string& name) {
     std::random_device rd;
     for (int attempt = 0; attempt < 16; ++attempt) {
         name = dest + "." + std::to_string(rd() % 1000000u) + ".part";
-        if (std::FILE* f = std::fopen(name.c_str(), "wbx")) return f;
+        if (std::FILE* f = platform::CreateNewFile(name)) return f;
         if (errno != EEXIST) break;
     }
     name.clear();
     return nullptr;
-}
-
-// Politeness is per host across the whole process: every object of a run talks to the same servers.
-struct PaceBook {
-    std::mutex mutex;
-    Politeness politeness;
-    std::map<std::string, std::chrono::steady_clock::time_point> nextSlot;  // host -> earliest next request
-};
-PaceBook& Book() {
-    static PaceBook book;
-    return book;
 }
 
 std::string HostOf(const std::string& url) {
@@ -118,18 +107,14 @@ bool WaitUntil(CFileDownload::State& st, std::chrono::steady_clock::time_point u
 
 // Takes the host's next request slot and waits for it.
 bool Pace(CFileDownload::State& st, const std::string& host) {
-    std::chrono::steady_clock::time_point slot;
-    {
-        PaceBook& book = Book();
-        std::lock_guard lock(book.mutex);
-        const bool loopback = host == "localhost" || host.rfind("localhost:", 0) == 0 ||
-                              host.rfind("127.", 0) == 0 || host.rfind("[::1]", 0) == 0;
-        if (loopback && !book.politeness.paceLoopback) return true;
-        const auto now = std::chrono::steady_clock::now();
-        auto& next = book.nextSlot[host];
-        slot = std::max(now, next);
-        next = slot + book.politeness.minInterval;
-    }
+    TransferPacing& book = *st.pacing;
+    const bool loopback = host == "localhost" || host.rfind("localhost:", 0) == 0 || host.rfind("127.", 0) == 0 ||
+                          host.rfind("[::1]", 0) == 0;
+    if (loopback && !book.politeness.paceLoopback) return true;
+    const auto now = std::chrono::steady_clock::now();
+    auto& next = book.nextSlot[host];
+    const auto slot = std::max(now, next);
+    next = slot + book.politeness.minInterval;
     return WaitUntil(st, slot);
 }
 
@@ -168,7 +153,8 @@ void ApplyOptions(CURL* curl, const std::string& url, CFileDownload::State* st, 
 
 }  // namespace
 
-CFileDownload::CFileDownload() : m_state(std::make_shared<State>()) {
+CFileDownload::CFileDownload(TransferPacing& pacing) : m_state(std::make_shared<State>()) {
+    m_state->pacing = &pacing;
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     m_state->curl = curl_easy_init();
@@ -195,16 +181,6 @@ void CFileDownload::AbortDownloading() {
 
 long CFileDownload::LastResponseCode() const {
     return m_state->lastResponseCode;
-}
-
-void CFileDownload::SetPoliteness(const Politeness& p) {
-    std::lock_guard lock(Book().mutex);
-    Book().politeness = p;
-}
-
-Politeness CFileDownload::GetPoliteness() {
-    std::lock_guard lock(Book().mutex);
-    return Book().politeness;
 }
 
 bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string& sDest) {
@@ -248,13 +224,12 @@ bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string&
         ok = complete && !refused && status >= 200 && status < 300;
         std::error_code ec;
         if (ok) {
-            fs::rename(tempName, sDest, ec);
-            ok = !ec;
+            ok = platform::ReplaceFile(tempName, sDest, ec);
         }
         if (!ok) fs::remove(tempName, ec);
         if (ok || !refused || attempt == 1) break;
         // Refused: the server asks for a pause; the cookies it set go with the second try.
-        if (!WaitUntil(*st, std::chrono::steady_clock::now() + GetPoliteness().retryWait)) break;
+        if (!WaitUntil(*st, std::chrono::steady_clock::now() + st->pacing->politeness.retryWait)) break;
     }
 
     st->inTransfer = false;

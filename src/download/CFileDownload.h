@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "download/RunInterfaces.h"
+#include "base/RunInterfaces.h"
+#include "base/RunState.h"
 
 namespace ledrovo {
 
@@ -18,22 +19,13 @@ enum TransferStatus : long {
     kStatusEndDownloadData = 6,
 };
 
-// How a run treats the exchanges' servers: requests to one host are spaced by minInterval, and a
-// refused request (403, or the exchange's "Access Restricted" page) is tried once more after
-// retryWait. Both waits keep raising progress reports and end early on an abort. A server on this
-// machine (a loopback mirror) is ours, not the exchange's: it is not paced unless paceLoopback.
-struct Politeness {
-    std::chrono::milliseconds minInterval{350};  // about three requests a second to one host
-    std::chrono::milliseconds retryWait{3000};
-    bool paceLoopback = false;
-};
-
 class CFileDownload : public IFileTransfer {
 public:
     using ProgressHandler =
         std::function<void(long lProgress, long lMaxProgress, long lStatusCode, const std::string& sStatusText)>;
 
-    CFileDownload();
+    // Transfers are paced per host by pacing, which the run state holds for the whole process.
+    explicit CFileDownload(TransferPacing& pacing);
     // Safe during a transfer (also from inside OnProgress): the transfer is aborted and ends
     // on state that outlives this object.
     ~CFileDownload() override;
@@ -56,10 +48,6 @@ public:
 
     // HTTP status of the last reply (0 when none came).
     long LastResponseCode() const;
-
-    // For every object of the process, from the next request on (tests shorten the waits).
-    static void SetPoliteness(const Politeness& p);
-    static Politeness GetPoliteness();
 
     struct State;
 

@@ -1,6 +1,6 @@
 #include "download/ExchangeRunSteps.h"
 
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
 #include "convert/BseConvert.h"
 #include "convert/CommonLayout.h"
 #include "convert/FoConvert.h"
@@ -10,51 +10,64 @@
 #include "indices/IndexDownload.h"
 
 namespace ledrovo {
+namespace {
+// The main window's choices as they stand when a date's conversion starts.
+ConvertOptions OptionsOf(const IMainControls& c) {
+    ConvertOptions o;
+    o.filterAll = c.FilterSelected(kFilterAll);
+    o.filterEQ = c.FilterSelected(kFilterEQ);
+    o.filterBE = c.FilterSelected(kFilterBE);
+    o.codeAsSymbol = c.ScriptName();
+    o.optionData = c.OptionData();
+    o.createMetastock = c.CreateMetastock();
+    return o;
+}
+}  // namespace
 
-ExchangeRunSteps::ExchangeRunSteps(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
+ExchangeRunSteps::ExchangeRunSteps(RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
                                    const IMainControls& controls, std::function<IndexSelection()> indices)
-    : m_transfer(transfer), m_log(log), m_watchdog(watchdog), m_controls(controls), m_indices(std::move(indices)) {}
+    : m_run(run), m_transfer(transfer), m_log(log), m_watchdog(watchdog), m_controls(controls), m_indices(std::move(indices)) {}
 
 bool ExchangeRunSteps::Extract(const std::string& archive, const std::string& folder) {
-    return static_cast<bool>(modUnzip::ExtractArchive(archive, folder));
+    return static_cast<bool>(modUnzip::ExtractArchive(m_run, archive, folder));
 }
 
 bool ExchangeRunSteps::FilterData(const std::string& dayFile, Date d, bool oiFlag) {
-    return ledrovo::FilterData(dayFile, d, oiFlag, m_controls).ok;
+    return ledrovo::FilterData(dayFile, d, oiFlag, OptionsOf(m_controls)).ok;
 }
 
 bool ExchangeRunSteps::FilterBSEData(const std::string& csv, const std::string& importFile, Date d) {
-    return ledrovo::FilterBSEData(csv, importFile, d, m_controls).ok;
+    return ledrovo::FilterBSEData(csv, importFile, d, OptionsOf(m_controls)).ok;
 }
 
 bool ExchangeRunSteps::FilterData1(const std::string& csv, Date d) {
-    return ledrovo::FilterData1(csv, d, modLedrovo::gDataFolder[modLedrovo::kFO], m_controls).ok;
+    return ledrovo::FilterData1(csv, d, m_run.gDataFolder[kFO], OptionsOf(m_controls)).ok;
 }
 
 bool ExchangeRunSteps::CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
                                          Date d) {
     CommonFile kind = CommonFile::NseEquity;
-    if (exchange == modLedrovo::kBSE)
+    if (exchange == kBSE)
         kind = CommonFile::BseEquity;
-    else if (exchange == modLedrovo::kFO)
+    else if (exchange == kFO)
         kind = CommonFile::NseFo;
-    else if (exchange != modLedrovo::kNSE)
+    else if (exchange != kNSE)
         return false;
     return ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d).ok;
 }
 
 bool ExchangeRunSteps::FilterFoUnits(const std::string& csv, Date d) {
-    return ledrovo::FilterFoUnits(csv, d, modLedrovo::gDataFolder[modLedrovo::kFO], m_controls).ok;
+    return ledrovo::FilterFoUnits(csv, d, m_run.gDataFolder[kFO], OptionsOf(m_controls)).ok;
 }
 
 bool ExchangeRunSteps::DownloadIndices(Date, Date) {
-    const int exchange = modLedrovo::gExchange;
-    const std::string folder = modLedrovo::IsExchange(exchange) ? modLedrovo::gDataFolder[exchange] : std::string();
+    const int exchange = m_run.gExchange;
+    const std::string folder = IsExchange(exchange) ? m_run.gDataFolder[static_cast<size_t>(exchange)] : std::string();
     const IndexSelection indices = m_indices ? m_indices() : IndexSelection{};
     // NSE falls back on the daily index closing files where the history service does not answer.
-    if (exchange == modLedrovo::kNSE)
-        return DownloadNseIndices(m_transfer, m_log, m_watchdog, m_controls, indices, folder);
-    return ledrovo::DownloadIndices(m_transfer, m_log, m_watchdog, m_controls, indices, exchange, folder);
+    if (exchange == kNSE)
+        return DownloadNseIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, folder);
+    return ledrovo::DownloadIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, exchange, folder);
 }
 
 }  // namespace ledrovo

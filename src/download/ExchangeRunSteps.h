@@ -2,6 +2,7 @@
 // The run's steps done by the real extraction, converters and index download.
 #include <functional>
 
+#include "base/RunState.h"
 #include "download/RunDownload.h"
 #include "indices/IndexList.h"
 
@@ -9,7 +10,7 @@ namespace ledrovo {
 
 class ExchangeRunSteps : public IRunSteps {
 public:
-    ExchangeRunSteps(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+    ExchangeRunSteps(RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                      std::function<IndexSelection()> indices);
 
     bool Extract(const std::string& archive, const std::string& folder) override;
@@ -22,6 +23,7 @@ public:
     bool DownloadIndices(Date from, Date to) override;
 
 private:
+    RunState& m_run;
     IFileTransfer& m_transfer;
     IProgressLog& m_log;
     IWatchdog& m_watchdog;

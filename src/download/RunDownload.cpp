@@ -1,9 +1,9 @@
 #include "download/RunDownload.h"
 
-#include <cctype>
 #include <filesystem>
 
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Text.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
@@ -66,11 +66,6 @@ std::string Expand(const std::string& text, Date d) {
 const std::string kSep(1, fs::path::preferred_separator);
 const std::string kCrLf = "\r\n";
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
@@ -92,14 +87,21 @@ bool Step(F&& f) {
     }
 }
 
+// A path without its ending (".zip"): the name of the one member the exchanges' archives hold.
+std::string WithoutEnding(const std::string& path, std::string_view ending) {
+    return path.size() >= ending.size() ? path.substr(0, path.size() - ending.size()) : path;
+}
+
 class DateRun {
 public:
     explicit DateRun(RunContext& ctx) : m_ctx(ctx) {}
 
-    // Replaces the status at the end of the log (cut n) with text and a line break.
-    void Status(size_t cut, const std::string& text, bool scroll) {
-        m_ctx.log.Cut(cut);
+    // Replaces the date's status at the end of the log ("....Downloading" at first, later the last
+    // status written and its line break) with text and a line break.
+    void Status(const std::string& text, bool scroll) {
+        m_ctx.log.Cut(m_statusLength);
         m_ctx.log.Append(text + kCrLf);
+        m_statusLength = text.size() + kCrLf.size();
         if (scroll) m_ctx.log.ScrollLogToEnd();
     }
 
@@ -121,36 +123,35 @@ public:
     }
 
     bool Nse(Date d, const std::string& folder, const ArchiveSource& src) {
-        Status(15, kExtracted, false);
+        Status(kExtracted, false);
         bool ok = Step([&] { return m_ctx.steps.Extract(src.localPath, folder); });
         Step([&] { Remove(src.localPath); return true; });
-        const std::string archiveName = src.localPath.substr(src.localPath.size() - 23);
-        const std::string csv = FindFileNoCase(folder + kSep + archiveName.substr(0, 19));
+        const std::string csv = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         const std::string dayFile = DayFilePath(folder, d);
         ok = ok && Step([&] {
                  fs::copy_file(csv, dayFile, fs::copy_options::overwrite_existing);
                  return true;
              });
         Step([&] { if (Exists(csv)) Remove(csv); return true; });
-        Status(15, kConverting, false);
+        Status(kConverting, false);
         // A date whose archive did not unpack asks for nothing more and keeps its earlier import file.
         if (ok) {
             const bool oiFlag = FetchOpenInterest(d, dayFile);
             ok = Step([&] { return m_ctx.steps.FilterData(dayFile, d, oiFlag); });
         }
         if (!ok) DiscardNseDate(dayFile);
-        Status(13, ok ? kCompleted : kError, true);
+        Status(ok ? kCompleted : kError, true);
         return ok;
     }
 
     bool Bse(Date d, const std::string& folder, const ArchiveSource& src) {
-        Status(15, kConverting, false);
+        Status(kConverting, false);
         const std::string ddmmyy = FormatDate(d, "ddmmyy");
         bool ok = Step([&] { return m_ctx.steps.Extract(folder + kSep + kBseFilePrefix + ddmmyy + kBseFileEnding, folder); });
         const std::string csv = FindFileNoCase(folder + kSep + kBseFilePrefix + ddmmyy + ".csv");
         const std::string importFile = ImportFilePath(folder, d);
         ok = ok && Step([&] { return m_ctx.steps.FilterBSEData(csv, importFile, d); });
-        Status(13, ok ? kCompleted : kError, true);
+        Status(ok ? kCompleted : kError, true);
         Step([&] { if (Exists(src.localPath)) Remove(src.localPath); return true; });
         return ok;
     }
@@ -169,63 +170,64 @@ public:
 
     bool Fo(Date d, const std::string& folder, const ArchiveSource& src) {
         const std::string lotAddress = LotFileAddress();
-        const std::string lotFile = folder + kSep + lotAddress.substr(lotAddress.size() - 11);
+        const std::string lotFile = LotFilePath(folder);
         Step([&] {
             if (m_ctx.controls.Contract() || !Exists(lotFile)) FetchLotFile(lotAddress, lotFile);
             return true;
         });
-        Status(15, kConverting, false);
+        Status(kConverting, false);
         // Without a lot file no volume can be had: the date fails unconverted.
         bool ok = Exists(lotFile) && Step([&] {
             return m_ctx.steps.Extract(folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + kArchiveEnding,
                                        folder);
         });
         Step([&] { if (Exists(src.localPath)) Remove(src.localPath); return true; });
-        const std::string csv = FindFileNoCase(src.localPath.substr(0, src.localPath.size() - 4));
+        const std::string csv = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         ok = ok && Step([&] { return m_ctx.steps.FilterData1(csv, d); });
-        Status(13, ok ? kCompleted : kError, false);
+        Status(ok ? kCompleted : kError, false);
         return ok;
     }
 
     // A date of the exchanges' common layout: the file is checked and rewritten into the old layout
     // first, so a reply that is not the day's file ends as an error with the import files untouched.
     bool Common(int exchange, Date d, const std::string& folder, const ArchiveSource& src) {
-        const bool nse = exchange == modLedrovo::kNSE;
-        Status(15, nse ? kExtracted : kConverting, false);
+        const bool nse = exchange == kNSE;
+        Status(nse ? kExtracted : kConverting, false);
         std::string commonFile = src.localPath;
         bool ok = true;
         if (src.kind == SourceKind::Zip) {
             ok = Step([&] { return m_ctx.steps.Extract(src.localPath, folder); });
             Step([&] { Remove(src.localPath); return true; });
-            commonFile = FindFileNoCase(src.localPath.substr(0, src.localPath.size() - (sizeof kZipEnding - 1)));
+            commonFile = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         }
         std::string oldFile;
         if (nse)
             oldFile = DayFilePath(folder, d);
-        else if (exchange == modLedrovo::kBSE)
+        else if (exchange == kBSE)
             oldFile = folder + kSep + kBseFilePrefix + FormatDate(d, "ddmmyy") + ".csv";
         else
             oldFile = folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + "bhav.csv";
         ok = ok && Step([&] { return m_ctx.steps.CommonToOldLayout(exchange, commonFile, oldFile, d); });
         Step([&] { if (Exists(commonFile)) Remove(commonFile); return true; });
         if (nse) {
-            Status(15, kConverting, false);
+            Status(kConverting, false);
             if (ok) {
                 const bool oiFlag = FetchOpenInterest(d, oldFile);
                 ok = Step([&] { return m_ctx.steps.FilterData(oldFile, d, oiFlag); });
             }
             if (!ok) DiscardNseDate(oldFile);
-        } else if (exchange == modLedrovo::kBSE) {
+        } else if (exchange == kBSE) {
             ok = ok && Step([&] { return m_ctx.steps.FilterBSEData(oldFile, ImportFilePath(folder, d), d); });
         } else {
             ok = ok && Step([&] { return m_ctx.steps.FilterFoUnits(oldFile, d); });
         }
-        Status(13, ok ? kCompleted : kError, exchange != modLedrovo::kFO);
+        Status(ok ? kCompleted : kError, exchange != kFO);
         return ok;
     }
 
 private:
     RunContext& m_ctx;
+    size_t m_statusLength = sizeof kDownloading - 1;
 };
 }  // namespace
 
@@ -234,9 +236,9 @@ Date CommonLayoutFrom() { return kCommonFrom; }
 const std::vector<DaySource>& DaySources(int exchange) {
     static const std::vector<DaySource> kNone;
     switch (exchange) {
-    case modLedrovo::kNSE: return kNseSources;
-    case modLedrovo::kBSE: return kBseSources;
-    case modLedrovo::kFO: return kFoSources;
+    case kNSE: return kNseSources;
+    case kBSE: return kBseSources;
+    case kFO: return kFoSources;
     default: return kNone;
     }
 }
@@ -250,9 +252,9 @@ ArchiveSource DaySourceFor(int exchange, Date d, const std::string& dataFolder) 
             chosen->layout};
 }
 
-ArchiveSource NseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(modLedrovo::kNSE, d, dataFolder); }
-ArchiveSource BseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(modLedrovo::kBSE, d, dataFolder); }
-ArchiveSource FoArchive(Date d, const std::string& dataFolder) { return DaySourceFor(modLedrovo::kFO, d, dataFolder); }
+ArchiveSource NseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(kNSE, d, dataFolder); }
+ArchiveSource BseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(kBSE, d, dataFolder); }
+ArchiveSource FoArchive(Date d, const std::string& dataFolder) { return DaySourceFor(kFO, d, dataFolder); }
 
 std::string OpenInterestAddress(Date d) { return kOiBase + FormatDate(d, "ddmmyyyy") + kOiEnding; }
 
@@ -269,11 +271,11 @@ std::string FindFileNoCase(const std::string& path) {
 }
 
 bool RunDownload(RunContext& ctx) {
-    using modLedrovo::gStopRequested;
+    const bool& gStopRequested = ctx.run.gStopRequested;
     bool allOk = true;
     ctx.log.Cut(ctx.log.Text().size());
 
-    if (ctx.controls.DownloadOption() != modLedrovo::kIndicesOnly) {
+    if (ctx.controls.DownloadOption() != kIndicesOnly) {
         const Date last = ctx.controls.ToDate();
         for (Date d = ctx.controls.FromDate(); d <= last; d += std::chrono::days{1}) {
             const std::string dateText = FormatDate(d, "dd-mm-yyyy");
@@ -290,26 +292,26 @@ bool RunDownload(RunContext& ctx) {
             ctx.log.Append(dateText + kDownloading);
             ctx.log.ScrollLogToEnd();
 
-            const int exchange = modLedrovo::gExchange;
-            const std::string folder = modLedrovo::IsExchange(exchange) ? modLedrovo::gDataFolder[exchange] : "";
+            const int exchange = ctx.run.gExchange;
+            const std::string folder = IsExchange(exchange) ? ctx.run.gDataFolder[static_cast<size_t>(exchange)] : "";
             // No file to fetch for other exchanges: the transfer below fails the date.
             const ArchiveSource src = DaySourceFor(exchange, d, folder);
             Step([&] { ctx.deleteUrlCacheEntry(); return true; });
             ctx.watchdog.Arm();
             const bool fetched =
                 !src.address.empty() && Step([&] { return ctx.transfer.StartDownloading(src.address, src.localPath); });
-            DateRun run(ctx);
+            DateRun date(ctx);
             bool dateOk = false;
             if (!fetched) {
-                run.Status(15, kError, true);
+                date.Status(kError, true);
             } else if (src.layout == SourceLayout::Common) {
-                dateOk = run.Common(exchange, d, folder, src);
-            } else if (exchange == modLedrovo::kNSE) {
-                dateOk = run.Nse(d, folder, src);
-            } else if (exchange == modLedrovo::kBSE) {
-                dateOk = run.Bse(d, folder, src);
+                dateOk = date.Common(exchange, d, folder, src);
+            } else if (exchange == kNSE) {
+                dateOk = date.Nse(d, folder, src);
+            } else if (exchange == kBSE) {
+                dateOk = date.Bse(d, folder, src);
             } else {
-                dateOk = run.Fo(d, folder, src);
+                dateOk = date.Fo(d, folder, src);
             }
             allOk = allOk && dateOk;
             ctx.watchdog.Disarm();
@@ -331,7 +333,7 @@ bool RunDownload(RunContext& ctx) {
     ctx.log.Append(std::string(kClosingLine) + kCrLf);
     ctx.log.ScrollLogToEnd();
     if (ctx.setStopCaption) ctx.setStopCaption("E&xit");
-    if (modLedrovo::gAutoMode && ctx.stopClick) ctx.stopClick();
+    if (ctx.run.gAutoMode && ctx.stopClick) ctx.stopClick();
     return allOk;
 }
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Dates.h"
-#include "app/MainControls.h"
-#include "download/RunInterfaces.h"
+#include "base/Dates.h"
+#include "base/MainControls.h"
+#include "base/RunInterfaces.h"
+#include "base/RunState.h"
 
 namespace ledrovo {
 
@@ -33,6 +34,7 @@ public:
 };
 
 struct RunContext {
+    RunState& run;
     IFileTransfer& transfer;
     IProgressLog& log;
     IWatchdog& watchdog;

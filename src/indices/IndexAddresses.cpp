@@ -1,13 +1,9 @@
 #include "indices/IndexAddresses.h"
 
+#include "base/Text.h"
+
 namespace ledrovo::IndexAddresses {
 namespace {
-
-std::string ReplaceAll(std::string s, const std::string& what, const std::string& with) {
-    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size()))
-        s.replace(pos, what.size(), with);
-    return s;
-}
 
 std::string Dashed(Date d) {
     return FormatDate(d, "dd-mm-yyyy");

@@ -2,7 +2,7 @@
 // The index services' addresses: the fixed pieces and the requests built from them.
 #include <string>
 
-#include "app/Dates.h"
+#include "base/Dates.h"
 
 namespace ledrovo::IndexAddresses {
 

@@ -1,13 +1,14 @@
 #include "indices/IndexCloseAll.h"
 
-#include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
+#include "convert/FileNames.h"
 #include "download/CFileDownload.h"
 #include "indices/IndexAddresses.h"
 #include "indices/IndexDownload.h"
@@ -33,40 +34,17 @@ const std::map<std::string, std::vector<std::string>>& NameTable() {
     return kTable;
 }
 
-std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> f;
-    std::string::size_type start = 0, pos;
-    while ((pos = s.find(',', start)) != std::string::npos) {
-        f.push_back(s.substr(start, pos - start));
-        start = pos + 1;
-    }
-    f.push_back(s.substr(start));
-    return f;
-}
-
 // "DD-MM-YYYY" or "DD/MM/YYYY" printed for date, day first or month first.
 bool SameDate(const std::string& text, Date date) {
     const auto a = text.find_first_of("-/");
     const auto b = a == std::string::npos ? a : text.find_first_of("-/", a + 1);
     if (b == std::string::npos) return false;
-    int n1 = 0, n2 = 0, year = 0;
-    auto num = [&text](size_t from, size_t to, int& v) {
-        const auto [end, ec] = std::from_chars(text.data() + from, text.data() + to, v);
-        return ec == std::errc() && end == text.data() + to && to > from;
-    };
-    if (!num(0, a, n1) || !num(a + 1, b, n2) || !num(b + 1, text.size(), year)) return false;
-    return year == Year(date) && ((n1 == Day(date) && n2 == Month(date)) || (n1 == Month(date) && n2 == Day(date)));
+    const std::string_view t = text;
+    const auto n1 = ParseDigits(t.substr(0, a)), n2 = ParseDigits(t.substr(a + 1, b - a - 1)),
+               year = ParseDigits(t.substr(b + 1));
+    if (!n1 || !n2 || !year) return false;
+    return *year == Year(date) &&
+           ((*n1 == Day(date) && *n2 == Month(date)) || (*n1 == Month(date) && *n2 == Day(date)));
 }
 
 std::string Value(const std::string& field) {
@@ -79,25 +57,20 @@ bool IsWeekend(Date d) {
     return wd == 1 || wd == 7;
 }
 
-// The user pressed Stop (or closed the progress window): no further request.
-bool Stopped() {
-    return modLedrovo::gStopRequested;
-}
-
 // The service's quotes of one entry, or nothing when it did not answer with quotes.
-std::optional<std::string> FromService(IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,
+std::optional<std::string> FromService(const RunState& run, IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,
                                        Date to, const std::string& temp) {
     const std::string first = IndexAddresses::NseIndexRequest(entry.name, from, to);
     DeleteUrlCacheEntry(first);
     watchdog.Arm();
-    if (!transfer.StartDownloading(first, temp) || Stopped()) return std::nullopt;
+    if (!transfer.StartDownloading(first, temp) || run.gStopRequested) return std::nullopt;
     watchdog.Arm();
     if (!transfer.StartDownloading(IndexAddresses::NseIndexFileRequest(entry.name, from, to), temp))
         return std::nullopt;
     try {
         std::ifstream reply(temp, std::ios::binary);
         std::ostringstream out;
-        ConvertIndexQuotes(reply, out, modLedrovo::kNSE, entry.alias, false);
+        ConvertIndexQuotes(reply, out, kNSE, entry.alias, false);
         // A reply without a quote line (empty, an empty first line, a header alone) is no answer.
         if (out.str().empty()) return std::nullopt;
         return out.str();
@@ -139,7 +112,7 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
     const std::string dateText = FormatDate(fileDate, "ddmmyyyy");
     while (next()) {
         if (line.empty()) continue;
-        const auto f = Split(line);
+        const auto f = Split(line, ',');
         if (f.size() < 9) {
             why = "short row: " + line;
             return false;
@@ -158,14 +131,15 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
     return true;
 }
 
-bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                         const IndexSelection& indices, const std::string& dataFolder) {
     if (!IndexStepWanted(controls)) return true;
     const Date from = controls.FromDate();
     const Date to = controls.ToDate();
     AppendIndexStartLine(log, from, to);
-    const std::string temp = (fs::path(dataFolder) / kTempQuotesFileName).string();
-    const fs::path indexFile = fs::path(dataFolder) / kIndexFileName;
+    const std::string temp = TempQuotesFilePath(dataFolder);
+    // The user pressed Stop (or closed the progress window): no further request.
+    auto Stopped = [&run] { return run.gStopRequested; };
 
     bool serviceAnswers = true, allOk = true;
     std::optional<std::vector<std::map<std::string, std::string>>> days;  // the range's closing files, read once
@@ -174,7 +148,7 @@ bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& w
         if (Stopped()) break;
         std::optional<std::string> lines;
         if (serviceAnswers) {
-            lines = FromService(transfer, watchdog, entry, from, to, temp);
+            lines = FromService(run, transfer, watchdog, entry, from, to, temp);
             serviceAnswers = lines.has_value();
         }
         if (Stopped()) break;
@@ -208,12 +182,7 @@ bool DownloadNseIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& w
             allOk = false;
             continue;
         }
-        const bool existed = fs::exists(indexFile);
-        std::ofstream out(indexFile, std::ios::binary | std::ios::app);
-        if (!existed) out << kIndexFileHeader << "\r\n";
-        out << *lines;
-        out.flush();
-        if (!out) {
+        if (!AppendIndexLines(dataFolder, *lines)) {
             allOk = false;
             continue;
         }

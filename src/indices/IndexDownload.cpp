@@ -1,13 +1,15 @@
 #include "indices/IndexDownload.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Text.h"
+#include "convert/FileNames.h"
 #include "download/CFileDownload.h"
 #include "indices/IndexAddresses.h"
 #include "indices/ReadDate.h"
@@ -17,22 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> fields;
-    std::string::size_type start = 0;
-    for (auto pos = s.find(sep); pos != std::string::npos; pos = s.find(sep, start)) {
-        fields.push_back(s.substr(start, pos - start));
-        start = pos + 1;
-    }
-    fields.push_back(s.substr(start));
-    return fields;
-}
-
-bool ContainsDate(const std::string& line) {
-    std::string upper;
-    for (unsigned char c : line) upper += static_cast<char>(std::toupper(c));
-    return upper.find("DATE") != std::string::npos;
-}
+bool ContainsDate(const std::string& line) { return Upper(line).find("DATE") != std::string::npos; }
 
 // One reply line as an index-file line; empty when its first field is no date.
 std::string IndexLine(const std::string& line, int exchange, const std::string& alias, bool swapDayMonth) {
@@ -45,7 +32,7 @@ std::string IndexLine(const std::string& line, int exchange, const std::string& 
 
     auto date = ReadDate(f[0]);
     if (!date) return {};
-    if (exchange == modLedrovo::kBSE) {
+    if (exchange == kBSE) {
         // The quote reply writes month first; a day that could be a month is taken as one.
         if (swapDayMonth && Day(*date) <= 12) *date = MakeDate(Year(*date), Day(*date), Month(*date));
         return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + ",0" +
@@ -68,20 +55,33 @@ void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchan
     }
 }
 
+bool AppendIndexLines(const std::string& dataFolder, const std::string& lines) {
+    const fs::path index = IndexFilePath(dataFolder);
+    std::error_code ec;
+    const bool existed = fs::exists(index, ec);
+    std::ofstream out(index, std::ios::binary | std::ios::app);
+    if (!existed) out << kIndexFileHeader << "\r\n";
+    out << lines;
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::string& alias, bool swapDayMonth) {
-    const fs::path temp = fs::path(dataFolder) / kTempQuotesFileName;
-    const fs::path index = fs::path(dataFolder) / kIndexFileName;
+    const std::string temp = TempQuotesFilePath(dataFolder);
+    std::ostringstream lines;
     {
         std::ifstream reply(temp, std::ios::binary);
-        if (!reply) throw IndexQuotesError("no index quotes reply: " + temp.string());
-        const bool existed = fs::exists(index);
-        std::ofstream out(index, std::ios::binary | std::ios::app);
-        if (!out) throw IndexQuotesError("cannot write the index file: " + index.string());
-        if (!existed) out << kIndexFileHeader << "\r\n";
-        ConvertIndexQuotes(reply, out, exchange, alias, swapDayMonth);
-        out.flush();
-        if (!out) throw IndexQuotesError("cannot write the index file: " + index.string());
+        if (!reply) throw IndexQuotesError("no index quotes reply: " + temp);
+        try {
+            ConvertIndexQuotes(reply, lines, exchange, alias, swapDayMonth);
+        } catch (const IndexQuotesError&) {
+            // The lines before the bad one stay in the index file.
+            AppendIndexLines(dataFolder, lines.str());
+            throw;
+        }
     }
+    if (!AppendIndexLines(dataFolder, lines.str()))
+        throw IndexQuotesError("cannot write the index file: " + IndexFilePath(dataFolder));
     std::error_code ec;
     fs::remove(temp, ec);
 }
@@ -89,7 +89,7 @@ void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::s
 bool IndexStepWanted(const IMainControls& controls) {
     const std::string caption = controls.IndexCaption();
     if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return false;
-    return controls.DownloadOption() != modLedrovo::kEodOnly;
+    return controls.DownloadOption() != kEodOnly;
 }
 
 void AppendIndexStartLine(IProgressLog& log, Date from, Date to) {
@@ -97,27 +97,27 @@ void AppendIndexStartLine(IProgressLog& log, Date from, Date to) {
                "\r\n");
 }
 
-bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                      const IndexSelection& indices, int exchange, const std::string& dataFolder) {
     if (!IndexStepWanted(controls)) return true;
     const Date from = controls.FromDate();
     const Date to = controls.ToDate();
     AppendIndexStartLine(log, from, to);
 
-    const std::string temp = (fs::path(dataFolder) / kTempQuotesFileName).string();
+    const std::string temp = TempQuotesFilePath(dataFolder);
     bool allFetched = true;
     try {
         for (const auto& entry : indices) {
             if (!entry.ticked) continue;
             // Stop (or closing the progress window) ends the step before its next request.
-            if (modLedrovo::gStopRequested) {
+            if (run.gStopRequested) {
                 allFetched = false;
                 break;
             }
             std::string first;
-            if (exchange == modLedrovo::kNSE)
+            if (exchange == kNSE)
                 first = IndexAddresses::NseIndexRequest(entry.name, from, to);
-            else if (exchange == modLedrovo::kBSE)
+            else if (exchange == kBSE)
                 first = IndexAddresses::BseQuoteRequest(entry.name);
             else
                 continue;
@@ -128,13 +128,13 @@ bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watc
                 allFetched = false;
                 continue;
             }
-            if (modLedrovo::gStopRequested) {
+            if (run.gStopRequested) {
                 allFetched = false;
                 break;
             }
 
             std::string second;
-            if (exchange == modLedrovo::kNSE) {
+            if (exchange == kNSE) {
                 // The page reply only prepares the file; it is replaced unread.
                 second = IndexAddresses::NseIndexFileRequest(entry.name, from, to);
             } else {
@@ -147,7 +147,7 @@ bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watc
             } else {
                 allFetched = false;
                 // BSE's quote is already in the index file; only NSE has nothing to show.
-                if (exchange == modLedrovo::kNSE) continue;
+                if (exchange == kNSE) continue;
             }
             log.Append("Completed Downloading for : " + entry.alias + "\r\n");
             log.ScrollLogToEnd();

@@ -4,14 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/MainControls.h"
-#include "download/RunInterfaces.h"
+#include "base/MainControls.h"
+#include "base/RunInterfaces.h"
+#include "base/RunState.h"
 #include "indices/IndexList.h"
 
 namespace ledrovo {
 
-inline constexpr const char* kIndexFileName = "index.csv";
-inline constexpr const char* kTempQuotesFileName = "tmp1.csv";
 inline constexpr const char* kIndexFileHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN";
 
 // A reply that cannot be converted (a line of fewer than five fields, a missing reply file).
@@ -33,6 +32,10 @@ void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchan
 // line when absent), then deletes tmp1.csv. Throws IndexQuotesError.
 void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::string& alias, bool swapDayMonth);
 
+// Appends lines (each ended by CR LF) to <dataFolder>/index.csv, created with its header line when
+// absent; false when the file cannot be written.
+bool AppendIndexLines(const std::string& dataFolder, const std::string& lines);
+
 // False when the index step has nothing to do: no index selected, or end-of-day files only.
 bool IndexStepWanted(const IMainControls& controls);
 // "Downloading INDICES Data from dd-mm-yy to dd-mm-yy" and a line break.
@@ -45,7 +48,7 @@ void AppendIndexStartLine(IProgressLog& log, Date from, Date to);
 // Stop (gStopRequested) ends the step before its next request.
 // Returns false when a request failed or a reply could not be converted (which ends the step), or
 // when the step was stopped.
-bool DownloadIndices(IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
+bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
                      const IndexSelection& indices, int exchange, const std::string& dataFolder);
 
 }  // namespace ledrovo

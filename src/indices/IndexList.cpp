@@ -1,6 +1,7 @@
 #include "indices/IndexList.h"
 
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Text.h"
 #include "settings/modRegister.h"
 
 namespace ledrovo {
@@ -17,8 +18,8 @@ std::vector<std::string> IndexNamesFor(int exchange) {
     std::vector<std::string> names;
     for (const auto& n : AllIndexNames()) {
         const bool bse = n.find('^') != std::string::npos;
-        if (exchange == modLedrovo::kNSE && bse) continue;
-        if (exchange == modLedrovo::kBSE && !bse) continue;
+        if (exchange == kNSE && bse) continue;
+        if (exchange == kBSE && !bse) continue;
         names.push_back(n);
     }
     return names;
@@ -33,20 +34,20 @@ std::string IndexOptionsCaption(const IndexSelection& entries) {
     return caption + "Selected";
 }
 
-IndexSelection LoadIndexSelection(int exchange) {
+IndexSelection LoadIndexSelection(const RunState& run, int exchange) {
     IndexSelection entries;
     for (const auto& name : IndexNamesFor(exchange)) {
-        IndexEntry e{name, false, modRegister::Trim(modRegister::ReadSettingValue(name))};
+        IndexEntry e{name, false, Trim(modRegister::ReadSettingValue(run, name))};
         e.ticked = !e.alias.empty();
         entries.push_back(std::move(e));
     }
     return entries;
 }
 
-bool SaveIndexSelection(const IndexSelection& entries) {
+bool SaveIndexSelection(const RunState& run, const IndexSelection& entries) {
     bool allStored = true;
     for (const auto& e : entries) {
-        if (!modRegister::WriteSettingValue(e.name, e.ticked ? e.alias : std::string())) allStored = false;
+        if (!modRegister::WriteSettingValue(run, e.name, e.ticked ? e.alias : std::string())) allStored = false;
     }
     return allStored;
 }

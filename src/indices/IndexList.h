@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RunState.h"
+
 namespace ledrovo {
 
 // One entry of the indices dialog: the index name, its tick and its alias (empty when unticked).
@@ -25,9 +27,9 @@ std::string IndexOptionsCaption(const IndexSelection& entries);
 
 // The entries of an exchange as stored: aliases read from the settings and trimmed, ticked
 // exactly when the alias is not empty.
-IndexSelection LoadIndexSelection(int exchange);
+IndexSelection LoadIndexSelection(const RunState& run, int exchange);
 
 // Writes every entry's alias (empty when unticked) under its name; false when any write failed.
-bool SaveIndexSelection(const IndexSelection& entries);
+bool SaveIndexSelection(const RunState& run, const IndexSelection& entries);
 
 }  // namespace ledrovo

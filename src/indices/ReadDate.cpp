@@ -1,9 +1,9 @@
 #include "indices/ReadDate.h"
 
-#include <cctype>
 #include <vector>
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
 
 namespace ledrovo {
 namespace {
@@ -12,8 +12,7 @@ namespace {
 int MonthNumber(const std::string& token) {
     static const char* const kFull[] = {"january", "february", "march",     "april",   "may",      "june",
                                         "july",    "august",   "september", "october", "november", "december"};
-    std::string lower;
-    for (unsigned char c : token) lower += static_cast<char>(std::tolower(c));
+    const std::string lower = Lower(token);
     if (lower.size() < 3) return 0;
     for (int m = 0; m < 12; ++m) {
         const std::string full = kFull[m];

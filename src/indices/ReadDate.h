@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Dates.h"
+#include "base/Dates.h"
 
 namespace ledrovo {
 

@@ -1,8 +1,10 @@
 #pragma once
 // The program folder, today's date and file replacement, as this platform provides them.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
@@ -16,5 +18,13 @@ std::chrono::sys_days LocalToday();
 // Moves from over to, replacing a file of that name; where the target is briefly held open by
 // another program the move is retried for a short while.
 bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+
+// Opens path for writing in binary only when no file of that name exists yet (a temporary file of
+// our own); null otherwise, with errno EEXIST when the name is taken.
+std::FILE* CreateNewFile(const std::filesystem::path& path);
+
+// A step of an archive member's path that this platform's file system would not take as a plain
+// name (on Windows: device names, streams, drive letters, trailing dots or blanks).
+bool IsReservedName(std::string_view step);
 
 }  // namespace platform

@@ -1,28 +1,12 @@
 #include "settings/modRegister.h"
 
-#include "app/Prompts.h"
-#include "settings/SettingsFile.h"
+#include "base/Prompts.h"
+#include "base/Text.h"
 
 namespace modRegister {
-namespace {
-std::unique_ptr<ISettingsBackend> g_backend;
-}
+using platform::StoredValue;
 
-ISettingsBackend& Backend() {
-    if (!g_backend) g_backend = std::make_unique<SettingsFile>(SettingsFile::DefaultPath());
-    return *g_backend;
-}
-
-void SetBackend(std::unique_ptr<ISettingsBackend> backend) { g_backend = std::move(backend); }
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
-long QueryValueData(ISettingsBackend& backend, const std::string& name, std::string& out) {
+long QueryValueData(platform::ISettingsBackend& backend, const std::string& name, std::string& out) {
     out.clear();
     StoredValue v;
     const long rc = backend.Query(name, v);
@@ -40,26 +24,26 @@ long QueryValueData(ISettingsBackend& backend, const std::string& name, std::str
     return -1;
 }
 
-std::string ReadSettingValue(const std::string& name) {
+std::string ReadSettingValue(const ledrovo::RunState& run, const std::string& name) {
     try {
         std::string value;
-        if (QueryValueData(Backend(), name, value) != 0) return {};
+        if (QueryValueData(*run.services.settings, name, value) != 0) return {};
         return value;
     } catch (...) {
-        ledrovo::ShowErrorTrap("REGGRKV");
+        ledrovo::ShowErrorTrap(run.Prompts(), "REGGRKV");
         return {};
     }
 }
 
-bool WriteSettingValue(const std::string& name, const std::string& text) {
+bool WriteSettingValue(const ledrovo::RunState& run, const std::string& name, const std::string& text) {
     bool stored = false;
     try {
-        stored = Backend().Set(name, Trim(text));
+        stored = run.services.settings->Set(name, ledrovo::Trim(text));
     } catch (...) {
         stored = false;
     }
-    // On this platform the store is the user's own file: a refused write is a fault, never silent.
-    if (!stored) ledrovo::ShowErrorTrap("REGCNK");
+    // The store is the user's own (file or per-user key): a refused write is a fault, never silent.
+    if (!stored) ledrovo::ShowErrorTrap(run.Prompts(), "REGCNK");
     return stored;
 }
 

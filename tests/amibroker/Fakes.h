@@ -5,28 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "amibroker/Automation.h"
-#include "amibroker/Process.h"
+#include "platform/Automation.h"
+#include "platform/ProcessTable.h"
 
 namespace amitest {
 
 struct Call {
     std::string member;
-    std::vector<amibroker::Variant> args;
+    std::vector<platform::Variant> args;
 };
 
 // Records every call in a shared log; answers loaddatabase with `loads`, fails `failOn`.
-class RecordingObject : public amibroker::IAutomationObject {
+class RecordingObject : public platform::IAutomationObject {
 public:
     explicit RecordingObject(std::shared_ptr<std::vector<Call>> log) : m_log(std::move(log)) {}
     bool loads = true;
     std::string failOn;
     std::function<void(const std::string&)> onCall;
 
-    amibroker::Variant Invoke(const std::string& member, const std::vector<amibroker::Variant>& args) override {
+    platform::Variant Invoke(const std::string& member, const std::vector<platform::Variant>& args) override {
         m_log->push_back({member, args});
         if (onCall) onCall(member);
-        if (member == failOn) throw amibroker::AutomationError("failed: " + member);
+        if (member == failOn) throw platform::AutomationError("failed: " + member);
         if (member == "loaddatabase") return loads;
         if (member == "databasepath") return "/db/from/server";
         return 0;
@@ -37,14 +37,14 @@ private:
 };
 
 // Processes as plain entries; EndServer removes the entry and records it.
-class FakeProcessTable : public Process::IProcessTable {
+class FakeProcessTable : public platform::IProcessTable {
 public:
-    std::vector<Process::ProcessEntry> running;
+    std::vector<platform::ProcessEntry> running;
     std::vector<std::int32_t> ended;
     std::shared_ptr<std::vector<Call>> log;  // EndServer is recorded here as "end <pid>" too
     bool failSnapshot = false;
 
-    std::vector<Process::ProcessEntry> Snapshot() override {
+    std::vector<platform::ProcessEntry> Snapshot() override {
         if (failSnapshot) throw std::runtime_error("no snapshot");
         return running;
     }

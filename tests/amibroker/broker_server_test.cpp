@@ -12,8 +12,8 @@
 #include <map>
 #include <sstream>
 
-#include "amibroker/Automation.h"
-#include "amibroker/BrokerFolder.h"
+#include "platform/Automation.h"
+#include "platform/posix/BrokerFolder.h"
 #include "amibroker/Export.h"
 #include "amibroker/Process.h"
 #include "app/modLedrovo.h"

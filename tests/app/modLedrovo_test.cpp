@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Dates.h"
+#include "base/Dates.h"
 #include "app/modLedrovo.h"
 #include "settings/modRegister.h"
 #include "support/ScriptedPrompts.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/MainControls.h"
+#include "base/MainControls.h"
 #include "convert/BseConvert.h"
 #include "convert/CommonLayout.h"
 #include "convert/ConvertTestUtil.h"

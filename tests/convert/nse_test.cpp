@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "ConvertTestUtil.h"
-#include "app/MainControls.h"
+#include "base/MainControls.h"
 #include "convert/FileNames.h"
 #include "convert/NseConvert.h"
 

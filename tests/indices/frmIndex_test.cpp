@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/modLedrovo.h"
-#include "settings/SettingsFile.h"
+#include "platform/posix/SettingsFile.h"
 #include "settings/modRegister.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "settings/SettingsFile.h"
+#include "platform/posix/SettingsFile.h"
 #include "settings/modRegister.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"

@@ -2,9 +2,6 @@
 
 namespace testsupport {
 
-ScriptedPrompts::ScriptedPrompts() { ledrovo::SetPrompts(this); }
-ScriptedPrompts::~ScriptedPrompts() { ledrovo::SetPrompts(nullptr); }
-
 ledrovo::Answer ScriptedPrompts::MsgBox(const std::string& text, ledrovo::Buttons buttons, ledrovo::Icon icon,
                                         const std::string& title, int defaultButton) {
     shown.push_back({"msg", text, title, buttons, icon, defaultButton});

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 namespace testsupport {
 
@@ -18,10 +18,6 @@ struct ShownBox {
 
 class ScriptedPrompts : public ledrovo::IPrompts {
 public:
-    // Installs itself as the program's prompts until destroyed.
-    ScriptedPrompts();
-    ~ScriptedPrompts() override;
-
     std::deque<ledrovo::Answer> answers;  // message boxes; empty = default button
     std::deque<std::string> inputs;       // input boxes and folder browser; empty = ""
     std::vector<ShownBox> shown;

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "settings/SettingsFile.h"
 
 namespace testsupport {
 
@@ -32,10 +31,6 @@ void WriteFile(const std::filesystem::path& file, const std::string& data) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out << data;
-}
-
-void UseSettingsIn(const TempDir& dir) {
-    modRegister::SetBackend(std::make_unique<modRegister::SettingsFile>(dir / "settings.ini"));
 }
 
 }  // namespace testsupport

@@ -22,7 +22,4 @@ private:
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& data);
 
-// Points the settings store at a file in dir (no test touches the real home folder).
-void UseSettingsIn(const TempDir& dir);
-
 }  // namespace testsupport

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "ui/main/Fonts.h"
+#include "ui/qt/Fonts.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
 
 namespace broker {
 namespace fs = std::filesystem;

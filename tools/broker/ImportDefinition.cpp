@@ -3,8 +3,8 @@
 #include <map>
 #include <string_view>
 
-#include "app/Dates.h"
-#include "app/Numbers.h"
+#include "base/Dates.h"
+#include "base/Numbers.h"
 
 namespace broker {
 namespace {

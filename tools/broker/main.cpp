@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "Broker.h"
-#include "amibroker/BrokerFolder.h"
-#include "app/Numbers.h"
+#include "platform/posix/BrokerFolder.h"
+#include "base/Numbers.h"
 
 namespace {
 
 int Listen(const std::string& path) {
     sockaddr_un addr;
-    const int fd = amibroker::UnixSocket(path, addr);
+    const int fd = platform::UnixSocket(path, addr);
     if (fd < 0) return -1;
     ::unlink(path.c_str());  // a socket left by an ended server; the lock says none is running
     const mode_t old = ::umask(077);
@@ -63,30 +63,30 @@ int main(int argc, char** argv) {
         if (arg == "--dir" && i + 1 < argc) {
             folder = argv[++i];
         } else {
-            std::cerr << "usage: " << amibroker::kServerExecutable << " [--dir FOLDER]\n";
+            std::cerr << "usage: " << platform::kServerExecutable << " [--dir FOLDER]\n";
             return 2;
         }
     }
-    if (folder.empty()) folder = amibroker::BrokerFolder();
+    if (folder.empty()) folder = platform::BrokerFolder();
     std::string why;
-    if (!amibroker::PrepareBrokerFolder(folder, &why)) {
-        std::cerr << amibroker::kServerExecutable << ": " << why << "\n";
+    if (!platform::PrepareBrokerFolder(folder, &why)) {
+        std::cerr << platform::kServerExecutable << ": " << why << "\n";
         return 1;
     }
     // One server per folder: a second one started in a race leaves quietly.
-    const int lock = ::open(amibroker::LockPath(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lock = ::open(platform::LockPath(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) return 0;
     ::signal(SIGPIPE, SIG_IGN);
 
-    const std::string socketPath = amibroker::SocketPath(folder);
-    broker::Broker server(amibroker::DefaultDatabaseFolder(folder));
+    const std::string socketPath = platform::SocketPath(folder);
+    broker::Broker server(platform::DefaultDatabaseFolder(folder));
     const int listener = Listen(socketPath);
     if (listener < 0) {
-        std::cerr << amibroker::kServerExecutable << ": cannot listen on " << socketPath << ": " << std::strerror(errno)
+        std::cerr << platform::kServerExecutable << ": cannot listen on " << socketPath << ": " << std::strerror(errno)
                   << "\n";
         return 1;
     }
-    std::cerr << amibroker::kServerExecutable << " " << ledrovo::FormatInt(::getpid()) << " serving " << socketPath
+    std::cerr << platform::kServerExecutable << " " << ledrovo::FormatInt(::getpid()) << " serving " << socketPath
               << std::endl;
 
     std::map<int, std::string> clients;  // socket -> bytes read but not yet a whole line

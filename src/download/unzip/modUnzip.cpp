@@ -12,17 +12,16 @@
 #include <optional>
 #include <random>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
+#include "platform/System.h"
 
 namespace fs = std::filesystem;
 
 namespace modUnzip {
 namespace {
 
-// Once the user gave no password, no archive asks again during the program's life.
-bool gPasswordSkip = false;
-
 struct Context {
+    ledrovo::RunState& run;
     std::string member;
     std::list<std::string> passwords;  // libarchive keeps the pointers we hand it
 };
@@ -30,7 +29,7 @@ struct Context {
 const char* AskPassphrase(struct archive*, void* data) {
     auto* ctx = static_cast<Context*>(data);
     char buffer[kPasswordBufferSize];
-    if (UnzipPassword(buffer, kPasswordBufferSize, "Enter password", ctx->member) != 0) return nullptr;
+    if (UnzipPassword(ctx->run, buffer, kPasswordBufferSize, "Enter password", ctx->member) != 0) return nullptr;
     ctx->passwords.emplace_back(buffer);
     return ctx->passwords.back().c_str();
 }
@@ -47,7 +46,7 @@ std::optional<fs::path> SafeRelative(std::string name) {
         std::size_t slash = name.find('/', start);
         if (slash == std::string::npos) slash = name.size();
         const std::string step = name.substr(start, slash - start);
-        if (step == "..") return std::nullopt;
+        if (step == ".." || platform::IsReservedName(step)) return std::nullopt;
         if (!step.empty() && step != ".") rel /= step;
         start = slash + 1;
     }
@@ -79,7 +78,7 @@ WriteStatus WriteMember(struct archive* a, const fs::path& target) {
     std::FILE* out = nullptr;
     for (int attempt = 0; attempt < 16 && !out; ++attempt) {
         temp = TemporaryBeside(target);
-        out = std::fopen(temp.string().c_str(), "wbx");
+        out = platform::CreateNewFile(temp);
         if (!out && errno != EEXIST) break;
     }
     if (!out) return WriteStatus::WriteFailed;
@@ -100,8 +99,7 @@ WriteStatus WriteMember(struct archive* a, const fs::path& target) {
     if (std::fclose(out) != 0 && status == WriteStatus::Ok) status = WriteStatus::WriteFailed;
     std::error_code ec;
     if (status == WriteStatus::Ok) {
-        fs::rename(temp, target, ec);
-        if (ec) status = WriteStatus::WriteFailed;
+        if (!platform::ReplaceFile(temp, target, ec)) status = WriteStatus::WriteFailed;
     }
     if (status != WriteStatus::Ok) fs::remove(temp, ec);
     return status;
@@ -123,9 +121,87 @@ void Note(ExtractResult& r, Outcome o, const std::string& reason) {
     r.reason = reason;
 }
 
+// One member of the archive: a folder, a second name of an earlier member, a link or a file.
+class MemberWriter {
+public:
+    MemberWriter(struct archive* a, const fs::path& root, ExtractResult& r) : m_a(a), m_root(root), m_r(r) {}
+
+    void Write(struct archive_entry* entry, const std::string& member) {
+        const std::optional<fs::path> rel = SafeRelative(member);
+        if (!rel) return Refuse("member leaves the folder: " + member);
+        if (rel->empty()) return;  // "./" and the like
+        const fs::path target = m_root / *rel;
+        const auto type = archive_entry_filetype(entry);
+        if (type == AE_IFDIR) return Folder(target);
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return Fail(Outcome::WriteFailed, "cannot create " + target.parent_path().string());
+        if (const char* hard = archive_entry_hardlink(entry)) return HardLink(target, hard, member);
+        if (type == AE_IFLNK) return SymLink(target, LinkTarget(entry), member);
+        if (type != AE_IFREG) return Refuse("not a file: " + member);
+        File(entry, target, member);
+    }
+
+private:
+    void Refuse(const std::string& why) { Fail(Outcome::Refused, why); }
+    void Fail(Outcome o, const std::string& why) {
+        Note(m_r, o, why);
+        archive_read_data_skip(m_a);
+    }
+    void Written() {
+        ++m_r.written;
+        archive_read_data_skip(m_a);
+    }
+
+    void Folder(const fs::path& target) {
+        std::error_code ec;
+        fs::create_directories(target, ec);
+        if (ec) return Fail(Outcome::WriteFailed, "cannot create " + target.string());
+        Written();
+    }
+
+    // A second name of an earlier member: a copy, and only from inside the folder.
+    void HardLink(const fs::path& target, const std::string& from, const std::string& member) {
+        const std::optional<fs::path> rel = SafeRelative(from);
+        if (!rel || rel->empty()) return Refuse("link leaves the folder: " + member);
+        std::error_code ec;
+        fs::copy_file(m_root / *rel, target, fs::copy_options::overwrite_existing, ec);
+        if (ec) return Fail(Outcome::WriteFailed, "cannot write " + target.string());
+        Written();
+    }
+
+    // Only links that point down into the folder: no absolute target, no ".." step, so no chain of
+    // links can lead out of it either.
+    void SymLink(const fs::path& target, const std::string& to, const std::string& member) {
+        const std::optional<fs::path> down = SafeRelative(to);
+        if (!down || down->empty() || to.find('\\') != std::string::npos)
+            return Refuse("link leaves the folder: " + member + " -> " + to);
+        if (!WriteLink(target, to)) return Fail(Outcome::WriteFailed, "cannot write " + target.string());
+        Written();
+    }
+
+    void File(struct archive_entry* entry, const fs::path& target, const std::string& member) {
+        switch (WriteMember(m_a, target)) {
+            case WriteStatus::Ok: ++m_r.written; break;
+            case WriteStatus::WriteFailed: Note(m_r, Outcome::WriteFailed, "cannot write " + target.string()); break;
+            case WriteStatus::ReadFailed:
+                if (archive_entry_is_data_encrypted(entry))
+                    Note(m_r, Outcome::NoPassword, "no password for " + member);
+                else
+                    Note(m_r, Outcome::Damaged,
+                         member + ": " + (archive_error_string(m_a) ? archive_error_string(m_a) : "damaged"));
+                break;
+        }
+    }
+
+    struct archive* m_a;
+    const fs::path& m_root;
+    ExtractResult& m_r;
+};
+
 }  // namespace
 
-ExtractResult ExtractArchive(const std::string& archivePath, const std::string& folder) {
+ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archivePath, const std::string& folder) {
     ExtractResult r;
     std::error_code ec;
     if (!fs::is_regular_file(archivePath, ec)) {
@@ -139,7 +215,7 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
         return r;
     }
 
-    Context ctx;
+    Context ctx{run, {}, {}};
     struct archive* a = archive_read_new();
     archive_read_support_format_zip(a);
     archive_read_set_passphrase_callback(a, &ctx, AskPassphrase);
@@ -149,7 +225,7 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
         Note(r, Outcome::NotAnArchive, archivePath + ": " + why);
         return r;
     }
-
+    MemberWriter writer(a, root, r);
     for (;;) {
         struct archive_entry* entry = nullptr;
         const int h = archive_read_next_header(a, &entry);
@@ -159,116 +235,25 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
             break;
         }
         ctx.member = EntryName(entry);
-        const std::optional<fs::path> rel = SafeRelative(ctx.member);
-        if (!rel) {
-            Note(r, Outcome::Refused, "member leaves the folder: " + ctx.member);
-            archive_read_data_skip(a);
-            continue;
-        }
-        if (rel->empty()) continue;  // "./" and the like
-        const fs::path target = root / *rel;
-        const auto type = archive_entry_filetype(entry);
-
-        if (type == AE_IFDIR) {
-            fs::create_directories(target, ec);
-            if (ec)
-                Note(r, Outcome::WriteFailed, "cannot create " + target.string());
-            else
-                ++r.written;
-            continue;
-        }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) {
-            Note(r, Outcome::WriteFailed, "cannot create " + target.parent_path().string());
-            archive_read_data_skip(a);
-            continue;
-        }
-        if (const char* hard = archive_entry_hardlink(entry)) {
-            // A second name of an earlier member: a copy, and only from inside the folder.
-            const std::optional<fs::path> from = SafeRelative(hard);
-            if (!from || from->empty()) {
-                Note(r, Outcome::Refused, "link leaves the folder: " + ctx.member);
-            } else if (fs::copy_file(root / *from, target, fs::copy_options::overwrite_existing, ec); ec) {
-                Note(r, Outcome::WriteFailed, "cannot write " + target.string());
-            } else {
-                ++r.written;
-            }
-            archive_read_data_skip(a);
-            continue;
-        }
-        if (type == AE_IFLNK) {
-            // Only links that point down into the folder: no absolute target, no ".." step,
-            // so no chain of links can lead out of it either.
-            const std::string to = LinkTarget(entry);
-            const std::optional<fs::path> down = SafeRelative(to);
-            if (!down || down->empty() || to.find('\\') != std::string::npos) {
-                Note(r, Outcome::Refused, "link leaves the folder: " + ctx.member + " -> " + to);
-            } else if (!WriteLink(target, to)) {
-                Note(r, Outcome::WriteFailed, "cannot write " + target.string());
-            } else {
-                ++r.written;
-            }
-            archive_read_data_skip(a);
-            continue;
-        }
-        if (type != AE_IFREG) {
-            Note(r, Outcome::Refused, "not a file: " + ctx.member);
-            archive_read_data_skip(a);
-            continue;
-        }
-
-        switch (WriteMember(a, target)) {
-            case WriteStatus::Ok:
-                ++r.written;
-                break;
-            case WriteStatus::WriteFailed:
-                Note(r, Outcome::WriteFailed, "cannot write " + target.string());
-                break;
-            case WriteStatus::ReadFailed:
-                if (archive_entry_is_data_encrypted(entry))
-                    Note(r, Outcome::NoPassword, "no password for " + ctx.member);
-                else
-                    Note(r, Outcome::Damaged,
-                         ctx.member + ": " + (archive_error_string(a) ? archive_error_string(a) : "damaged"));
-                break;
-        }
+        writer.Write(entry, ctx.member);
     }
     archive_read_free(a);
     return r;
 }
 
-int UnzipPassword(char* p, int n, const std::string& /*prompt*/, const std::string& /*memberName*/) {
-    if (gPasswordSkip) return 1;
-    const std::string answer = ledrovo::Prompts().InputBox("Please Enter The Password!", "Ledrovo", "");
+int UnzipPassword(ledrovo::RunState& run, char* p, int n, const std::string& /*prompt*/,
+                  const std::string& /*memberName*/) {
+    // Once the user gave no password, no archive asks again during the program's life.
+    if (run.gPasswordSkip) return 1;
+    const std::string answer = run.Prompts().InputBox("Please Enter The Password!", "Ledrovo", "");
     if (answer.empty()) {
-        gPasswordSkip = true;
+        run.gPasswordSkip = true;
         return 1;
     }
     if (!p || n <= 0) return 1;
     std::memset(p, 0, static_cast<size_t>(n));
     std::memcpy(p, answer.data(), std::min(answer.size(), static_cast<size_t>(n - 1)));
     return 0;
-}
-
-bool PasswordSkipped() {
-    return gPasswordSkip;
-}
-void ResetPasswordSkipForTesting() {
-    gPasswordSkip = false;
-}
-
-int UnzipReplace(const std::string& fileName) {
-    std::string name = fileName.substr(0, fileName.find('\0'));
-    if (name.size() > 256) name.resize(256);
-    switch (ledrovo::Prompts().MsgBox("Overwrite " + name + "?", ledrovo::Buttons::YesNoCancel,
-                                      ledrovo::Icon::Exclamation, "VBUnZip32 - File Already Exists!")) {
-        case ledrovo::Answer::No:
-            return kReplaceNo;
-        case ledrovo::Answer::Cancel:
-            return kReplaceNone;
-        default:
-            return kReplaceYes;
-    }
 }
 
 }  // namespace modUnzip

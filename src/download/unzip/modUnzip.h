@@ -2,6 +2,8 @@
 // Unpacks a downloaded ZIP archive into a data folder.
 #include <string>
 
+#include "base/RunState.h"
+
 namespace modUnzip {
 
 enum class Outcome {
@@ -23,22 +25,13 @@ struct ExtractResult {
 
 // Every member into folder, keeping stored sub-folders and replacing existing files without a
 // question. A member is written to a temporary file and renamed into place only when complete.
-ExtractResult ExtractArchive(const std::string& archive, const std::string& folder);
+ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archive, const std::string& folder);
 
 // Size of the password buffer the extraction hands to UnzipPassword.
 inline constexpr int kPasswordBufferSize = 81;
 
-// Asks "Please Enter The Password!" unless an earlier empty answer set the skip flag. Answers 0
+// Asks "Please Enter The Password!" unless an earlier empty answer set the run's skip flag. Answers 0
 // with the password in p (at most n - 1 characters, NUL-terminated), 1 without a password.
-int UnzipPassword(char* p, int n, const std::string& prompt, const std::string& memberName);
-bool PasswordSkipped();
-void ResetPasswordSkipForTesting();
-
-// "Overwrite <name>?": 100 for No (keep this file), 104 for Cancel (keep all), 102 otherwise.
-// Never reached by ExtractArchive, which replaces files without asking.
-inline constexpr int kReplaceNo = 100;
-inline constexpr int kReplaceYes = 102;
-inline constexpr int kReplaceNone = 104;
-int UnzipReplace(const std::string& fileName);
+int UnzipPassword(ledrovo::RunState& run, char* p, int n, const std::string& prompt, const std::string& memberName);
 
 }  // namespace modUnzip

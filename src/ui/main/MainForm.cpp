@@ -2,9 +2,10 @@
 
 #include "amibroker/DatabaseLocation.h"
 #include "amibroker/Export.h"
+#include "amibroker/Process.h"
 #include "base/Exchanges.h"
 #include "base/Prompts.h"
-#include "base/Text.h"
+#include "base/Numbers.h"
 #include "download/ExchangeRunSteps.h"
 #include "download/RunDownload.h"
 #include "settings/modRegister.h"
@@ -91,11 +92,13 @@ void MainForm::SetCheck(int control, bool checked) {
 
 void MainForm::cboSource_Click() {
     const int index = m_view->ListIndex(C::cboSource);
-    if (!IsExchange(index)) return;  // nothing chosen
-    if (index == kMCX || index == kNCDEX) {
-        m_run.Prompts().MsgBox(kInProgress, Buttons::OK, Icon::Information, "InProgress....");
+    if (!IsServedExchange(index)) {
+        if (index == kMCX || index == kNCDEX)
+            m_run.Prompts().MsgBox(kInProgress, Buttons::OK, Icon::Information, "InProgress....");
+        // Back to the last accepted exchange; one that is not served itself would refuse again
+        // without end, so NSE takes its place.
         const auto tag = ParseInt(m_sourceTag);
-        SelectSource(tag && IsServedExchange(*tag) ? *tag : kNSE);
+        SelectSource(tag && IsServedExchange(*tag) ? static_cast<int>(*tag) : kNSE);
         return;
     }
     if (index >= kFO) m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
@@ -173,14 +176,14 @@ void MainForm::cmdAmiError_Click() { amibroker::AmiErrorClick(m_run, *this); }
 void MainForm::cmdIndex_Click() { IndexWindow().Show(m_view->WindowLeft(), kIndexDialogTopTwips); }
 
 void MainForm::cmdExit_Click() {
-    amibroker::ReleaseAmiBroker(m_run);
+    Process::ReleaseAmiBroker(m_run);
     UnloadIndexWindow();
     m_exitRequested = true;
     m_view->Exit(m_run.gRunFailed ? 1 : 0);
 }
 
 void MainForm::Form_QueryUnload() {
-    amibroker::ReleaseAmiBroker(m_run);
+    Process::ReleaseAmiBroker(m_run);
     UnloadIndexWindow();
 }
 

@@ -159,10 +159,7 @@ QWidget* QtFormView::Build(const ControlSpec& c, QWidget* parent) {
 std::string QtFormView::Title() const { return m_window->windowTitle().toStdString(); }
 void QtFormView::SetTitle(const std::string& title) { m_window->setWindowTitle(QString::fromStdString(title)); }
 
-std::string QtFormView::Text(int c) const {
-    if (auto* log = As<QPlainTextEdit>(c)) return m_texts.at(static_cast<size_t>(c));
-    return m_texts.at(static_cast<size_t>(c));
-}
+std::string QtFormView::Text(int c) const { return m_texts.at(static_cast<size_t>(c)); }
 
 void QtFormView::SetText(int c, const std::string& text) {
     m_texts.at(static_cast<size_t>(c)) = text;

@@ -128,16 +128,9 @@ void QtIndexView::ShowModalAt(int left, int topTwips) {
     exec();
 }
 
-void QtIndexView::Hide() {
-    m_hiding = true;
-    done(QDialog::Accepted);
-    m_hiding = false;
-}
+void QtIndexView::Hide() { done(QDialog::Accepted); }
 
-void QtIndexView::reject() {
-    if (m_hiding) QDialog::reject();
-    else m_form.cmdCancel_Click();
-}
+void QtIndexView::reject() { m_form.cmdCancel_Click(); }
 
 MainViewFactory QtMainViews() {
     return [](MainForm& form) { return std::make_unique<QtMainView>(form); };

@@ -67,7 +67,6 @@ public slots:
 
 private:
     IndexForm& m_form;
-    bool m_hiding = false;
 };
 
 MainViewFactory QtMainViews();

@@ -1,4 +1,4 @@
-#include "settings/SettingsFile.h"
+#include "platform/posix/SettingsFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-namespace modRegister {
+namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -199,4 +199,6 @@ bool SettingsFile::Set(const std::string& name, const std::string& text) {
     return true;
 }
 
-}  // namespace modRegister
+std::unique_ptr<ISettingsBackend> UserSettings() { return std::make_unique<SettingsFile>(SettingsFile::DefaultPath()); }
+
+}  // namespace platform

@@ -2,7 +2,7 @@
 // Message boxes, input boxes and the folder browser shown as Qt dialogs.
 #include <QWidget>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 namespace ledrovo {
 
@@ -15,8 +15,5 @@ public:
     std::string BrowseForFolder(const std::string& title) override;
     void SetHourglass(bool on) override;
 };
-
-// Texts in the program use CR or CR LF between lines; Qt wants LF.
-QString DisplayText(const std::string& text);
 
 }  // namespace ledrovo

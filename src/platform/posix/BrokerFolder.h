@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace amibroker {
+namespace platform {
 
 // The server's executable name in the program folder; the process listing looks for it.
 inline constexpr const char* kServerExecutable = "ledrovo-broker";
@@ -30,4 +30,4 @@ std::string LockPath(const std::string& folder);
 // The database folder the server loads at first start.
 std::string DefaultDatabaseFolder(const std::string& brokerFolder);
 
-}  // namespace amibroker
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "app/Numbers.h"
+#include "base/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -50,6 +50,14 @@ std::string FormatInt(long long value, int width) {
     const size_t digits = text.size() - (value < 0 ? 1 : 0);
     if (width > 0 && digits < static_cast<size_t>(width)) text.insert(value < 0 ? 1 : 0, width - digits, '0');
     return text;
+}
+
+std::optional<std::int64_t> ParseInt(std::string_view text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace ledrovo

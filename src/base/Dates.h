@@ -26,8 +26,4 @@ std::string MonthAbbrev(int month);
 // every other character is copied. "mmm" is written in capitals when upperMonth is set.
 std::string FormatDate(Date d, const std::string& pattern, bool upperMonth = false);
 
-// Today's date; tests may fix it.
-Date Today();
-void SetTodayForTesting(std::optional<Date> fixed);
-
 }  // namespace ledrovo

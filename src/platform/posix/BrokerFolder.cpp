@@ -1,4 +1,4 @@
-#include "amibroker/BrokerFolder.h"
+#include "platform/posix/BrokerFolder.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace amibroker {
+namespace platform {
 namespace {
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -68,4 +68,4 @@ int UnixSocket(const std::string& path, sockaddr_un& addr) {
     return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
-}  // namespace amibroker
+}  // namespace platform

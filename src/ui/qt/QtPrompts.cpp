@@ -1,4 +1,6 @@
-#include "ui/main/QtPrompts.h"
+#include "ui/qt/QtPrompts.h"
+
+#include "ui/qt/QtFormView.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -7,13 +9,6 @@
 #include <QPushButton>
 
 namespace ledrovo {
-
-QString DisplayText(const std::string& text) {
-    QString s = QString::fromStdString(text);
-    s.replace("\r\n", "\n");
-    s.replace('\r', '\n');
-    return s;
-}
 
 Answer QtPrompts::MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
                          int defaultButton) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/modRegister.h"
+#include "platform/SettingsBackend.h"
 
-namespace modRegister {
+namespace platform {
 
 class SettingsFile : public ISettingsBackend {
 public:
@@ -24,4 +24,4 @@ private:
     std::filesystem::path m_file;
 };
 
-}  // namespace modRegister
+}  // namespace platform

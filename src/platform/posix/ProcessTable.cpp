@@ -15,10 +15,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "amibroker/BrokerFolder.h"
-#include "amibroker/Process.h"
+#include "platform/posix/BrokerFolder.h"
+#include "platform/ProcessTable.h"
 
-namespace Process {
+namespace platform {
 namespace {
 namespace fs = std::filesystem;
 
@@ -56,12 +56,15 @@ std::string Normal(const std::string& path) {
     return fs::path(path).lexically_normal().string();
 }
 
+// The kernel's name of a server process: the executable's name, cut to 15 characters.
+bool IsServerName(const std::string& name) { return name.rfind(kServerExecutable, 0) == 0; }
+
 // The runtime folder a server process serves: its --dir argument, or the default folder.
 bool ServesOurFolder(std::int32_t pid) {
     const std::vector<std::string> args = CommandLine(pid);
     for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--dir") return Normal(args[i + 1]) == Normal(amibroker::BrokerFolder());
-    return !amibroker::BrokerFolderOverridden();
+        if (args[i] == "--dir") return Normal(args[i + 1]) == Normal(BrokerFolder());
+    return !BrokerFolderOverridden();
 }
 
 // A live process of this user that is a server of our runtime folder.
@@ -69,7 +72,7 @@ bool IsOurServer(std::int32_t pid) {
     ProcInfo info;
     if (!ReadProc(pid, info)) return false;
     if (info.state == 'Z' || info.state == 'X' || info.uid != ::getuid()) return false;
-    return IsBrokerName(info.name) && ServesOurFolder(pid);
+    return IsServerName(info.name) && ServesOurFolder(pid);
 }
 
 bool Alive(std::int32_t pid) {
@@ -106,7 +109,7 @@ public:
             ProcInfo info;
             if (!ReadProc(pid, info) || info.uid != ::getuid() || info.state == 'Z' || info.state == 'X') continue;
             // Servers of other runtime folders belong to other sessions (and to other tests).
-            if (IsBrokerName(info.name) && !ServesOurFolder(pid)) continue;
+            if (IsServerName(info.name) && !ServesOurFolder(pid)) continue;
             entries.push_back({pid, info.name});
         }
         return entries;
@@ -131,9 +134,8 @@ public:
 };
 }  // namespace
 
-IProcessTable& PlatformProcessTable() {
-    static ProcTable table;
-    return table;
-}
+const char* BrokerExecutable() { return kServerExecutable; }
 
-}  // namespace Process
+std::unique_ptr<IProcessTable> SystemProcessTable() { return std::make_unique<ProcTable>(); }
+
+}  // namespace platform

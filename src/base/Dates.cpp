@@ -1,21 +1,10 @@
-#include "app/Dates.h"
+#include "base/Dates.h"
 
-#include <cctype>
-#include <ctime>
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
 
 namespace ledrovo {
-namespace {
-std::optional<Date> g_fixedToday;
-
-std::string Lower(const std::string& s) {
-    std::string r = s;
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-}  // namespace
-
 Date MakeDate(int year, int month, int day) {
     return std::chrono::sys_days{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
                                  std::chrono::day{static_cast<unsigned>(day)}};
@@ -53,10 +42,8 @@ std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
             out += FormatInt(Year(d) % 100, 2);
             i += 2;
         } else if (p.compare(i, 3, "mmm") == 0) {
-            std::string m = MonthAbbrev(Month(d));
-            if (upperMonth)
-                for (auto& c : m) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            out += m;
+            const std::string m = MonthAbbrev(Month(d));
+            out += upperMonth ? Upper(m) : m;
             i += 3;
         } else if (p.compare(i, 2, "mm") == 0) {
             out += FormatInt(Month(d), 2);
@@ -71,15 +58,5 @@ std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
     }
     return out;
 }
-
-Date Today() {
-    if (g_fixedToday) return *g_fixedToday;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-void SetTodayForTesting(std::optional<Date> fixed) { g_fixedToday = fixed; }
 
 }  // namespace ledrovo

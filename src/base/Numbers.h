@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as text, read and written the same whatever locale the process runs under (a window
 // toolkit sets the C locale from the environment, and "%.2f" then may write "1234,56").
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace ledrovo {
 // Nothing else counts: no blanks, no "nan" or "inf", no hexadecimal, nothing beyond the range of a
 // double.
 std::optional<double> ParseDecimal(std::string_view text);
+
+// A whole decimal number: digits with an optional leading '-'; nothing else.
+std::optional<std::int64_t> ParseInt(std::string_view text);
 
 // One to nine decimal digits and nothing else (no sign, no blanks).
 std::optional<int> ParseDigits(std::string_view text);

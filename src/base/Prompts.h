@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, input boxes, the folder browser and the hourglass go through this interface:
 // the windows show them, tests script the answers, a headless automatic run prints them.
+#include <iosfwd>
 #include <string>
 
 namespace ledrovo {
@@ -23,11 +24,6 @@ public:
     virtual void SetHourglass(bool /*on*/) {}
 };
 
-// The program's one prompts object; never null (a headless one until a window installs its own).
-IPrompts& Prompts();
-// Installs p (not owned); nullptr goes back to the headless default.
-void SetPrompts(IPrompts* p);
-
 // The answer a box gives when its default button is taken.
 Answer DefaultAnswer(Buttons buttons, int defaultButton);
 
@@ -35,11 +31,15 @@ Answer DefaultAnswer(Buttons buttons, int defaultButton);
 // empty. A scheduled run never waits for a click nobody can give.
 class HeadlessPrompts : public IPrompts {
 public:
+    explicit HeadlessPrompts(std::ostream& out) : m_out(out) {}
     Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
                   int defaultButton = 0) override;
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& defaultText = {}) override;
     std::string BrowseForFolder(const std::string& title) override;
+
+private:
+    std::ostream& m_out;
 };
 
 // The support address named in every error-trap message.
@@ -48,6 +48,6 @@ inline constexpr const char* kSupportEmail = "support@ledrovo.in";
 // The error trap of a routine: "Error! in <label>, please inform <address> with some description"
 // titled "Ehh  Error!" with the exclamation icon.
 std::string ErrorTrapText(const std::string& label);
-void ShowErrorTrap(const std::string& label);
+void ShowErrorTrap(IPrompts& prompts, const std::string& label);
 
 }  // namespace ledrovo

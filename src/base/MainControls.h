@@ -2,7 +2,7 @@
 // The main window's choices as core code reads them, at the moment it needs them.
 #include <string>
 
-#include "app/Dates.h"
+#include "base/Dates.h"
 
 namespace ledrovo {
 
@@ -44,5 +44,9 @@ struct FixedControls : IMainControls {
     int DownloadOption() const override { return downloadOption; }
     std::string IndexCaption() const override { return indexCaption; }
 };
+
+// "OK" when the range from..to holds a day to fetch (a weekday, or any day when weekends are
+// allowed), otherwise "Weekday". A range that ends before it starts gives "Weekday".
+std::string CheckWeekday(const IMainControls& controls);
 
 }  // namespace ledrovo

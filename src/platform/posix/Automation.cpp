@@ -13,20 +13,20 @@
 #include <cstring>
 #include <thread>
 
-#include "amibroker/Automation.h"
-#include "amibroker/BrokerFolder.h"
-#include "app/modLedrovo.h"
+#include "platform/Automation.h"
+#include "platform/posix/BrokerFolder.h"
 
-namespace amibroker {
+namespace platform {
 namespace {
-Activator g_activator;
-
 // How long a freshly started server may take to answer.
 constexpr auto kStartWait = std::chrono::seconds(10);
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+bool SameClass(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 // A connected socket to the server, or -1.
@@ -119,15 +119,16 @@ private:
     std::string m_buffer;
 };
 
-std::shared_ptr<IAutomationObject> Activate(const std::string& className) {
-    if (Lower(className) != Lower(kBrokerClass)) throw AutomationError("Class not registered: " + className);
+std::shared_ptr<IAutomationObject> Activate(const std::string& className, const std::string& programFolder) {
+    // Class names are compared without letter case, as the registry does.
+    if (!SameClass(className, kBrokerClass)) throw AutomationError("Class not registered: " + className);
     const std::string folder = BrokerFolder();
     std::string why;
     if (!PrepareBrokerFolder(folder, &why)) throw AutomationError(why);
     const std::string socketPath = SocketPath(folder);
     int fd = ConnectSocket(socketPath);
     if (fd < 0) {
-        const std::string exe = modLedrovo::ProgramFolder() + "/" + kServerExecutable;
+        const std::string exe = programFolder + "/" + kServerExecutable;
         if (!StartServer(exe, folder)) throw AutomationError("Cannot start " + exe);
         const auto deadline = std::chrono::steady_clock::now() + kStartWait;
         while ((fd = ConnectSocket(socketPath)) < 0 && std::chrono::steady_clock::now() < deadline)
@@ -138,16 +139,8 @@ std::shared_ptr<IAutomationObject> Activate(const std::string& className) {
 }
 }  // namespace
 
-std::shared_ptr<IAutomationObject> CreateObject(const std::string& className) {
-    return g_activator ? g_activator(className) : Activate(className);
+Activator SystemActivator(const std::string& programFolder) {
+    return [programFolder](const std::string& className) { return Activate(className, programFolder); };
 }
 
-void SetActivatorForTesting(Activator activator) {
-    g_activator = std::move(activator);
-}
-
-void ReleaseAmiBroker() {
-    gAmiBroker.reset();
-}
-
-}  // namespace amibroker
+}  // namespace platform

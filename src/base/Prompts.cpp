@@ -1,12 +1,9 @@
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
-#include <iostream>
+#include <ostream>
 
 namespace ledrovo {
 namespace {
-HeadlessPrompts g_headless;
-IPrompts* g_prompts = nullptr;
-
 std::string Printable(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -20,9 +17,6 @@ std::string Printable(const std::string& text) {
     return out;
 }
 }  // namespace
-
-IPrompts& Prompts() { return g_prompts ? *g_prompts : g_headless; }
-void SetPrompts(IPrompts* p) { g_prompts = p; }
 
 Answer DefaultAnswer(Buttons buttons, int defaultButton) {
     switch (buttons) {
@@ -39,17 +33,17 @@ Answer HeadlessPrompts::MsgBox(const std::string& text, Buttons buttons, Icon, c
                                int defaultButton) {
     const Answer a = DefaultAnswer(buttons, defaultButton);
     static const char* const kNames[] = {"OK", "Cancel", "Yes", "No"};
-    std::cerr << "[" << title << "] " << Printable(text) << " -> " << kNames[static_cast<int>(a)] << std::endl;
+    m_out << "[" << title << "] " << Printable(text) << " -> " << kNames[static_cast<int>(a)] << std::endl;
     return a;
 }
 
 std::string HeadlessPrompts::InputBox(const std::string& prompt, const std::string& title, const std::string&) {
-    std::cerr << "[" << title << "] " << Printable(prompt) << " -> (empty)" << std::endl;
+    m_out << "[" << title << "] " << Printable(prompt) << " -> (empty)" << std::endl;
     return {};
 }
 
 std::string HeadlessPrompts::BrowseForFolder(const std::string& title) {
-    std::cerr << "[" << title << "] -> (cancelled)" << std::endl;
+    m_out << "[" << title << "] -> (cancelled)" << std::endl;
     return {};
 }
 
@@ -57,8 +51,8 @@ std::string ErrorTrapText(const std::string& label) {
     return "Error! in " + label + ", please inform " + kSupportEmail + " with some description";
 }
 
-void ShowErrorTrap(const std::string& label) {
-    Prompts().MsgBox(ErrorTrapText(label), Buttons::OK, Icon::Exclamation, "Ehh  Error!");
+void ShowErrorTrap(IPrompts& prompts, const std::string& label) {
+    prompts.MsgBox(ErrorTrapText(label), Buttons::OK, Icon::Exclamation, "Ehh  Error!");
 }
 
 }  // namespace ledrovo
