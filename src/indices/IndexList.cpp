@@ -1,7 +1,6 @@
 #include "indices/IndexList.h"
 
 #include "base/Exchanges.h"
-#include "base/Text.h"
 #include "settings/modRegister.h"
 
 namespace ledrovo {
@@ -32,16 +31,6 @@ std::string IndexOptionsCaption(const IndexSelection& entries) {
     if (ticked == entries.size()) return caption + "ALL";  // an empty list counts as all
     if (ticked == 0) return caption + "None";
     return caption + "Selected";
-}
-
-IndexSelection LoadIndexSelection(const RunState& run, int exchange) {
-    IndexSelection entries;
-    for (const auto& name : IndexNamesFor(exchange)) {
-        IndexEntry e{name, false, Trim(modRegister::ReadSettingValue(run, name))};
-        e.ticked = !e.alias.empty();
-        entries.push_back(std::move(e));
-    }
-    return entries;
 }
 
 bool SaveIndexSelection(const RunState& run, const IndexSelection& entries) {

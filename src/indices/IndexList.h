@@ -25,10 +25,6 @@ std::vector<std::string> IndexNamesFor(int exchange);
 // The Indices button's caption: "&Indices", a carriage return, then "ALL", "None" or "Selected".
 std::string IndexOptionsCaption(const IndexSelection& entries);
 
-// The entries of an exchange as stored: aliases read from the settings and trimmed, ticked
-// exactly when the alias is not empty.
-IndexSelection LoadIndexSelection(const RunState& run, int exchange);
-
 // Writes every entry's alias (empty when unticked) under its name; false when any write failed.
 bool SaveIndexSelection(const RunState& run, const IndexSelection& entries);
 

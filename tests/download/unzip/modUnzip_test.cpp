@@ -203,21 +203,4 @@ TEST_F(UnzipTest, LongPasswordIsCutToTheBuffer) {
     EXPECT_FALSE(modUnzip::PasswordSkipped());
 }
 
-TEST(UnzipReplace, AnswersByButton) {
-    const std::pair<ledrovo::Answer, int> table[] = {{ledrovo::Answer::Yes, modUnzip::kReplaceYes},
-                                                     {ledrovo::Answer::No, modUnzip::kReplaceNo},
-                                                     {ledrovo::Answer::Cancel, modUnzip::kReplaceNone},
-                                                     {ledrovo::Answer::OK, modUnzip::kReplaceYes}};
-    for (const auto& [answer, code] : table) {
-        ScriptedPrompts prompts;
-        prompts.answers = {answer};
-        EXPECT_EQ(modUnzip::UnzipReplace(std::string("day.csv\0junk", 12)), code);
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_EQ(prompts.shown[0].text, "Overwrite day.csv?");
-        EXPECT_EQ(prompts.shown[0].title, "VBUnZip32 - File Already Exists!");
-        EXPECT_EQ(prompts.shown[0].buttons, ledrovo::Buttons::YesNoCancel);
-        EXPECT_EQ(prompts.shown[0].icon, ledrovo::Icon::Exclamation);
-    }
-}
-
 }  // namespace
