@@ -16,12 +16,12 @@ void PlainProgressView::StartTimer(int intervalMs) {
 }
 
 void PlainProgressView::ServeEvents() {
-    if (onServeEvents) onServeEvents();
-    // Ticks that fell due while the transfer ran, one at a time, as a window's timer delivers them.
+    // A tick that fell due while the transfer ran, one at a time, as a window's timer delivers them.
     if (m_timerActive && Clock::now() >= m_nextTick) {
         m_nextTick = Clock::now() + m_interval;
         m_form.Timer1_Timer();
     }
+    if (onServeEvents) onServeEvents();
 }
 
 }  // namespace ledrovo

@@ -21,6 +21,7 @@ public:
     void ServeEvents() override;
 
     bool IsOpen() const { return m_open; }
+    ProgressForm& Form() { return m_form; }
     // Tests act here, as a user would while a transfer runs.
     std::function<void()> onServeEvents;
 

@@ -21,8 +21,11 @@ void IndexForm::Form_Load(std::int16_t exchange) {
     for (int i = m_view->ItemCount(C::lstAlias); i < m_view->ItemCount(C::lstIndex); ++i)
         m_view->AddItem(C::lstAlias, Trim(modRegister::ReadSettingValue(m_run, m_view->ItemText(C::lstIndex, i))));
     // Ticks: an entry is ticked exactly when it has an alias.
-    for (int i = 0; i < m_view->ItemCount(C::lstIndex); ++i)
-        if (!m_view->ItemText(C::lstAlias, i).empty()) SetIndexTick(i, true);
+    for (int i = 0; i < m_view->ItemCount(C::lstIndex); ++i) {
+        if (m_view->ItemText(C::lstAlias, i).empty()) continue;
+        SetIndexTick(i, true);
+        m_view->SetItemChecked(C::lstAlias, i, true);
+    }
 }
 
 IndexSelection IndexForm::Selection() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/RunState.h"
+#include "platform/Automation.h"
 #include "platform/posix/SettingsFile.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -19,6 +20,12 @@ class NoProcesses : public platform::IProcessTable {
 public:
     std::vector<platform::ProcessEntry> Snapshot() override { return {}; }
     bool EndServer(std::int32_t) override { return false; }
+};
+
+// An automation object that answers every call with null.
+class NullObject : public platform::IAutomationObject {
+public:
+    platform::Variant Invoke(const std::string&, const std::vector<platform::Variant>&) override { return {}; }
 };
 
 struct TestRun {

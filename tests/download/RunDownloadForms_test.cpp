@@ -1,28 +1,25 @@
-// Whole download runs through the main window and the progress window, against a loopback
+// Whole download runs through the main window's and the progress window's forms, against a loopback
 // mirror that serves real exchange archives under the exchanges' paths.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QApplication>
-#include <QTimer>
 #include <algorithm>
-#include <iostream>
+#include <chrono>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "app/modLedrovo.h"
-#include "download/frmDownloadProgress.h"
 #include "settings/modRegister.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TempDir.h"
+#include "support/TestRun.h"
 #include "support/Zip.h"
-#include "ui/main/frmLedrovo.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/PlainMainView.h"
 
 using namespace ledrovo;
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
+using C = MainCtl;
 
 namespace {
 const std::string kRealData = LEDROVO_REALDATA_DIR;
@@ -107,40 +104,45 @@ std::string Delivery(const std::string& ddmmyyyy, const std::string& record) {
 class DownloadRunWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        modLedrovo::ResetRunState();
-        testsupport::UseSettingsIn(config);
-        modRegister::WriteSettingValue("DefaultExchange", "0");
-        modLedrovo::SetProgramFolderForTesting(program.str());
-        setenv("LEDROVO_BROKER_DIR", (config / "broker").c_str(), 1);
+        Write("DefaultExchange", "0");
         setenv("LEDROVO_MIRROR", ("http://127.0.0.1:" + std::to_string(server.port)).c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("LEDROVO_MIRROR");
-        modLedrovo::ResetRunState();
-    }
+    void TearDown() override { unsetenv("LEDROVO_MIRROR"); }
+
+    void Write(const std::string& name, const std::string& text) { modRegister::WriteSettingValue(t.run, name, text); }
 
     // Loads the main window for an exchange and a range; the run closes its window by itself.
-    void Load(int exchange, QDate from, QDate to) {
-        modLedrovo::InitRunState("");
-        window = std::make_unique<frmLedrovo>();
-        window->Form_Load();
-        window->SelectSource(exchange);
-        window->txtFrom->setDate(from);
-        window->txtTo->setDate(to);
-        window->SetWatchdogInterval(200);
-        modLedrovo::gAutoMode = true;
+    void Load(int exchange, Date from, Date to, int watchdogMs = 200) {
+        modLedrovo::InitRunState(t.run, "");
+        form = std::make_unique<MainForm>(t.run, PlainMainView::Factory(), watchdogMs);
+        form->Form_Load();
+        form->SelectSource(exchange);
+        View().SetDateValue(C::txtFrom, from);
+        View().SetDateValue(C::txtTo, to);
+        t.run.gAutoMode = true;
+    }
+    PlainMainView& View() { return dynamic_cast<PlainMainView&>(form->View()); }
+
+    // Presses Stop the given time into the run, from the events its transfers serve.
+    void StopAfter(std::chrono::milliseconds wait) {
+        View().onProgressView = [wait](PlainProgressView& v) {
+            const auto when = std::chrono::steady_clock::now() + wait;
+            v.onServeEvents = [&v, when, done = false]() mutable {
+                if (done || std::chrono::steady_clock::now() < when) return;
+                done = true;
+                v.Form().cmdStopDownload_Click();
+            };
+        };
     }
 
     // Presses Download; returns what the log showed.
     std::string Download() {
-        std::ostringstream out;
-        std::streambuf* old = std::cout.rdbuf(out.rdbuf());
-        window->cmdDownload_Click();
-        std::cout.rdbuf(old);
-        return out.str();
+        t.out.str("");
+        form->cmdDownload_Click();
+        return t.out.str();
     }
 
-    std::string Folder(int exchange) const { return modLedrovo::gDataFolder[exchange]; }
+    std::string Folder(int exchange) const { return t.run.gDataFolder[static_cast<size_t>(exchange)]; }
     std::vector<std::string> FolderFiles(int exchange) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(Folder(exchange))) names.push_back(e.path().filename().string());
@@ -148,10 +150,9 @@ protected:
         return names;
     }
 
-    testsupport::TempDir config, program;
-    testsupport::ScriptedPrompts prompts;
+    testsupport::TestRun t;
     MirrorServer server;
-    std::unique_ptr<frmLedrovo> window;
+    std::unique_ptr<MainForm> form;
 };
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
@@ -161,7 +162,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 }  // namespace
 
 TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
-    modRegister::WriteSettingValue("S&P CNX NIFTY", "NIFTY");
+    Write("S&P CNX NIFTY", "NIFTY");
     const std::string csv = ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv");
     server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
     // Monday's archive: the real rows under Monday's date.
@@ -171,7 +172,7 @@ TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
                  "<html>page</html>");
     server.Serve("/www.nseindia.com/indices/history/S&P%20CNX%20NIFTY01-01-2016-04-01-2016.csv",
                  "Date,Open,High,Low,Close,Shares Traded\r\n01-Jan-2016,7938.45,7972.8,7909.8,7963.2,134599000\r\n");
-    Load(modLedrovo::kNSE, QDate(2016, 1, 1), QDate(2016, 1, 4));
+    Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
     EXPECT_EQ(Download(), "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
                           "04-01-2016....Completed\nDownloading INDICES Data from 01-01-16 to 04-01-16\n"
                           "Completed Downloading for : NIFTY\n" + kClosing);
@@ -191,8 +192,8 @@ TEST_F(DownloadRunWindow, BseDateWithSwapBseCodeBothWays) {
     const std::string zip = testsupport::ZipBytes({{"EQ080719.CSV", ReadFile(kRealData + "/bse_eq/EQ080719.CSV")}});
     server.Serve("/www.bseindia.com/download/BhavCopy/Equity/EQ080719_CSV.ZIP", zip);
     for (bool swap : {false, true}) {
-        Load(modLedrovo::kBSE, QDate(2019, 7, 8), QDate(2019, 7, 8));
-        frmLedrovo::SetValue(window->chkScriptName, swap);  // "Caution!!!" answered Yes
+        Load(kBSE, MakeDate(2019, 7, 8), MakeDate(2019, 7, 8));
+        form->SetCheck(C::chkScriptName, swap);  // "Caution!!!" answered Yes
         EXPECT_EQ(Download(), "08-07-2019....Completed\n" + kClosing);
         const std::string rows = ReadFile(Folder(1) + "/20190708.txt");
         const std::string code = "500002,ABB LTD.    ,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648\r\n";
@@ -211,8 +212,8 @@ TEST_F(DownloadRunWindow, FoDateFetchesTheLotFileOnlyWhenAskedOrMissing) {
     server.Serve(kLots, ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv"));
     for (bool contract : {false, false, true}) {
         const size_t before = server.Targets().size();
-        Load(modLedrovo::kFO, QDate(2020, 3, 23), QDate(2020, 3, 23));
-        frmLedrovo::SetValue(window->chkContract, contract);
+        Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
+        form->SetCheck(C::chkContract, contract);
         const bool lotPresent = fs::exists(Folder(2) + "/mktlots.csv");
         EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
         EXPECT_EQ(server.Targets().size() - before, (contract || !lotPresent) ? 2u : 1u);
@@ -229,12 +230,12 @@ TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
     server.Serve(kNseDir + "2011/MAR/cm03MAR2011bhav.csv.zip", kPage);
     server.Serve(kNseDir + "2011/MAR/cm04MAR2011bhav.csv.zip", "stall");
     server.Serve(kMto + "03032011.DAT", Delivery("03032011", "20MICRONS,EQ,100,50,50.00"));
-    testsupport::WriteFile(program / "NSEFiles" / "20110303.txt", "earlier import file");
-    Load(modLedrovo::kNSE, QDate(2011, 3, 2), QDate(2011, 3, 4));
-    window->cboDownloadOption->setCurrentIndex(modLedrovo::kEodOnly);
+    testsupport::WriteFile(t.program / "NSEFiles" / "20110303.txt", "earlier import file");
+    Load(kNSE, MakeDate(2011, 3, 2), MakeDate(2011, 3, 4));
+    View().SetListIndex(C::cboDownloadOption, kEodOnly);
     EXPECT_EQ(Download(), "02-03-2011....Error!\n03-03-2011....Error!\n04-03-2011....Error!\n" + kClosing);
     EXPECT_EQ(ReadFile(Folder(0) + "/20110303.txt"), "earlier import file");
-    EXPECT_TRUE(modLedrovo::gRunFailed);
+    EXPECT_TRUE(t.run.gRunFailed);
     // A date whose archive did not unpack asks for no open-interest file and leaves nothing behind.
     for (const auto& target : server.Targets()) EXPECT_EQ(target.find("/mto/"), std::string::npos) << target;
     EXPECT_EQ(FolderFiles(0), std::vector<std::string>{"20110303.txt"});
@@ -243,34 +244,31 @@ TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
 TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
     server.Serve(kNseDir + "2011/MAR/cm07MAR2011bhav.csv.zip", "stall");
     server.Serve(kNseDir + "2011/MAR/cm08MAR2011bhav.csv.zip", "stall");
-    Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 3, 8));
-    window->SetWatchdogInterval(60000);
-    QTimer::singleShot(300, [] {
-        if (auto* w = qobject_cast<frmDownloadProgress*>(QApplication::activeModalWidget())) w->cmdStopDownload->click();
-    });
+    Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8), 60000);
+    StopAfter(std::chrono::milliseconds(300));
     EXPECT_EQ(Download(), "07-03-2011....Error!\n");
-    EXPECT_TRUE(modLedrovo::gStopRequested);
+    EXPECT_TRUE(t.run.gStopRequested);
     EXPECT_EQ(server.Targets().size(), 1u);  // no further date fetched
 }
 
 TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
-    Load(modLedrovo::kNSE, QDate(2011, 3, 5), QDate(2011, 3, 6));
-    modLedrovo::gAutoMode = false;  // the refusal is shown only to a user
+    Load(kNSE, MakeDate(2011, 3, 5), MakeDate(2011, 3, 6));
+    t.run.gAutoMode = false;  // the refusal is shown only to a user
     EXPECT_EQ(Download(), "");
-    ASSERT_EQ(prompts.Count("msg"), 1);
-    EXPECT_EQ(prompts.shown.back().text, "Sorry weekdays!!! no EOD data available. :)");
-    modLedrovo::gAutoMode = true;
-    frmLedrovo::SetValue(window->chkAllowWeekday, 1);
+    ASSERT_EQ(t.prompts.Count("msg"), 1);
+    EXPECT_EQ(t.prompts.shown.back().text, "Sorry weekdays!!! no EOD data available. :)");
+    t.run.gAutoMode = true;
+    form->SetCheck(C::chkAllowWeekday, true);
     EXPECT_EQ(Download(), "05-03-2011....Error!\n06-03-2011....Error!\n" + kClosing);
     EXPECT_EQ(server.Targets().size(), 2u);
 }
 
 TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
-    Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 3, 8));
-    window->cboDownloadOption->setCurrentIndex(modLedrovo::kIndicesOnly);
+    Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8));
+    View().SetListIndex(C::cboDownloadOption, kIndicesOnly);
     EXPECT_EQ(Download(), kClosing);  // nothing selected: no index lines either
     // A range that ends before it starts never opens the window.
-    window->txtFrom->setDate(QDate(2011, 3, 9));
+    View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 9));
     EXPECT_EQ(Download(), "");
     EXPECT_TRUE(server.Targets().empty());
 }
@@ -285,8 +283,8 @@ TEST_F(DownloadRunWindow, NseDeliveryReplyThatIsAPageIsNoOpenInterest) {
                  testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
     server.Serve(kMto + "01012016.DAT", kPage);
     server.Serve(kMto + "04012016.DAT", Delivery("04012016", "20MICRONS,EQ,73518,41000,55.77"));
-    Load(modLedrovo::kNSE, QDate(2016, 1, 1), QDate(2016, 1, 4));
-    window->cboDownloadOption->setCurrentIndex(modLedrovo::kEodOnly);
+    Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
+    View().SetListIndex(C::cboDownloadOption, kEodOnly);
     EXPECT_EQ(Download(), "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
                           "04-01-2016....Completed\n" + kClosing);
     EXPECT_NE(ReadFile(Folder(0) + "/20160101.txt").find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
@@ -303,14 +301,14 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
                  testsupport::ZipBytes({{"fo23MAR2020bhav.csv", ReadFile(std::string(LEDROVO_SOURCE_DIR) +
                                                                          "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
     server.Serve(kLots, kPage);
-    Load(modLedrovo::kFO, QDate(2020, 3, 23), QDate(2020, 3, 23));
+    Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
     EXPECT_EQ(Download(), "23-03-2020....Error!\n" + kClosing);
     EXPECT_EQ(FolderFiles(2), std::vector<std::string>{});
 
     const std::string lots = ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv");
     testsupport::WriteFile(Folder(2) + "/mktlots.csv", lots);
-    Load(modLedrovo::kFO, QDate(2020, 3, 23), QDate(2020, 3, 23));
-    frmLedrovo::SetValue(window->chkContract, 1);
+    Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
+    form->SetCheck(C::chkContract, true);
     EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
     EXPECT_TRUE(ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
     EXPECT_NE(ReadFile(Folder(2) + "/20200323.txt")
@@ -324,19 +322,14 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
 // Stop while the index service is asked: the index step ends before its next request (no fallback
 // to the closing files of the range), and the run ends there.
 TEST_F(DownloadRunWindow, StopDuringTheIndexStepFetchesNothingMore) {
-    modRegister::WriteSettingValue("S&P CNX NIFTY", "NIFTY");
+    Write("S&P CNX NIFTY", "NIFTY");
     server.Serve("/www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=07-03-2011&to=08-04-2011&type=page",
                  "stall");
-    Load(modLedrovo::kNSE, QDate(2011, 3, 7), QDate(2011, 4, 8));
-    window->cboDownloadOption->setCurrentIndex(modLedrovo::kIndicesOnly);
-    window->SetWatchdogInterval(60000);
-    QTimer::singleShot(300, [] {
-        if (auto* w = qobject_cast<frmDownloadProgress*>(QApplication::activeModalWidget()))
-            w->cmdStopDownload->click();
-    });
+    Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 4, 8), 60000);
+    View().SetListIndex(C::cboDownloadOption, kIndicesOnly);
+    StopAfter(std::chrono::milliseconds(300));
     EXPECT_EQ(Download(), "Downloading INDICES Data from 07-03-11 to 08-04-11\n");
-    EXPECT_TRUE(modLedrovo::gStopRequested);
+    EXPECT_TRUE(t.run.gStopRequested);
     EXPECT_EQ(server.Targets().size(), 1u);
     EXPECT_FALSE(fs::exists(Folder(0) + "/index.csv"));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
