@@ -10,7 +10,9 @@ mkdir -p "$work/prog" "$work/config/ledrovo" "$work/mirror" "$work/db" "$work/br
 cp -a "$bin/." "$work/prog/"
 export XDG_CONFIG_HOME="$work/config"
 export LEDROVO_BROKER_DIR="$work/broker"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset DISPLAY WAYLAND_DISPLAY
+# A platform no window toolkit has: an unattended run must start none.
+export QT_QPA_PLATFORM=nonexistent
 
 settings() { printf '%s\n' "DefaultExchange=$1" "SwapBSECode=0" "OptionData=0" \
     "NSEDatabase=$work/db" "BSEDatabase=$work/db" "F&ODatabase=$work/db" >"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
