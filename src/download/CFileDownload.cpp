@@ -238,6 +238,4 @@ bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string&
     return ok;
 }
 
-void DeleteUrlCacheEntry(const std::string& /*url*/) {}
-
 }  // namespace ledrovo

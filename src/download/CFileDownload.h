@@ -55,8 +55,5 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// No cache exists here: every request carries Cache-Control: no-cache. Kept as the call site
-// the download run uses before each archive transfer.
-void DeleteUrlCacheEntry(const std::string& url);
 
 }  // namespace ledrovo

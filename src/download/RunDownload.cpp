@@ -7,6 +7,7 @@
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
+#include "platform/System.h"
 
 namespace ledrovo {
 namespace fs = std::filesystem;
@@ -296,7 +297,7 @@ bool RunDownload(RunContext& ctx) {
             const std::string folder = IsExchange(exchange) ? ctx.run.gDataFolder[static_cast<size_t>(exchange)] : "";
             // No file to fetch for other exchanges: the transfer below fails the date.
             const ArchiveSource src = DaySourceFor(exchange, d, folder);
-            Step([&] { ctx.deleteUrlCacheEntry(); return true; });
+            platform::DeleteUrlCacheEntry(src.address);
             ctx.watchdog.Arm();
             const bool fetched =
                 !src.address.empty() && Step([&] { return ctx.transfer.StartDownloading(src.address, src.localPath); });

@@ -43,7 +43,6 @@ struct RunContext {
     std::function<void()> closeWindow;                           // the stop test closes the window
     std::function<void(const std::string&)> setStopCaption;      // cmdStopDownload's caption
     std::function<void()> stopClick;                             // cmdStopDownload's Click (automatic mode)
-    std::function<void()> deleteUrlCacheEntry = [] {};           // no cache on this platform
 };
 
 // Texts of the log.

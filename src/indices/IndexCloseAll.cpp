@@ -9,8 +9,8 @@
 #include "base/Numbers.h"
 #include "base/Text.h"
 #include "convert/FileNames.h"
-#include "download/CFileDownload.h"
 #include "indices/IndexAddresses.h"
+#include "platform/System.h"
 #include "indices/IndexDownload.h"
 
 namespace ledrovo {
@@ -61,7 +61,7 @@ bool IsWeekend(Date d) {
 std::optional<std::string> FromService(const RunState& run, IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,
                                        Date to, const std::string& temp) {
     const std::string first = IndexAddresses::NseIndexRequest(entry.name, from, to);
-    DeleteUrlCacheEntry(first);
+    platform::DeleteUrlCacheEntry(first);
     watchdog.Arm();
     if (!transfer.StartDownloading(first, temp) || run.gStopRequested) return std::nullopt;
     watchdog.Arm();

@@ -10,8 +10,8 @@
 #include "base/Exchanges.h"
 #include "base/Text.h"
 #include "convert/FileNames.h"
-#include "download/CFileDownload.h"
 #include "indices/IndexAddresses.h"
+#include "platform/System.h"
 #include "indices/ReadDate.h"
 
 namespace ledrovo {
@@ -122,7 +122,7 @@ bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog&
             else
                 continue;
 
-            DeleteUrlCacheEntry(first);
+            platform::DeleteUrlCacheEntry(first);
             watchdog.Arm();
             if (!transfer.StartDownloading(first, temp)) {
                 allFetched = false;

@@ -27,4 +27,8 @@ std::FILE* CreateNewFile(const std::filesystem::path& path);
 // name (on Windows: device names, streams, drive letters, trailing dots or blanks).
 bool IsReservedName(std::string_view step);
 
+// Removes a cached copy of url so the next request goes to the server. Transfers keep no cache of
+// their own (every request carries Cache-Control: no-cache), so there is nothing to remove.
+inline void DeleteUrlCacheEntry(const std::string& /*url*/) {}
+
 }  // namespace platform
