@@ -31,6 +31,19 @@ std::string MonthAbbrev(int month) {
     return kNames[month - 1];
 }
 
+std::optional<int> MonthFromName(std::string_view name) {
+    static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    const std::string upper = Upper(name);
+    for (int m = 0; m < 12; ++m) {
+        const std::string_view full = kNames[m];
+        if (upper == full || upper == full.substr(0, 3)) return m + 1;
+    }
+    return std::nullopt;
+}
+
+int FullYear(int twoDigitYear) { return twoDigitYear < 30 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+
 std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
     const std::string p = Lower(pattern);
     std::string out;

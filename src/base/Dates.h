@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ledrovo {
 
@@ -21,6 +22,13 @@ int WeekdayNumber(Date d);
 
 // English three-letter month abbreviation ("Jan"), whatever the system language.
 std::string MonthAbbrev(int month);
+
+// 1..12 for an English month name, in full or its first three letters, in any letter case ("Mar",
+// "MARCH"); none for anything else ("Marx", "Sept").
+std::optional<int> MonthFromName(std::string_view name);
+
+// A two-digit year through the window of two-digit years: 00..29 are 2000..2029, 30..99 1930..1999.
+int FullYear(int twoDigitYear);
 
 // Formats by a pattern whose letters are case-insensitive: "dd", "mm", "mmm", "yy", "yyyy";
 // every other character is copied. "mmm" is written in capitals when upperMonth is set.

@@ -23,14 +23,8 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 namespace {
 std::optional<int> ParseMonth(std::string_view text) {
-    static constexpr char kNames[] = "janfebmaraprmayjunjulaugsepoctnovdec";
-    if (text.size() == 3 && std::isalpha(static_cast<unsigned char>(text[0]))) {
-        char lower[3];
-        for (int i = 0; i < 3; ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        for (int m = 0; m < 12; ++m)
-            if (std::string_view(kNames + 3 * m, 3) == std::string_view(lower, 3)) return m + 1;
-        return std::nullopt;
-    }
+    // The exchange files write three letters.
+    if (text.size() == 3 && std::isalpha(static_cast<unsigned char>(text[0]))) return MonthFromName(text);
     return text.size() <= 2 ? ParseDigits(text) : std::nullopt;
 }
 }  // namespace

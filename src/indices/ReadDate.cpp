@@ -9,17 +9,7 @@ namespace ledrovo {
 namespace {
 
 // 1..12 for an English month name, full or its first three letters; 0 otherwise.
-int MonthNumber(const std::string& token) {
-    static const char* const kFull[] = {"january", "february", "march",     "april",   "may",      "june",
-                                        "july",    "august",   "september", "october", "november", "december"};
-    const std::string lower = Lower(token);
-    if (lower.size() < 3) return 0;
-    for (int m = 0; m < 12; ++m) {
-        const std::string full = kFull[m];
-        if (lower == full || lower == full.substr(0, 3)) return m + 1;
-    }
-    return 0;
-}
+int MonthNumber(const std::string& token) { return MonthFromName(token).value_or(0); }
 
 // Digits of a year: four as written, one or two through the 1930-2029 window.
 std::optional<int> YearOf(const std::string& token) {

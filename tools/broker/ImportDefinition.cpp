@@ -5,32 +5,20 @@
 
 #include "base/Dates.h"
 #include "base/Numbers.h"
+#include "base/Text.h"
 
 namespace broker {
 namespace {
+using ledrovo::Split;
+using ledrovo::Upper;
+
+// Definition lines may hold tabs and other white space around their words.
 constexpr const char* kBlanks = " \t\r\n\v\f";
 
 std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(kBlanks);
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t pos = s.find(sep, start);
-        parts.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) return parts;
-        start = pos + 1;
-    }
 }
 
 bool AllDigits(const std::string& s) {
@@ -41,21 +29,14 @@ bool AllDigits(const std::string& s) {
 // letters or in full, in any letter case; 0 for anything else.
 int MonthNumber(const std::string& text) {
     if (AllDigits(text)) return text.size() <= 2 ? ledrovo::ParseDigits(text).value_or(0) : 0;
-    static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-    const std::string u = Upper(text);
-    for (int m = 0; m < 12; ++m) {
-        const std::string_view name = kNames[m];
-        if (u == name || u == name.substr(0, 3)) return m + 1;
-    }
-    return 0;
+    return ledrovo::MonthFromName(text).value_or(0);
 }
 
 // Four digits as written, two through the 1930-2029 window; 0 for anything else.
 int YearNumber(const std::string& text) {
     if (!AllDigits(text) || (text.size() != 2 && text.size() != 4)) return 0;
     const int y = ledrovo::ParseDigits(text).value_or(0);
-    if (text.size() == 2) return y < 30 ? 2000 + y : 1900 + y;
+    if (text.size() == 2) return ledrovo::FullYear(y);
     return y;
 }
 

@@ -2,12 +2,12 @@
 // runtime folder, started from the program folder when none answers.
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,14 +20,6 @@ namespace platform {
 namespace {
 // How long a freshly started server may take to answer.
 constexpr auto kStartWait = std::chrono::seconds(10);
-
-bool SameClass(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // A connected socket to the server, or -1.
 int ConnectSocket(const std::string& path) {
@@ -121,7 +113,7 @@ private:
 
 std::shared_ptr<IAutomationObject> Activate(const std::string& className, const std::string& programFolder) {
     // Class names are compared without letter case, as the registry does.
-    if (!SameClass(className, kBrokerClass)) throw AutomationError("Class not registered: " + className);
+    if (::strcasecmp(className.c_str(), kBrokerClass) != 0) throw AutomationError("Class not registered: " + className);
     const std::string folder = BrokerFolder();
     std::string why;
     if (!PrepareBrokerFolder(folder, &why)) throw AutomationError(why);

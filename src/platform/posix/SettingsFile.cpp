@@ -1,6 +1,7 @@
 #include "platform/posix/SettingsFile.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +18,8 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+// Names are matched as registry value names are: without regard to letter case.
+bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 struct Line {
     std::string name;  // empty for lines that hold no value (kept as they are)
