@@ -96,92 +96,135 @@ std::string Line(size_t number) {
 
 }  // namespace
 
-ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate) {
-    const std::string_view segment = kind == CommonFile::NseFo ? "FO" : "CM";
-    const std::string_view source = kind == CommonFile::BseEquity ? "BSE" : "NSE";
-    const std::string asked = FormatDate(tradeDate, "yyyy-mm-dd");
-    const std::string timestamp = OldDate(tradeDate);
+namespace {
+// One day's file in the common layout, rewritten row by row into the old layout of its kind.
+class Rewriter {
+public:
+    Rewriter(CommonFile kind, Date tradeDate)
+        : m_kind(kind),
+          m_segment(kind == CommonFile::NseFo ? "FO" : "CM"),
+          m_source(kind == CommonFile::BseEquity ? "BSE" : "NSE"),
+          m_asked(FormatDate(tradeDate, "yyyy-mm-dd")),
+          m_timestamp(OldDate(tradeDate)) {}
 
-    std::string line, row;
-    std::vector<std::string_view> f;
-    // F&O rows are written in the old files' order, by instrument and symbol, so a symbol's futures
-    // and its options form groups of their own as the converter expects.
+    // The header line is the common layout's; the old layout's header is written for it.
+    ConvertResult Header(std::string_view header, std::ostream& out) const {
+        if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
+        if (header != kCommonHeader) return ConvertResult::Failure("unknown header: " + std::string(header.substr(0, 80)));
+        WriteRecord(out, m_kind == CommonFile::NseEquity ? kNseHeader
+                         : m_kind == CommonFile::NseFo   ? kFoHeader
+                                                         : kBseHeader);
+        return {};
+    }
+
+    // A row of the day, exchange and segment asked for.
+    ConvertResult Check(const std::vector<std::string_view>& f, size_t number) const {
+        if (f.size() != kColumns)
+            return ConvertResult::Failure(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
+        if (f[kTradDt] != m_asked)
+            return ConvertResult::Failure(Line(number) + ": trade date " + std::string(f[kTradDt]) + ", asked for " +
+                                          m_asked);
+        if (f[kSgmt] != m_segment || f[kSrc] != m_source)
+            return ConvertResult::Failure(Line(number) + ": segment " + std::string(f[kSrc]) + " " +
+                                          std::string(f[kSgmt]) + ", asked for " + std::string(m_source) + " " +
+                                          std::string(m_segment));
+        return {};
+    }
+
+    ConvertResult Row(const std::vector<std::string_view>& f, size_t number, std::ostream& out) {
+        m_row.clear();
+        switch (m_kind) {
+            case CommonFile::NseEquity: Equity(f); break;
+            case CommonFile::NseFo: return Fo(f, number);  // written in order at the end
+            case CommonFile::BseEquity: Bse(f); break;
+        }
+        WriteRecord(out, m_row);
+        return {};
+    }
+
+    // F&O rows in the old files' order, by instrument and symbol, so a symbol's futures and its
+    // options form groups of their own as the converter expects.
+    void WriteFoRows(std::ostream& out) {
+        std::stable_sort(m_foRows.begin(), m_foRows.end(), [](const FoRow& a, const FoRow& b) {
+            return a.instrument != b.instrument ? a.instrument < b.instrument : a.symbol < b.symbol;
+        });
+        for (const auto& r : m_foRows) WriteRecord(out, r.text);
+    }
+
+private:
     struct FoRow {
         int instrument;
         std::string symbol, text;
     };
-    std::vector<FoRow> foRows;
-    if (!ReadLine(in, line)) return ConvertResult::Failure("empty file: no header line");
-    std::string_view header = line;
-    if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
-    if (header != kCommonHeader) return ConvertResult::Failure("unknown header: " + std::string(header.substr(0, 80)));
-    WriteRecord(out, kind == CommonFile::NseEquity ? kNseHeader : kind == CommonFile::NseFo ? kFoHeader : kBseHeader);
 
+    void Add(std::string_view field) {
+        m_row.append(field);
+        m_row += ',';
+    }
+
+    void Equity(const std::vector<std::string_view>& f) {
+        for (const int c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric, kPrvsClsgPric,
+                            kTtlTradgVol, kTtlTrfVal})
+            Add(f[c]);
+        Add(m_timestamp);
+        Add(f[kTtlNbOfTxsExctd]);
+        Add(f[kIsin]);
+    }
+
+    ConvertResult Fo(const std::vector<std::string_view>& f, size_t number) {
+        const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
+        if (instrument.empty()) return {};  // not a future or an option
+        const auto expiry = ParseIsoDate(f[kXpryDt]);
+        if (!expiry)
+            return ConvertResult::Failure(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) + "\" is not a date");
+        const auto contracts = ParseNumber(f[kTtlTradgVol]);
+        const auto lot = ParseNumber(f[kNewBrdLotQty]);
+        if (!contracts || !lot) return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
+        if (!std::isfinite(*contracts * *lot))
+            return ConvertResult::Failure(Line(number) + ": volume in units is out of range");
+        const std::string_view strike = PlainStrike(f[kStrkPric]);
+        Add(instrument);
+        Add(f[kTckrSymb]);
+        Add(OldDate(*expiry));
+        Add(strike.empty() ? std::string_view("0") : strike);
+        Add(f[kOptnTp].empty() ? std::string_view("XX") : f[kOptnTp]);
+        for (const int c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) Add(f[c]);
+        Add(FormatWhole(*contracts * *lot));
+        Add(Lakhs(f[kTtlTrfVal]));
+        Add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
+        Add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
+        Add(m_timestamp);
+        m_foRows.push_back({FoRank(instrument), std::string(f[kTckrSymb]), m_row});
+        return {};
+    }
+
+    void Bse(const std::vector<std::string_view>& f) {
+        for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
+                            kClsPric, kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
+            Add(f[c]);  // the trailing comma leaves TDCLOINDI empty
+    }
+
+    const CommonFile m_kind;
+    const std::string_view m_segment, m_source;
+    const std::string m_asked, m_timestamp;
+    std::string m_row;
+    std::vector<FoRow> m_foRows;
+};
+}  // namespace
+
+ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate) {
+    Rewriter rewriter(kind, tradeDate);
+    std::string line;
+    if (!ReadLine(in, line)) return ConvertResult::Failure("empty file: no header line");
+    if (auto r = rewriter.Header(line, out); !r) return r;
+    std::vector<std::string_view> f;
     for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
         SplitView(line, ',', f);
-        if (f.size() != kColumns)
-            return ConvertResult::Failure(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
-        if (f[kTradDt] != asked)
-            return ConvertResult::Failure(Line(number) + ": trade date " + std::string(f[kTradDt]) + ", asked for " +
-                                          asked);
-        if (f[kSgmt] != segment || f[kSrc] != source)
-            return ConvertResult::Failure(Line(number) + ": segment " + std::string(f[kSrc]) + " " +
-                                          std::string(f[kSgmt]) + ", asked for " + std::string(source) + " " +
-                                          std::string(segment));
-        row.clear();
-        auto add = [&row](std::string_view field) {
-            row.append(field);
-            row += ',';
-        };
-        switch (kind) {
-            case CommonFile::NseEquity:
-                for (const int c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric,
-                                    kPrvsClsgPric, kTtlTradgVol, kTtlTrfVal})
-                    add(f[c]);
-                add(timestamp);
-                add(f[kTtlNbOfTxsExctd]);
-                add(f[kIsin]);
-                break;
-            case CommonFile::NseFo: {
-                const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
-                if (instrument.empty()) continue;  // not a future or an option
-                const auto expiry = ParseIsoDate(f[kXpryDt]);
-                if (!expiry)
-                    return ConvertResult::Failure(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) +
-                                                  "\" is not a date");
-                const auto contracts = ParseNumber(f[kTtlTradgVol]);
-                const auto lot = ParseNumber(f[kNewBrdLotQty]);
-                if (!contracts || !lot) return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
-                if (!std::isfinite(*contracts * *lot))
-                    return ConvertResult::Failure(Line(number) + ": volume in units is out of range");
-                const std::string_view strike = PlainStrike(f[kStrkPric]);
-                add(instrument);
-                add(f[kTckrSymb]);
-                add(OldDate(*expiry));
-                add(strike.empty() ? std::string_view("0") : strike);
-                add(f[kOptnTp].empty() ? std::string_view("XX") : f[kOptnTp]);
-                for (const int c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) add(f[c]);
-                add(FormatWhole(*contracts * *lot));
-                add(Lakhs(f[kTtlTrfVal]));
-                add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
-                add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
-                add(timestamp);
-                foRows.push_back({FoRank(instrument), std::string(f[kTckrSymb]), row});
-                continue;
-            }
-            case CommonFile::BseEquity:
-                for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
-                                    kClsPric, kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
-                    add(f[c]);  // the trailing comma leaves TDCLOINDI empty
-                break;
-        }
-        WriteRecord(out, row);
+        if (auto r = rewriter.Check(f, number); !r) return r;
+        if (auto r = rewriter.Row(f, number, out); !r) return r;
     }
     if (in.bad()) return ConvertResult::Failure("cannot read the file");
-    std::stable_sort(foRows.begin(), foRows.end(), [](const FoRow& a, const FoRow& b) {
-        return a.instrument != b.instrument ? a.instrument < b.instrument : a.symbol < b.symbol;
-    });
-    for (const auto& r : foRows) WriteRecord(out, r.text);
+    rewriter.WriteFoRows(out);
     if (!out) return ConvertResult::Failure("cannot write the output");
     return {};
 }
