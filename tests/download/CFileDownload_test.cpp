@@ -38,7 +38,8 @@ class TransferTest : public ::testing::Test {
 protected:
     LoopbackServer server;
     TempDir dir;
-    CFileDownload download;
+    ledrovo::TransferPacing pacing;  // loopback is not paced
+    CFileDownload download{pacing};
     std::vector<Report> reports;
 
     void SetUp() override {
@@ -160,7 +161,7 @@ TEST_F(TransferTest, ReportsAtLeastOnceASecondWhileNoByteArrives) {
 }
 
 TEST_F(TransferTest, ObjectDestroyedDuringItsTransferIsSafe) {
-    auto* owned = new CFileDownload;
+    auto* owned = new CFileDownload(pacing);
     owned->SetOnProgress([&](long, long, long, const std::string&) {
         delete owned;  // the window closing from inside a report
         owned = nullptr;

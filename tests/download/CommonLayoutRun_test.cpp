@@ -4,13 +4,13 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
-#include "app/modLedrovo.h"
 #include "convert/CommonLayout.h"
 #include "download/CFileDownload.h"
 #include "download/ExchangeRunSteps.h"
 #include "download/MirrorFiles.h"
 #include "indices/IndexCloseAll.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;
@@ -58,31 +58,22 @@ struct CountingWatchdog : IWatchdog {
 class CommonLayoutRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = CFileDownload::GetPoliteness();
-        CFileDownload::SetPoliteness({std::chrono::milliseconds(0), std::chrono::milliseconds(10), false});
-        modLedrovo::ResetRunState();
-        for (int i = 0; i < 4; ++i) {
-            modLedrovo::gDataFolder[i] = (dir / modLedrovo::DataFolderName(i)).string();
-            fs::create_directories(modLedrovo::gDataFolder[i]);
-        }
-        controls.downloadOption = modLedrovo::kEodOnly;
+        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        t.MakeDataFolders();
+        controls.downloadOption = kEodOnly;
         controls.filter[kFilterAll] = true;
-    }
-    void TearDown() override {
-        modLedrovo::ResetRunState();
-        CFileDownload::SetPoliteness(saved);
     }
 
     bool Run(int exchange, Date from, Date to) {
-        modLedrovo::gExchange = exchange;
+        t.run.gExchange = static_cast<std::int16_t>(exchange);
         controls.from = from;
         controls.to = to;
         log.Cut(log.Text().size());
-        ExchangeRunSteps steps(transfer, log, watchdog, controls, [this] { return indices; });
-        RunContext ctx{transfer, log, watchdog, controls, steps, [] {}, [](const std::string&) {}, [] {}};
+        ExchangeRunSteps steps(t.run, transfer, log, watchdog, controls, [this] { return indices; });
+        RunContext ctx{t.run, transfer, log, watchdog, controls, steps, [] {}, [](const std::string&) {}, [] {}};
         return RunDownload(ctx);
     }
-    std::string Folder(int ex) const { return modLedrovo::gDataFolder[ex]; }
+    std::string Folder(int ex) const { return t.run.gDataFolder[static_cast<size_t>(ex)]; }
     std::vector<std::string> Lines(const fs::path& file) {
         std::vector<std::string> lines;
         std::string text = ReadFile(file), line;
@@ -91,10 +82,9 @@ protected:
         return lines;
     }
 
-    Politeness saved;
-    TempDir dir;
+    testsupport::TestRun t;
     testsupport::MirrorFiles server;
-    CFileDownload transfer;
+    CFileDownload transfer{t.run.pacing};
     MemoryLog log;
     CountingWatchdog watchdog;
     FixedControls controls;
@@ -114,7 +104,7 @@ const std::string kHtml =
 // the index quotes from the day's closing file.
 TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DaySourceFor(modLedrovo::kNSE, d, "").address,
+    server.Serve(DaySourceFor(kNSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d),
@@ -122,11 +112,11 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
                  "Trade Date <28-AUG-2026>,Settlement Type <N>\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
     server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) +
                                               "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
-    controls.downloadOption = modLedrovo::kEodAndIndices;
+    controls.downloadOption = kEodAndIndices;
     controls.indexCaption = "&Indices\rSelected";
     indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
 
-    EXPECT_TRUE(Run(modLedrovo::kNSE, d, d));
+    EXPECT_TRUE(Run(kNSE, d, d));
     EXPECT_EQ(log.Text(),
               "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n"
               "Completed Downloading for : NIFTY\r\n" +
@@ -149,11 +139,11 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
 // not kept.
 TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DaySourceFor(modLedrovo::kNSE, d, "").address,
+    server.Serve(DaySourceFor(kNSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d), kHtml);
-    EXPECT_TRUE(Run(modLedrovo::kNSE, d, d));
+    EXPECT_TRUE(Run(kNSE, d, d));
     EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\n" + kClosing);
     const auto lines = Lines(Folder(0) + "/20260828.txt");
     ASSERT_EQ(lines.size(), 88u);
@@ -166,7 +156,7 @@ TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
 TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
-    server.Serve(DaySourceFor(modLedrovo::kBSE, d, "").address, kHeader +
+    server.Serve(DaySourceFor(kBSE, d, "").address, kHeader +
                                                                     Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.",
                                                                         "7200.00,7300.00,7150.00,7250.50,7250.00,"
                                                                         "7190.00,,7250.50,,,14648,106000000.00,1257,"
@@ -174,7 +164,7 @@ TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
                                                                     Row(head + "600010,INE000A01010,,F,,,,,SOME BOND",
                                                                         "100.00,100.00,100.00,100.00,100.00,100.00,"
                                                                         ",100.00,,,5,500.00,1,F1,1,,,,,"));
-    EXPECT_TRUE(Run(modLedrovo::kBSE, d, d));
+    EXPECT_TRUE(Run(kBSE, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
     EXPECT_EQ(Lines(Folder(1) + "/20240708.txt"),
               (std::vector<std::string>{"SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN",
@@ -200,9 +190,9 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
             "40000,900000000.00,9000,F1,25,,,,,") +
         Row(head + "STF,50000,,SBIN,,2024-07-25,2024-07-25,,,SBIN24JULFUT",
             "850.00,860.00,845.00,855.00,855.00,850.00,854.00,855.00,90000000,0,10,1000.00,10,F1,750,,,,,");
-    server.Serve(DaySourceFor(modLedrovo::kFO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
+    server.Serve(DaySourceFor(kFO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
     controls.optionData = true;
-    EXPECT_TRUE(Run(modLedrovo::kFO, d, d));
+    EXPECT_TRUE(Run(kFO, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
     EXPECT_EQ(Lines(Folder(2) + "/20240708.txt"),
               (std::vector<std::string>{"SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI",
@@ -245,12 +235,12 @@ const std::string kOtherDay =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonLayoutBadReply,
-    ::testing::Values(BadReply{"nseHtml", modLedrovo::kNSE, kHtml}, BadReply{"nseEmpty", modLedrovo::kNSE, ""},
-                      BadReply{"nseOtherTradeDate", modLedrovo::kNSE,
+    ::testing::Values(BadReply{"nseHtml", kNSE, kHtml}, BadReply{"nseEmpty", kNSE, ""},
+                      BadReply{"nseOtherTradeDate", kNSE,
                                Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)},
-                      BadReply{"bseHtml", modLedrovo::kBSE, kHtml}, BadReply{"bseEmpty", modLedrovo::kBSE, ""},
-                      BadReply{"foEmpty", modLedrovo::kFO, ""},
-                      BadReply{"foNseEquityFile", modLedrovo::kFO,
+                      BadReply{"bseHtml", kBSE, kHtml}, BadReply{"bseEmpty", kBSE, ""},
+                      BadReply{"foEmpty", kFO, ""},
+                      BadReply{"foNseEquityFile", kFO,
                                Zip("BhavCopy_NSE_FO_0_0_0_20240709_F_0000.csv",
                                    std::string(kCommonHeader) + "\n" +
                                        "2024-07-09,2024-07-09,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,"
@@ -260,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The polite client: refused requests are tried once more after a pause, with the cookies the
 // server set; requests to one host are spaced.
 TEST(PoliteClient, RefusedOnceThenServed) {
-    const Politeness saved = CFileDownload::GetPoliteness();
-    CFileDownload::SetPoliteness({std::chrono::milliseconds(150), std::chrono::milliseconds(50), true});
+    TransferPacing pacing;
+    const auto interval = std::chrono::milliseconds(150);
+    pacing.politeness = {interval, std::chrono::milliseconds(50), true};
     TempDir dir;
     testsupport::MirrorFiles server;
     server.Serve("https://exchange.example/a.csv",
@@ -269,13 +260,23 @@ TEST(PoliteClient, RefusedOnceThenServed) {
     server.Serve("https://exchange.example/b.csv",
                  {Reply{200, "<html><title>Access Restricted</title></html>", ""}, Reply{200, "data-b", ""}});
     server.Serve("https://exchange.example/c.csv", {Reply{403, "no", ""}});
-    CFileDownload transfer;
-    EXPECT_TRUE(transfer.StartDownloading("https://exchange.example/a.csv", (dir / "a.csv").string()));
+    CFileDownload transfer(pacing);
+    // Each call's start and the number of requests the server had seen before it.
+    struct Call {
+        std::chrono::steady_clock::time_point start;
+        size_t firstRequest;
+    };
+    std::vector<Call> calls;
+    auto fetch = [&](const std::string& name) {
+        calls.push_back({std::chrono::steady_clock::now(), server.Requests().size()});
+        return transfer.StartDownloading("https://exchange.example/" + name, (dir / name).string());
+    };
+    EXPECT_TRUE(fetch("a.csv"));
     EXPECT_EQ(ReadFile(dir / "a.csv"), "data-a");
-    EXPECT_TRUE(transfer.StartDownloading("https://exchange.example/b.csv", (dir / "b.csv").string()));
+    EXPECT_TRUE(fetch("b.csv"));
     EXPECT_EQ(ReadFile(dir / "b.csv"), "data-b");
     testsupport::WriteFile(dir / "c.csv", "earlier");
-    EXPECT_FALSE(transfer.StartDownloading("https://exchange.example/c.csv", (dir / "c.csv").string()));
+    EXPECT_FALSE(fetch("c.csv"));
     EXPECT_EQ(transfer.LastResponseCode(), 403);
     EXPECT_EQ(ReadFile(dir / "c.csv"), "earlier");
 
@@ -283,7 +284,11 @@ TEST(PoliteClient, RefusedOnceThenServed) {
     ASSERT_EQ(seen.size(), 6u);  // each refused address twice, no third try
     EXPECT_EQ(seen[1].cookie, "session=abc");
     EXPECT_EQ(seen[5].target, "/exchange.example/c.csv");
-    for (size_t i = 1; i < seen.size(); ++i)
-        EXPECT_GE(seen[i].at - seen[i - 1].at, std::chrono::milliseconds(120)) << i;  // spaced, allowing jitter
-    CFileDownload::SetPoliteness(saved);
+    // Spacing, measured so that delivery delays cannot make it look shorter: a request leaves no
+    // earlier than its slot, and the slots from a call's start on are one interval apart, so the
+    // n-th request after a call's start reaches the server no earlier than n intervals after it.
+    for (const Call& call : calls)
+        for (size_t i = call.firstRequest; i < seen.size(); ++i)
+            EXPECT_GE(seen[i].at - call.start, static_cast<long>(i - call.firstRequest) * interval)
+                << "request " << i << " after the call that began with request " << call.firstRequest;
 }

@@ -6,8 +6,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/modLedrovo.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 using namespace ledrovo;
 using testsupport::TempDir;
@@ -71,33 +71,29 @@ struct FakeSteps : IRunSteps {
     }
     bool DownloadIndices(Date, Date) override {
         calls.push_back("indices");
-        if (stopInIndices) modLedrovo::gStopRequested = true;  // Stop pressed during its transfers
+        if (stopInIndices) run->gStopRequested = true;  // Stop pressed during its transfers
         return indicesOk && !stopInIndices;
     }
     bool stopInIndices = false;
+    RunState* run = nullptr;
 };
 
 class RunDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        modLedrovo::ResetRunState();
-        for (int i = 0; i < 4; ++i) {
-            modLedrovo::gDataFolder[i] = (dir / modLedrovo::DataFolderName(i)).string();
-            fs::create_directories(modLedrovo::gDataFolder[i]);
-        }
+        t.MakeDataFolders();
+        steps.run = &t.run;
         controls.from = MakeDate(2011, 3, 4);  // Friday
         controls.to = MakeDate(2011, 3, 7);    // Monday
     }
-    void TearDown() override { modLedrovo::ResetRunState(); }
-
     bool Run() {
-        RunContext ctx{transfer, log, watchdog, controls, steps, [this] { ++closed; },
+        RunContext ctx{t.run, transfer, log, watchdog, controls, steps, [this] { ++closed; },
                        [this](const std::string& c) { caption = c; }, [this] { ++stopClicks; }};
         return RunDownload(ctx);
     }
-    std::string Folder(int ex) const { return modLedrovo::gDataFolder[ex]; }
+    std::string Folder(int ex) const { return t.run.gDataFolder[static_cast<size_t>(ex)]; }
 
-    TempDir dir;
+    testsupport::TestRun t;
     FakeTransfer transfer;
     MemoryLog log;
     FakeWatchdog watchdog;
@@ -213,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunDownloadFailures,
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
-    modLedrovo::gExchange = modLedrovo::kBSE;
+    t.run.gExchange = kBSE;
     controls.from = controls.to = MakeDate(2011, 3, 7);
     transfer.served["https://www.bseindia.com/download/BhavCopy/Equity/EQ070311_CSV.ZIP"] = "zip";
     steps.members["eq070311_csv.zip"] = {"EQ070311.CSV"};
@@ -224,7 +220,7 @@ TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
 }
 
 TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
-    modLedrovo::gExchange = modLedrovo::kFO;
+    t.run.gExchange = kFO;
     controls.from = controls.to = MakeDate(2011, 3, 7);
     const std::string archive =
         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
@@ -248,7 +244,7 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
 // A lot-file reply that is no lot file counts as not fetched: the lot file on disk stays as it was,
 // and without one the date fails unconverted. The reply is not kept.
 TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
-    modLedrovo::gExchange = modLedrovo::kFO;
+    t.run.gExchange = kFO;
     controls.from = controls.to = MakeDate(2011, 3, 7);
     controls.contract = true;
     const std::string archive =
@@ -285,7 +281,7 @@ TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
 
 // Stop pressed during the index step: the run ends there, as at a date's stop test.
 TEST_F(RunDownloadTest, StopDuringTheIndexStepEndsTheRun) {
-    controls.downloadOption = modLedrovo::kIndicesOnly;
+    controls.downloadOption = kIndicesOnly;
     steps.stopInIndices = true;
     EXPECT_FALSE(Run());
     EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});
@@ -295,7 +291,7 @@ TEST_F(RunDownloadTest, StopDuringTheIndexStepEndsTheRun) {
 }
 
 TEST_F(RunDownloadTest, IndicesOnlyAndEmptyRangeHaveNoDateLines) {
-    controls.downloadOption = modLedrovo::kIndicesOnly;
+    controls.downloadOption = kIndicesOnly;
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text(), "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
     controls.downloadOption = 0;
@@ -307,7 +303,7 @@ TEST_F(RunDownloadTest, IndicesOnlyAndEmptyRangeHaveNoDateLines) {
 }
 
 TEST_F(RunDownloadTest, StopRequestedClosesWithoutFetchingMore) {
-    modLedrovo::gStopRequested = true;
+    t.run.gStopRequested = true;
     EXPECT_FALSE(Run());
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(transfer.requests.empty());
@@ -322,7 +318,7 @@ TEST_F(RunDownloadTest, StopRequestedClosesWithoutFetchingMore) {
 }
 
 TEST_F(RunDownloadTest, AutomaticModeClosesByItself) {
-    modLedrovo::gAutoMode = true;
+    t.run.gAutoMode = true;
     controls.from = controls.to = MakeDate(2011, 3, 6);
     EXPECT_TRUE(Run());
     EXPECT_EQ(stopClicks, 1);
@@ -347,21 +343,21 @@ struct SourceCase {
 // Friday 5 July 2024 is the last day of the old archives; Monday 8 July the first of the common layout.
 TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
     const std::vector<SourceCase> cases = {
-        {modLedrovo::kNSE, MakeDate(2024, 7, 5),
+        {kNSE, MakeDate(2024, 7, 5),
          "https://nsearchives.nseindia.com/content/historical/EQUITIES/2024/JUL/cm05JUL2024bhav.csv.zip",
          "cm05JUL2024bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
-        {modLedrovo::kNSE, MakeDate(2024, 7, 8),
+        {kNSE, MakeDate(2024, 7, 8),
          "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
          "BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
-        {modLedrovo::kBSE, MakeDate(2024, 7, 5), "https://www.bseindia.com/download/BhavCopy/Equity/EQ050724_CSV.ZIP",
+        {kBSE, MakeDate(2024, 7, 5), "https://www.bseindia.com/download/BhavCopy/Equity/EQ050724_CSV.ZIP",
          "eq050724_csv.zip", SourceKind::Zip, SourceLayout::Old},
-        {modLedrovo::kBSE, MakeDate(2026, 8, 28),
+        {kBSE, MakeDate(2026, 8, 28),
          "https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV",
          "BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV", SourceKind::PlainCsv, SourceLayout::Common},
-        {modLedrovo::kFO, MakeDate(2011, 3, 7),
+        {kFO, MakeDate(2011, 3, 7),
          "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip",
          "fo07MAR2011bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
-        {modLedrovo::kFO, MakeDate(2024, 7, 8),
+        {kFO, MakeDate(2024, 7, 8),
          "https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip",
          "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
     };
@@ -372,7 +368,7 @@ TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
         EXPECT_EQ(src.kind, c.kind);
         EXPECT_EQ(src.layout, c.layout);
     }
-    EXPECT_TRUE(DaySourceFor(modLedrovo::kMCX, MakeDate(2024, 7, 8), "/data").address.empty());
+    EXPECT_TRUE(DaySourceFor(kMCX, MakeDate(2024, 7, 8), "/data").address.empty());
 }
 
 TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
@@ -399,7 +395,7 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     EXPECT_EQ(steps.calls.size(), 3u);  // extract, common, indices
 
     // F&O: no lot file for the common layout; the contracts already hold units.
-    modLedrovo::gExchange = modLedrovo::kFO;
+    t.run.gExchange = kFO;
     steps.commonOk = true;
     steps.calls.clear();
     transfer.requests.clear();

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "app/modLedrovo.h"
 #include "download/CFileDownload.h"
 #include "indices/IndexDownload.h"
 #include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;
@@ -82,22 +82,20 @@ protected:
         controls.from = MakeDate(2008, 4, 1);
         controls.to = MakeDate(2008, 4, 4);
         controls.indexCaption = "&Indices\rSelected";
-        controls.downloadOption = modLedrovo::kEodAndIndices;
+        controls.downloadOption = kEodAndIndices;
     }
-    void TearDown() override {
-        unsetenv("LEDROVO_MIRROR");
-        modLedrovo::ResetRunState();
-    }
+    void TearDown() override { unsetenv("LEDROVO_MIRROR"); }
 
     bool Run(int exchange) { return Run(exchange, transfer); }
     bool Run(int exchange, IFileTransfer& through) {
-        return DownloadIndices(through, log, watchdog, controls, indices, exchange, dir.str());
+        return DownloadIndices(t.run, through, log, watchdog, controls, indices, exchange, dir.str());
     }
     std::string IndexFile() const { return ReadFile(dir / "index.csv"); }
 
+    testsupport::TestRun t;
     TempDir dir;
     QuotesServer server;
-    CFileDownload transfer;
+    CFileDownload transfer{t.run.pacing};
     MemoryLog log;
     CountingWatchdog watchdog;
     FixedControls controls;
@@ -115,7 +113,7 @@ TEST_F(DownloadIndicesTest, NseTwoIndicesInListOrder) {
         {kBankFile, "Date,Open,High,Low,Close,Shares Traded\r\n01-Apr-2008,200,210,190,205,900\r\n"},
         {kNiftyPage, kPage},
         {kNiftyFile, "Date,Open,High,Low,Close,Shares Traded\r\n01-Apr-2008,100.5,110,95.25,105,1200\r\n"}};
-    EXPECT_TRUE(Run(modLedrovo::kNSE));
+    EXPECT_TRUE(Run(kNSE));
     EXPECT_EQ(log.Text(),
               kStartLine + "Completed Downloading for : BANKNIFTY\r\nCompleted Downloading for : NIFTY\r\n");
     EXPECT_EQ(server.targets, (std::vector<std::string>{kBankPage, kBankFile, kNiftyPage, kNiftyFile}));
@@ -127,7 +125,7 @@ TEST_F(DownloadIndicesTest, NseTwoIndicesInListOrder) {
 
     // A second run appends the same quotes under the one header.
     const std::string once = IndexFile();
-    EXPECT_TRUE(Run(modLedrovo::kNSE));
+    EXPECT_TRUE(Run(kNSE));
     EXPECT_EQ(IndexFile(), once + once.substr(kHeader.size()));
 }
 
@@ -136,7 +134,7 @@ TEST_F(DownloadIndicesTest, BseQuoteSwappedThenHistory) {
     server.replies = {
         {kBseQuote, "\"4/10/2008\",100.5,110,95.25,105,1200\n\"4/13/2008\",100.5,110,95.25,105,1200\n"},
         {kBseHistory, "Date,Open,High,Low,Close,Volume,Adj Close\n2008-04-01,100.5,110,95.25,105,1200,105\n"}};
-    EXPECT_TRUE(Run(modLedrovo::kBSE));
+    EXPECT_TRUE(Run(kBSE));
     EXPECT_EQ(server.targets, (std::vector<std::string>{kBseQuote, kBseHistory}));
     EXPECT_EQ(log.Text(), kStartLine + "Completed Downloading for : BSE30\r\n");
     EXPECT_EQ(IndexFile(), kHeader + "BSE30,10042008,100.5,110,95.25,105,01200\r\n" +
@@ -147,7 +145,7 @@ TEST_F(DownloadIndicesTest, BseQuoteSwappedThenHistory) {
     server.replies.erase(kBseHistory);
     fs::remove(dir / "index.csv");
     log = MemoryLog();
-    EXPECT_FALSE(Run(modLedrovo::kBSE));
+    EXPECT_FALSE(Run(kBSE));
     EXPECT_EQ(log.Text(), kStartLine + "Completed Downloading for : BSE30\r\n");
     EXPECT_EQ(IndexFile(), kHeader + "BSE30,10042008,100.5,110,95.25,105,01200\r\n" +
                                "BSE30,13042008,100.5,110,95.25,105,01200\r\n");
@@ -156,7 +154,7 @@ TEST_F(DownloadIndicesTest, BseQuoteSwappedThenHistory) {
 TEST_F(DownloadIndicesTest, FailedRequestOnlySkipsThatIndex) {
     // BANK NIFTY: no page; NIFTY: page, but no file.
     server.replies = {{kNiftyPage, kPage}};
-    EXPECT_FALSE(Run(modLedrovo::kNSE));
+    EXPECT_FALSE(Run(kNSE));
     EXPECT_EQ(log.Text(), kStartLine);
     EXPECT_EQ(server.targets, (std::vector<std::string>{kBankPage, kNiftyPage, kNiftyFile}));
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
@@ -165,7 +163,7 @@ TEST_F(DownloadIndicesTest, FailedRequestOnlySkipsThatIndex) {
     // First request failing, second index fine.
     server.replies = {{kNiftyPage, kPage}, {kNiftyFile, "01-Apr-2008,1,2,3,4,5\n"}};
     log = MemoryLog();
-    EXPECT_FALSE(Run(modLedrovo::kNSE));
+    EXPECT_FALSE(Run(kNSE));
     EXPECT_EQ(log.Text(), kStartLine + "Completed Downloading for : NIFTY\r\n");
     EXPECT_EQ(IndexFile(), kHeader + "NIFTY,01042008,1,2,3,4,5\r\n");
 }
@@ -176,7 +174,7 @@ TEST_F(DownloadIndicesTest, ShortLineEndsTheStep) {
         {kBankFile, "01-Apr-2008,1,2,3,4,5\n02-Apr-2008,1,2,3,4,5\n03-Apr-2008,1,2\n04-Apr-2008,1,2,3,4,5\n"},
         {kNiftyPage, kPage},
         {kNiftyFile, "01-Apr-2008,1,2,3,4,5\n"}};
-    EXPECT_FALSE(Run(modLedrovo::kNSE));  // returns normally: the run goes on with its closing line
+    EXPECT_FALSE(Run(kNSE));  // returns normally: the run goes on with its closing line
     EXPECT_EQ(log.Text(), kStartLine);
     EXPECT_EQ(IndexFile(), kHeader + "BANKNIFTY,01042008,1,2,3,4,5\r\nBANKNIFTY,02042008,1,2,3,4,5\r\n");
     EXPECT_TRUE(fs::exists(dir / "tmp1.csv"));
@@ -191,9 +189,9 @@ TEST_F(DownloadIndicesTest, NothingAskedForOrNothingServed) {
         std::string log;
     };
     const Case cases[] = {
-        {"&Indices\rNone", modLedrovo::kEodAndIndices, modLedrovo::kNSE, ""},
-        {"&Indices\rALL", modLedrovo::kEodOnly, modLedrovo::kNSE, ""},
-        {"&Indices\rALL", modLedrovo::kEodAndIndices, modLedrovo::kFO, kStartLine},
+        {"&Indices\rNone", kEodAndIndices, kNSE, ""},
+        {"&Indices\rALL", kEodOnly, kNSE, ""},
+        {"&Indices\rALL", kEodAndIndices, kFO, kStartLine},
     };
     for (const auto& c : cases) {
         controls.indexCaption = c.caption;
@@ -210,14 +208,14 @@ TEST_F(DownloadIndicesTest, NothingAskedForOrNothingServed) {
 TEST_F(DownloadIndicesTest, StopEndsTheStepBeforeItsNextRequest) {
     server.replies = {{kBseQuote, "\"4/10/2008\",100.5,110,95.25,105,1200\n"},
                       {kBseHistory, "Date,Open,High,Low,Close,Volume\n2008-04-01,100.5,110,95.25,105,1200\n"}};
-    for (int exchange : {modLedrovo::kNSE, modLedrovo::kBSE}) {
-        indices = exchange == modLedrovo::kBSE
+    for (int exchange : {kNSE, kBSE}) {
+        indices = exchange == kBSE
                       ? IndexSelection{{"^BSESN", true, "BSE30"}, {"BSE500", true, "BSE500"}}
                       : IndexSelection{{"BANK NIFTY", true, "BANKNIFTY"}, {"S&P CNX NIFTY", true, "NIFTY"}};
         server.targets.clear();
         log = MemoryLog();
-        modLedrovo::gStopRequested = false;
-        testsupport::StoppingTransfer stopping(transfer, 1);
+        t.run.gStopRequested = false;
+        testsupport::StoppingTransfer stopping(t.run, transfer, 1);
         EXPECT_FALSE(Run(exchange, stopping)) << exchange;
         EXPECT_EQ(server.targets.size(), 1u) << exchange;
         EXPECT_EQ(log.Text(), kStartLine) << exchange;

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/modLedrovo.h"
 #include "download/CFileDownload.h"
 #include "download/MirrorFiles.h"
 #include "indices/IndexAddresses.h"
@@ -15,6 +14,7 @@
 #include "support/CaseName.h"
 #include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;
@@ -65,7 +65,7 @@ TEST(IndexCloseAll, RealFilesAndRenames) {
     for (const auto& f : files) {
         const auto day = ReadReal(f.name, f.date);
         EXPECT_EQ(QuoteOf(day, "S&P CNX NIFTY"), f.nifty) << f.name;
-        for (const auto& name : IndexNamesFor(modLedrovo::kNSE))
+        for (const auto& name : IndexNamesFor(kNSE))
             EXPECT_EQ(QuoteOf(day, name).empty(), name == f.missing) << f.name << " " << name;
     }
     // "-" values become 0.
@@ -90,19 +90,13 @@ namespace {
 class NseIndexStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        modLedrovo::ResetRunState();
-        saved = CFileDownload::GetPoliteness();
-        CFileDownload::SetPoliteness({std::chrono::milliseconds(0), std::chrono::milliseconds(10)});
+        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10)};
         controls.indexCaption = "&Indices\rSelected";
-    }
-    void TearDown() override {
-        CFileDownload::SetPoliteness(saved);
-        modLedrovo::ResetRunState();
     }
 
     bool Run() { return Run(transfer); }
     bool Run(IFileTransfer& through) {
-        return DownloadNseIndices(through, log, watchdog, controls, indices, dir.str());
+        return DownloadNseIndices(t.run, through, log, watchdog, controls, indices, dir.str());
     }
 
     static std::string Day(const char* date, const std::string& nifty, const std::string& junior) {
@@ -115,10 +109,10 @@ protected:
         void Arm() override { ++armed; }
         void Disarm() override {}
     } watchdog;
-    Politeness saved;
+    testsupport::TestRun t;
     TempDir dir;
     testsupport::MirrorFiles server;
-    CFileDownload transfer;
+    CFileDownload transfer{t.run.pacing};
     MemoryLog log;
     FixedControls controls;
     IndexSelection indices = {
@@ -223,7 +217,7 @@ TEST_P(NseIndexStepStop, NoRequestAfterTheStop) {
     controls.from = MakeDate(2026, 8, 31);  // Monday
     controls.to = MakeDate(2026, 9, 4);     // Friday
     server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll());
-    testsupport::StoppingTransfer stopping(transfer, GetParam().stopAt);
+    testsupport::StoppingTransfer stopping(t.run, transfer, GetParam().stopAt);
     EXPECT_FALSE(Run(stopping));
     EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));
     EXPECT_EQ(log.Text(), "Downloading INDICES Data from 31-08-26 to 04-09-26\r\n");

@@ -3,7 +3,6 @@
 
 #include <sstream>
 
-#include "app/modLedrovo.h"
 #include "indices/IndexAddresses.h"
 #include "indices/IndexDownload.h"
 #include "indices/IndexList.h"
@@ -83,12 +82,12 @@ TEST(IndexAddressesTest, BuiltFromTheFixedPieces) {
 // ---- Index list ----
 
 TEST(IndexListTest, NamesPerExchangeAndCaption) {
-    EXPECT_EQ(IndexNamesFor(modLedrovo::kBSE), std::vector<std::string>{"^BSESN"});
-    const auto nse = IndexNamesFor(modLedrovo::kNSE);
+    EXPECT_EQ(IndexNamesFor(kBSE), std::vector<std::string>{"^BSESN"});
+    const auto nse = IndexNamesFor(kNSE);
     ASSERT_EQ(nse.size(), 8u);
     EXPECT_EQ(nse.front(), "BANK NIFTY");
     EXPECT_EQ(nse.back(), "S&P CNX NIFTY");
-    EXPECT_EQ(IndexNamesFor(modLedrovo::kFO), AllIndexNames());
+    EXPECT_EQ(IndexNamesFor(kFO), AllIndexNames());
     EXPECT_EQ(AllIndexNames().size(), 9u);
 
     EXPECT_EQ(IndexOptionsCaption({}), "&Indices\rALL");
