@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainControls.h"
 #include "convert/BseConvert.h"
 #include "convert/ConvertIO.h"
 #include "convert/FoConvert.h"
@@ -91,7 +90,7 @@ void PlainPass(std::istream& in, std::ostream& out) {
     std::string line, joined;
     std::vector<std::string_view> f;
     while (ReadLine(in, line)) {
-        SplitFields(line, f);
+        SplitView(line, ',', f);
         joined.clear();
         for (size_t i = 0; i < f.size(); ++i) {
             if (i) joined += ',';
@@ -154,9 +153,9 @@ FoData GenerateFo(std::size_t minLines) {
     return d;
 }
 
-FixedControls Controls() {
-    FixedControls c;
-    c.filter[kFilterAll] = true;  // every row written: the most work
+ConvertOptions Options() {
+    ConvertOptions c;
+    c.filterAll = true;  // every row written: the most work
     c.createMetastock = true;
     c.optionData = true;
     return c;
@@ -187,12 +186,12 @@ void BM_Plain_NseReal(benchmark::State& state) {
 }
 void BM_FilterData_NseReal(benchmark::State& state) {
     const std::string oiText = OpenInterestFor(NseDay());
-    const auto controls = Controls();
+    const auto options = Options();
     CountingSink sink;
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(NseDay()), oi(oiText);
-        if (!FilterNseStream(in, &oi, out, &out, controls)) state.SkipWithError("conversion failed");
+        if (!FilterNseStream(in, &oi, out, &out, options)) state.SkipWithError("conversion failed");
     }
     Report(state, NseDay().size(), sink);
 }
@@ -208,12 +207,12 @@ void BM_Plain_BseReal(benchmark::State& state) {
     RunPlain(state, BseDay());
 }
 void BM_FilterBSEData_BseReal(benchmark::State& state) {
-    const auto controls = Controls();
+    const auto options = Options();
     CountingSink sink;
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(BseDay());
-        if (!FilterBseStream(in, MakeDate(2019, 7, 8), out, &out, controls)) state.SkipWithError("conversion failed");
+        if (!FilterBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) state.SkipWithError("conversion failed");
     }
     Report(state, BseDay().size(), sink);
 }
@@ -237,12 +236,12 @@ const FoData& FoGenerated() {
     return d;
 }
 void RunFo(benchmark::State& state, const std::string& day, const MarketLots& lots) {
-    const auto controls = Controls();
+    const auto options = Options();
     CountingSink sink;
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(day);
-        const auto r = FilterFoStream(in, MakeDate(2017, 1, 24), lots, out, &out, controls);
+        const auto r = FilterFoStream(in, MakeDate(2017, 1, 24), lots, out, &out, options);
         if (!r) state.SkipWithError(r.error.c_str());
     }
     Report(state, day.size(), sink);
@@ -299,15 +298,15 @@ void RunMemory(benchmark::State& state, const std::string& data, Convert convert
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 void BM_FilterData_Memory(benchmark::State& state) {
-    const auto controls = Controls();
+    const auto options = Options();
     RunMemory(state, Repeated(NseDay(), static_cast<int>(state.range(0))), [&](std::istream& in, std::ostream& out) {
-        if (!FilterNseStream(in, nullptr, out, &out, controls)) std::exit(1);
+        if (!FilterNseStream(in, nullptr, out, &out, options)) std::exit(1);
     });
 }
 void BM_FilterBSEData_Memory(benchmark::State& state) {
-    const auto controls = Controls();
+    const auto options = Options();
     RunMemory(state, Repeated(BseDay(), static_cast<int>(state.range(0))), [&](std::istream& in, std::ostream& out) {
-        if (!FilterBseStream(in, MakeDate(2019, 7, 8), out, &out, controls)) std::exit(1);
+        if (!FilterBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) std::exit(1);
     });
 }
 BENCHMARK(BM_FilterData_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);

@@ -12,17 +12,18 @@
 #include <map>
 #include <sstream>
 
-#include "platform/Automation.h"
-#include "platform/posix/BrokerFolder.h"
 #include "amibroker/Export.h"
 #include "amibroker/Process.h"
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
+#include "base/Text.h"
 #include "convert/BseConvert.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TempDir.h"
+#include "platform/Automation.h"
+#include "platform/ProcessTable.h"
+#include "platform/posix/BrokerFolder.h"
+#include "support/TestRun.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -90,68 +91,72 @@ bool Alive(pid_t pid) {
 
 struct ServerFixture : testing::Test {
     testsupport::TempDir dir;
-    testsupport::ScriptedPrompts prompts;
+    testsupport::TestRun t;
+    ledrovo::RunState& run = t.run;
+    testsupport::ScriptedPrompts& prompts = t.prompts;
+    std::unique_ptr<platform::IProcessTable> processes = platform::SystemProcessTable();
     std::string db = (dir / "db").string();
 
     void SetUp() override {
-        ::setenv(amibroker::kBrokerDirVariable, (dir / "run").c_str(), 1);
-        testsupport::UseSettingsIn(dir);
-        modLedrovo::ResetRunState();
-        modLedrovo::SetProgramFolderForTesting(LEDROVO_BIN_DIR);
+        ::setenv(platform::kBrokerDirVariable, (dir / "run").c_str(), 1);
+        UseProgramFolder(LEDROVO_BIN_DIR);
+        run.services.processes = processes.get();
         fs::create_directories(db);
-        Process::BrokerPidsBefore.fill(0);
-        Process::BrokerPidsAfter.fill(0);
     }
     void TearDown() override {
-        amibroker::ReleaseAmiBroker();
-        for (const auto& e : Process::ProcessTable().Snapshot())
-            if (Process::IsBrokerName(e.exeName)) Process::ProcessTable().EndServer(e.pid);
-        ::unsetenv(amibroker::kBrokerDirVariable);
-        modLedrovo::SetProgramFolderForTesting("");
+        Process::ReleaseAmiBroker(run);
+        for (const auto& e : processes->Snapshot())
+            if (Process::IsBrokerName(e.exeName)) processes->EndServer(e.pid);
+        ::unsetenv(platform::kBrokerDirVariable);
+    }
+    // The program folder, and the activation that starts the server from it.
+    void UseProgramFolder(const std::string& folder) {
+        run.services.programFolder = folder;
+        run.services.activate = platform::SystemActivator(folder);
     }
     std::vector<std::int32_t> Servers() {
         std::vector<std::int32_t> pids;
-        for (const auto& e : Process::ProcessTable().Snapshot())
+        for (const auto& e : processes->Snapshot())
             if (Process::IsBrokerName(e.exeName)) pids.push_back(e.pid);
         return pids;
     }
     // Loads db and imports one NSE line through the object.
-    void ImportOneQuote(amibroker::IAutomationObject& o) {
+    void ImportOneQuote(platform::IAutomationObject& o) {
         testsupport::WriteFile(
             dir / "one.txt", "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
         ASSERT_EQ(o.Invoke("loaddatabase", {db}), true);
-        const auto r = o.Invoke("import", {0, (dir / "one.txt").string(), amibroker::DailyDefinitionFile(0)});
+        const auto r = o.Invoke("import", {0, (dir / "one.txt").string(), amibroker::DailyDefinitionFile(run.ProgramFolder(), ledrovo::kNSE)});
         ASSERT_EQ(r, 0);
     }
 };
 
 TEST_F(ServerFixture, NotRunningServerIsStartedSavedAndEnded) {
     ASSERT_TRUE(Servers().empty());
-    Process::ConnectAmiBroker();
-    ASSERT_TRUE(modLedrovo::gAmiAvailable);
+    Process::ConnectAmiBroker(run);
+    ASSERT_TRUE(run.gAmiAvailable);
     const auto servers = Servers();
     ASSERT_EQ(servers.size(), 1u);
-    EXPECT_EQ(Process::BrokerPidsBefore[0], 0);
-    EXPECT_EQ(Process::BrokerPidsAfter[0], servers[0]);
+    EXPECT_EQ(run.BrokerPidsBefore[0], 0);
+    EXPECT_EQ(run.BrokerPidsAfter[0], servers[0]);
     // The runtime folder is private to its owner.
     EXPECT_EQ(fs::status(dir / "run").permissions() & fs::perms::all, fs::perms::owner_all);
-    ImportOneQuote(*amibroker::gAmiBroker);
+    ImportOneQuote(*run.gAmiBroker);
 
-    Process::CloseStartedAmiBroker();
+    Process::CloseStartedAmiBroker(run);
     EXPECT_FALSE(Alive(servers[0]));
     EXPECT_EQ(ReadQuotes(db).size(), 1u);
-    EXPECT_THROW(amibroker::gAmiBroker->Invoke("refreshall"), amibroker::AutomationError);
+    EXPECT_THROW(run.gAmiBroker->Invoke("refreshall"), platform::AutomationError);
 }
 
 TEST_F(ServerFixture, ServerRunningBeforeTheConnectionIsNeitherSavedNorEnded) {
-    auto users = amibroker::CreateObject("Broker.Application");  // the user's own instance
+    auto users = run.services.activate("Broker.Application");  // the user's own instance
     const auto servers = Servers();
     ASSERT_EQ(servers.size(), 1u);
-    Process::ConnectAmiBroker();
-    EXPECT_EQ(Process::BrokerPidsBefore[0], servers[0]);
-    EXPECT_EQ(Process::BrokerPidsAfter[0], servers[0]);
-    ImportOneQuote(*amibroker::gAmiBroker);
-    Process::CloseStartedAmiBroker();
+    Process::ConnectAmiBroker(run);
+    EXPECT_EQ(run.BrokerPidsBefore[0], servers[0]);
+    EXPECT_EQ(run.BrokerPidsAfter[0], servers[0]);
+    ImportOneQuote(*run.gAmiBroker);
+    Process::CloseStartedAmiBroker(run);
     EXPECT_TRUE(Alive(servers[0]));
     EXPECT_TRUE(ReadQuotes(db).empty());
     // Both connections reach the same instance, which still holds the import.
@@ -160,22 +165,22 @@ TEST_F(ServerFixture, ServerRunningBeforeTheConnectionIsNeitherSavedNorEnded) {
 }
 
 TEST_F(ServerFixture, ServerEndedWithoutSaveLosesItsImports) {
-    Process::ConnectAmiBroker();
-    ImportOneQuote(*amibroker::gAmiBroker);
-    ASSERT_TRUE(Process::ProcessTable().EndServer(Process::BrokerPidsAfter[0]));
-    Process::ConnectAmiBroker();
-    ASSERT_TRUE(modLedrovo::gAmiAvailable);
-    EXPECT_NE(Process::BrokerPidsAfter[0], 0);
-    EXPECT_EQ(amibroker::gAmiBroker->Invoke("databasepath"), (dir / "run" / "Default").string());
+    Process::ConnectAmiBroker(run);
+    ImportOneQuote(*run.gAmiBroker);
+    ASSERT_TRUE(processes->EndServer(run.BrokerPidsAfter[0]));
+    Process::ConnectAmiBroker(run);
+    ASSERT_TRUE(run.gAmiAvailable);
+    EXPECT_NE(run.BrokerPidsAfter[0], 0);
+    EXPECT_EQ(run.gAmiBroker->Invoke("databasepath"), (dir / "run" / "Default").string());
     EXPECT_TRUE(ReadQuotes(db).empty());
 }
 
 TEST_F(ServerFixture, UnknownMemberAndWrongArgumentsRaise) {
-    auto o = amibroker::CreateObject("broker.application");
-    EXPECT_THROW(o->Invoke("nosuchmember"), amibroker::AutomationError);
-    EXPECT_THROW(o->Invoke("loaddatabase", {}), amibroker::AutomationError);
+    auto o = run.services.activate("broker.application");
+    EXPECT_THROW(o->Invoke("nosuchmember"), platform::AutomationError);
+    EXPECT_THROW(o->Invoke("loaddatabase", {}), platform::AutomationError);
     EXPECT_EQ(o->Invoke("LoadDatabase", {""}), false);
-    EXPECT_THROW(amibroker::CreateObject("Other.Application"), amibroker::AutomationError);
+    EXPECT_THROW(run.services.activate("Other.Application"), platform::AutomationError);
 }
 
 TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
@@ -184,10 +189,10 @@ TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
         ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    EXPECT_FALSE(Process::ProcessTable().EndServer(child));
+    EXPECT_FALSE(processes->EndServer(child));
     EXPECT_TRUE(Alive(child));
-    Process::BrokerPidsAfter[0] = child;  // as if the server's id had been reused
-    Process::CloseStartedAmiBroker();
+    run.BrokerPidsAfter[0] = child;  // as if the server's id had been reused
+    Process::CloseStartedAmiBroker(run);
     EXPECT_TRUE(Alive(child));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -196,18 +201,18 @@ TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
 TEST_F(ServerFixture, MissingServerShowsTheExportErrorAndEmptyDatabasePathTheDatabaseError) {
     ledrovo::FixedControls controls;
     controls.from = controls.to = ledrovo::MakeDate(2016, 1, 1);
-    modLedrovo::gDataFolder[0] = (dir / "NSEFiles").string();
+    run.gDataFolder[0] = (dir / "NSEFiles").string();
 
-    modLedrovo::SetProgramFolderForTesting((dir / "noserver").string());
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Failed);
+    UseProgramFolder((dir / "noserver").string());
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Failed);
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown.back().text,
               "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
-    EXPECT_FALSE(modLedrovo::gAmiAvailable);
+    EXPECT_FALSE(run.gAmiAvailable);
 
-    modLedrovo::SetProgramFolderForTesting(LEDROVO_BIN_DIR);
-    modLedrovo::gDatabasePath[0] = "";
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::DatabaseError);
+    UseProgramFolder(LEDROVO_BIN_DIR);
+    run.gDatabasePath[0] = "";
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::DatabaseError);
     EXPECT_EQ(prompts.shown.back().text, "Error opening AmiBroker Database.");
     EXPECT_EQ(prompts.shown.back().title, "Database Error...");
     EXPECT_TRUE(Servers().empty());  // the instance the run started was ended all the same
@@ -226,7 +231,7 @@ struct EndToEnd : ServerFixture {
         expected[{ticker, date}] = v;
     }
 
-    ledrovo::FixedControls choices;  // EQ and BE, no Metastock file, names as BSE symbols
+    ledrovo::ConvertOptions choices;  // EQ and BE, no Metastock file, names as BSE symbols
 
     // An NSE bhavcopy converted into the import file out (EQ and BE rows).
     void NseFile(const std::string& bhav, const std::string& out, bool expect) {
@@ -271,14 +276,14 @@ TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
         }
         ASSERT_GT(rows, 100);
     }
-    modLedrovo::gExchange = modLedrovo::kNSE;
-    modLedrovo::gDataFolder[0] = data.string();
-    modLedrovo::gDatabasePath[0] = db;
+    run.gExchange = ledrovo::kNSE;
+    run.gDataFolder[0] = data.string();
+    run.gDatabasePath[0] = db;
     ledrovo::FixedControls controls;
     controls.from = ledrovo::MakeDate(2015, 12, 31);
     controls.to = ledrovo::MakeDate(2016, 1, 2);
 
-    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
     EXPECT_EQ(prompts.shown.back().text, amibroker::kExportDoneText);
     EXPECT_TRUE(Servers().empty());
     const Quotes first = ReadQuotes(db);
@@ -287,7 +292,7 @@ TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
     EXPECT_EQ(nifty, (Values{24077.55, 24143.15, 23952.55, 24055.8, 334207690, 0}));
     EXPECT_EQ(first.at({"20MICRONS", "2016-01-01"}), (Values{36, 36.3, 34.6, 35.2, 73518, 0}));
 
-    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), first);
 }
 
@@ -312,14 +317,14 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
             someName = f[1], someCode = f[0];
         }
     }
-    modLedrovo::gExchange = modLedrovo::kBSE;
-    modLedrovo::gDataFolder[1] = bse.string();
-    modLedrovo::gDatabasePath[1] = db;
+    run.gExchange = ledrovo::kBSE;
+    run.gDataFolder[1] = bse.string();
+    run.gDatabasePath[1] = db;
     ledrovo::FixedControls controls;
     controls.from = ledrovo::MakeDate(2019, 7, 8);
     controls.to = ledrovo::MakeDate(2019, 7, 10);
     controls.downloadOption = 2;
-    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), expected);
     EXPECT_EQ(FullName(db, someName), someCode);
     EXPECT_EQ(ReadQuotes(db).at({"ABB LTD.    ", "2019-07-08"}),
@@ -336,19 +341,19 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     ASSERT_TRUE(ledrovo::FilterData1((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok);
     const std::string foDb = (dir / "fodb").string();
     fs::create_directories(foDb);
-    modLedrovo::gExchange = modLedrovo::kFO;
-    modLedrovo::gDataFolder[2] = fo.string();
-    modLedrovo::gDatabasePath[2] = foDb;
+    run.gExchange = ledrovo::kFO;
+    run.gDataFolder[2] = fo.string();
+    run.gDatabasePath[2] = foDb;
     controls.from = controls.to = foDay;
-    modLedrovo::gAutoMode = true;
-    ASSERT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::EndProgram);
+    run.gAutoMode = true;
+    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::EndProgram);
     const Quotes foQuotes = ReadQuotes(foDb);
     // Three NIFTY and two SBIN futures, one traded option; lots 75 and 3000 from the real lot file.
     ASSERT_EQ(foQuotes.size(), 6u);
     EXPECT_EQ(foQuotes.at({"NIFTY-I", "2020-03-23"}), (Values{7945, 8080, 7583.6, 7636.1, 18775050, 12480150}));
     EXPECT_EQ(foQuotes.at({"SBIN-II", "2020-03-23"}), (Values{199, 202, 189, 192.3, 4680000, 6039000}));
     EXPECT_EQ(foQuotes.at({"NIFTY-I-CE-7500", "2020-03-23"}), (Values{560, 790, 390.5, 512.3, 2259600, 652275}));
-    EXPECT_FALSE(modLedrovo::gRunFailed);
+    EXPECT_FALSE(run.gRunFailed);
 }
 
 }  // namespace

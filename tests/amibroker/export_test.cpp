@@ -5,18 +5,18 @@
 
 #include "Fakes.h"
 #include "amibroker/DatabaseLocation.h"
-#include "app/modLedrovo.h"
+#include "base/Exchanges.h"
 #include "settings/modRegister.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 using amitest::Call;
 using ledrovo::MakeDate;
 
 struct ExportFixture : testing::Test {
-    testsupport::TempDir dir;
-    testsupport::ScriptedPrompts prompts;
+    testsupport::TestRun t;
+    ledrovo::RunState& run = t.run;
+    testsupport::ScriptedPrompts& prompts = t.prompts;
     amitest::FakeProcessTable table;
     std::shared_ptr<std::vector<Call>> log = std::make_shared<std::vector<Call>>();
     std::shared_ptr<amitest::RecordingObject> object = std::make_shared<amitest::RecordingObject>(log);
@@ -24,28 +24,19 @@ struct ExportFixture : testing::Test {
     ledrovo::FixedControls controls;
 
     void SetUp() override {
-        testsupport::UseSettingsIn(dir);
-        modLedrovo::ResetRunState();
-        modLedrovo::SetProgramFolderForTesting("/prog");
-        for (int i = 0; i < 4; ++i) modLedrovo::gDataFolder[i] = "/prog/" + modLedrovo::DataFolderName(i);
-        modLedrovo::gDatabasePath[0] = "/db/nse";
-        modLedrovo::gDatabasePath[1] = "/db/bse";
-        modLedrovo::gDatabasePath[2] = "/db/fo";
-        Process::BrokerPidsBefore.fill(0);
-        Process::BrokerPidsAfter.fill(0);
+        run.services.programFolder = "/prog";
+        for (int i = 0; i < 4; ++i) run.gDataFolder[i] = std::string("/prog/") + ledrovo::ExchangeAt(i).dataFolder;
+        run.gDatabasePath[0] = "/db/nse";
+        run.gDatabasePath[1] = "/db/bse";
+        run.gDatabasePath[2] = "/db/fo";
+        run.gExchange = ledrovo::kNSE;
         table.log = log;
-        Process::SetProcessTableForTesting(&table);
-        amibroker::SetActivatorForTesting([this](const std::string&) -> std::shared_ptr<amibroker::IAutomationObject> {
+        run.services.processes = &table;
+        run.services.activate = [this](const std::string&) -> std::shared_ptr<platform::IAutomationObject> {
             if (startsServer) table.running.push_back({4242, "ledrovo-broker"});
             return object;
-        });
+        };
         controls.from = controls.to = MakeDate(2011, 3, 7);
-    }
-    void TearDown() override {
-        Process::SetProcessTableForTesting(nullptr);
-        amibroker::SetActivatorForTesting(nullptr);
-        amibroker::gAmiBroker.reset();
-        modLedrovo::SetProgramFolderForTesting("");
     }
     std::vector<std::string> Calls() const {
         std::vector<std::string> out;
@@ -69,11 +60,11 @@ class ExportRange : public ExportFixture, public testing::WithParamInterface<Ran
 
 TEST_P(ExportRange, ImportsEveryCalendarDayThenTheIndexFile) {
     const RangeCase& c = GetParam();
-    modLedrovo::gExchange = static_cast<std::int16_t>(c.exchange);
+    run.gExchange = static_cast<std::int16_t>(c.exchange);
     controls.from = c.from;
     controls.to = c.to;
     controls.downloadOption = c.option;
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Done);
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
     EXPECT_EQ(Calls(), c.calls);
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].text, amibroker::kExportDoneText);
@@ -125,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExportFixture, StartAfterEndOnlyWarns) {
     controls.from = MakeDate(2011, 3, 8);
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::InvalidRange);
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::InvalidRange);
     EXPECT_TRUE(log->empty());
     EXPECT_TRUE(table.running.empty());
     ASSERT_EQ(prompts.Count("msg"), 1);
@@ -136,39 +127,39 @@ TEST_F(ExportFixture, StartAfterEndOnlyWarns) {
 
 TEST_F(ExportFixture, RefusedDatabaseShowsTheMessageAndStillEndsTheStartedServer) {
     object->loads = false;
-    modLedrovo::gAutoMode = true;
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::DatabaseError);
+    run.gAutoMode = true;
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::DatabaseError);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse", "savedatabase", "end 4242"}));
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].text, "Error opening AmiBroker Database.");
     EXPECT_EQ(prompts.shown[0].title, "Database Error...");
     EXPECT_EQ(prompts.hourglass, 0);
-    EXPECT_TRUE(modLedrovo::gRunFailed);
+    EXPECT_TRUE(run.gRunFailed);
 }
 
 TEST_F(ExportFixture, FailingCallShowsExportInAmiAndEndsTheStartedServerButNotTheUsersOwn) {
     object->failOn = "import";
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Failed);
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Failed);
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
                                         "savedatabase", "end 4242"}));
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].text, "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
-    EXPECT_FALSE(modLedrovo::gRunFailed);  // interactive
+    EXPECT_FALSE(run.gRunFailed);  // interactive
 
     log->clear();
     startsServer = false;
     table.running = {{4000, "ledrovo-broker"}};
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::Failed);
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Failed);
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef}));
 }
 
 TEST_F(ExportFixture, AutomaticModeEndsTheProgramWithoutTheSuccessMessage) {
-    modLedrovo::gAutoMode = true;
-    EXPECT_EQ(amibroker::ExportInAmi(controls), amibroker::ExportOutcome::EndProgram);
+    run.gAutoMode = true;
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::EndProgram);
     EXPECT_EQ(prompts.Count("msg"), 0);
-    EXPECT_FALSE(modLedrovo::gRunFailed);
+    EXPECT_FALSE(run.gRunFailed);
     EXPECT_EQ(Calls().back(), "end 4242");
 }
 
@@ -200,14 +191,14 @@ class Location : public ExportFixture, public testing::WithParamInterface<Locati
 
 TEST_P(Location, AsksStoresAndShows) {
     const LocationCase& c = GetParam();
-    modLedrovo::gExchange = static_cast<std::int16_t>(c.exchange);
-    modLedrovo::gDatabasePath[c.exchange] = c.earlier;
+    run.gExchange = static_cast<std::int16_t>(c.exchange);
+    run.gDatabasePath[c.exchange] = c.earlier;
     const char* const kSettings[] = {"NSEDatabase", "BSEDatabase", "F&ODatabase", "MCXDatabase", "NCDDatabase"};
-    modRegister::WriteSettingValue(kSettings[c.exchange], "untouched");
+    modRegister::WriteSettingValue(run, kSettings[c.exchange], "untouched");
     prompts.inputs.push_back(c.chosen);
     for (auto a : c.answers) prompts.answers.push_back(a);
     Window w;
-    amibroker::AmiErrorClick(w);
+    amibroker::AmiErrorClick(run, w);
 
     ASSERT_EQ(prompts.Count("folder"), 1);
     EXPECT_EQ(prompts.shown[0].title, "C:\\");
@@ -224,8 +215,8 @@ TEST_P(Location, AsksStoresAndShows) {
     } else {
         EXPECT_EQ(prompts.Count("msg"), 0);
     }
-    EXPECT_EQ(modRegister::ReadSettingValue(kSettings[c.exchange]), c.stored ? c.stored : "untouched");
-    EXPECT_EQ(modLedrovo::gDatabasePath[c.exchange], c.result);
+    EXPECT_EQ(modRegister::ReadSettingValue(run, kSettings[c.exchange]), c.stored ? c.stored : "untouched");
+    EXPECT_EQ(run.gDatabasePath[c.exchange], c.result);
     EXPECT_EQ(w.label, c.result);
 }
 
@@ -281,19 +272,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportFixture, CancelInTheBrowserChangesNothing) {
-    modLedrovo::gDatabasePath[0] = "/db/nse";
+    run.gDatabasePath[0] = "/db/nse";
     Window w;
-    amibroker::AmiErrorClick(w);
+    amibroker::AmiErrorClick(run, w);
     EXPECT_EQ(prompts.Count("folder"), 1);
     EXPECT_EQ(prompts.Count("msg"), 0);
     EXPECT_TRUE(w.labels.empty());
-    EXPECT_EQ(modLedrovo::gDatabasePath[0], "/db/nse");
+    EXPECT_EQ(run.gDatabasePath[0], "/db/nse");
 }
 
 TEST_F(ExportFixture, ErrorCaptionShowsOnlyTheHelpText) {
     Window w;
     w.caption = "E&rror?";
-    amibroker::AmiErrorClick(w);
+    amibroker::AmiErrorClick(run, w);
     EXPECT_EQ(prompts.Count("folder"), 0);
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].title, "AmiBroker Error!");
@@ -307,23 +298,23 @@ TEST_F(ExportFixture, ErrorCaptionShowsOnlyTheHelpText) {
 }
 
 TEST_F(ExportFixture, ProbeFillsAnEmptyPathFromTheServerAndEndsTheServerItStarted) {
-    modLedrovo::gExchange = 1;
-    modLedrovo::gDatabasePath[1] = "";
-    modRegister::WriteSettingValue("NSEDatabase", "/db/nse/of/the/user");
+    run.gExchange = 1;
+    run.gDatabasePath[1] = "";
+    modRegister::WriteSettingValue(run, "NSEDatabase", "/db/nse/of/the/user");
     Window w;
-    amibroker::ProbeAmiBroker(w);
+    amibroker::ProbeAmiBroker(run, w);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"databasepath", "savedatabase", "end 4242"}));
-    EXPECT_EQ(modLedrovo::gDatabasePath[1], "/db/from/server");
-    EXPECT_EQ(modRegister::ReadSettingValue("BSEDatabase"), "/db/from/server");
-    EXPECT_EQ(modRegister::ReadSettingValue("NSEDatabase"), "/db/nse/of/the/user");
+    EXPECT_EQ(run.gDatabasePath[1], "/db/from/server");
+    EXPECT_EQ(modRegister::ReadSettingValue(run, "BSEDatabase"), "/db/from/server");
+    EXPECT_EQ(modRegister::ReadSettingValue(run, "NSEDatabase"), "/db/nse/of/the/user");
     EXPECT_EQ(w.label, "/db/from/server");
     EXPECT_EQ(w.caption, "F&older");
     EXPECT_TRUE(w.exportEnabled);
 
-    amibroker::SetActivatorForTesting([](const std::string&) -> std::shared_ptr<amibroker::IAutomationObject> {
-        throw amibroker::AutomationError("not installed");
-    });
-    amibroker::ProbeAmiBroker(w);
+    run.services.activate = [](const std::string&) -> std::shared_ptr<platform::IAutomationObject> {
+        throw platform::AutomationError("not installed");
+    };
+    amibroker::ProbeAmiBroker(run, w);
     EXPECT_EQ(w.caption, "E&rror?");
     EXPECT_FALSE(w.exportEnabled);
     EXPECT_EQ(w.label, "Error! AmiBroker not installed");

@@ -1,12 +1,13 @@
 # Starts "ledrovo AUTO NSE EXPORTONLY DOWNLOADONLY" from a copy of the program folder, with an
-# empty settings folder and no display, and checks what it leaves behind.
+# empty settings folder and no display, and checks what it leaves behind. The window platform
+# named does not exist: an automatic run that started the window toolkit would abort.
 get_filename_component(bin "${LEDROVO}" DIRECTORY)
 set(work "${CMAKE_CURRENT_BINARY_DIR}/auto_start_work")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}/prog" "${work}/config")
 file(COPY "${LEDROVO}" DESTINATION "${work}/prog")
 execute_process(
-  COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=${work}/config LEDROVO_BROKER_DIR=${work}/broker
+  COMMAND env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=no-such-platform XDG_CONFIG_HOME=${work}/config LEDROVO_BROKER_DIR=${work}/broker
           ${work}/prog/ledrovo AUTO NSE EXPORTONLY DOWNLOADONLY
   RESULT_VARIABLE rc TIMEOUT 30 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -3,17 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/Dates.h"
 #include "app/modLedrovo.h"
+#include "base/Dates.h"
+#include "base/MainControls.h"
 #include "settings/modRegister.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TempDir.h"
 #include "support/CaseName.h"
+#include "support/TestRun.h"
 
 using namespace modLedrovo;
-using modRegister::ReadSettingValue;
-using modRegister::WriteSettingValue;
-using testsupport::TempDir;
 
 struct CommandCase {
     const char* args;
@@ -53,14 +50,17 @@ INSTANTIATE_TEST_SUITE_P(Grammar, CommandLineTest,
 namespace {
 class StartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetRunState();
-        testsupport::UseSettingsIn(config);
-        SetProgramFolderForTesting(program.str());
+    std::string ReadSettingValue(const std::string& name) { return modRegister::ReadSettingValue(run, name); }
+    void WriteSettingValue(const std::string& name, const std::string& text) {
+        modRegister::WriteSettingValue(run, name, text);
     }
-    void TearDown() override { ResetRunState(); }
-    TempDir config, program;
-    testsupport::ScriptedPrompts prompts;
+    void InitRunState(const std::string& argText) { modLedrovo::InitRunState(run, argText); }
+
+    testsupport::TestRun t;
+    ledrovo::RunState& run = t.run;
+    const testsupport::TempDir& config = t.config;
+    const testsupport::TempDir& program = t.program;
+    testsupport::ScriptedPrompts& prompts = t.prompts;
 };
 
 std::vector<std::string> SettingNamesInOrder(const std::filesystem::path& ini) {
@@ -84,14 +84,14 @@ TEST_F(StartTest, FirstRunCreatesFoldersAndWritesSettingsInOrder) {
                                         "DefaultExchange", "SwapBSECode", "OptionData"}));
     EXPECT_EQ(ReadSettingValue("NCDDatabase"), "");
     EXPECT_EQ(ReadSettingValue("OptionData"), "0");
-    EXPECT_EQ(gExchange, 50);
-    EXPECT_EQ(gSwapBSECode, 0);
-    EXPECT_EQ(gOptionData, 0);
-    EXPECT_EQ(gDataFolder[0], program.str() + "/NSEFiles");
-    EXPECT_EQ(gDataFolder[2], program.str() + "/F&OFiles");
-    EXPECT_EQ(gDataFolder[4], "");
+    EXPECT_EQ(run.gExchange, 50);
+    EXPECT_EQ(run.gSwapBSECode, 0);
+    EXPECT_EQ(run.gOptionData, 0);
+    EXPECT_EQ(run.gDataFolder[0], program.str() + "/NSEFiles");
+    EXPECT_EQ(run.gDataFolder[2], program.str() + "/F&OFiles");
+    EXPECT_EQ(run.gDataFolder[4], "");
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_FALSE(gSettingsBusy);
+    EXPECT_FALSE(run.gSettingsBusy);
 }
 
 TEST_F(StartTest, LaterRunLoadsSettings) {
@@ -103,17 +103,17 @@ TEST_F(StartTest, LaterRunLoadsSettings) {
     WriteSettingValue("MCXDatabase", "/db/mcx");
     WriteSettingValue("NCDDatabase", "/db/ncd");
     InitRunState("auto bse");
-    EXPECT_EQ(gExchange, 1);
-    EXPECT_EQ(gOptionData, 1);
+    EXPECT_EQ(run.gExchange, 1);
+    EXPECT_EQ(run.gOptionData, 1);
     EXPECT_EQ(ReadSettingValue("SwapBSECode"), "0");
-    EXPECT_EQ(gSwapBSECode, 0);
-    EXPECT_EQ(gDatabasePath[0], "/db/nse");
-    EXPECT_EQ(gDatabasePath[1], "");
-    EXPECT_EQ(gDatabasePath[2], "/db/fo");
-    EXPECT_EQ(gDatabasePath[3], "/db/mcx");
-    EXPECT_EQ(gDatabasePath[4], "");
-    EXPECT_TRUE(gAutoMode);
-    EXPECT_EQ(gAutoExchange, 1);
+    EXPECT_EQ(run.gSwapBSECode, 0);
+    EXPECT_EQ(run.gDatabasePath[0], "/db/nse");
+    EXPECT_EQ(run.gDatabasePath[1], "");
+    EXPECT_EQ(run.gDatabasePath[2], "/db/fo");
+    EXPECT_EQ(run.gDatabasePath[3], "/db/mcx");
+    EXPECT_EQ(run.gDatabasePath[4], "");
+    EXPECT_TRUE(run.gAutoMode);
+    EXPECT_EQ(run.gAutoExchange, 1);
 }
 
 // A hand-edited settings file: a stored number that is no number or lies outside its range
@@ -135,11 +135,11 @@ TEST_P(StoredNumbersTest, OutsideTheirRangeCountAsAbsent) {
     WriteSettingValue("OptionData", c.optionData);
     WriteSettingValue("SwapBSECode", c.swapBSECode);
     InitRunState("");
-    EXPECT_EQ(gExchange, c.exchange);
-    EXPECT_EQ(gOptionData, c.option);
-    EXPECT_EQ(gSwapBSECode, c.swap);
+    EXPECT_EQ(run.gExchange, c.exchange);
+    EXPECT_EQ(run.gOptionData, c.option);
+    EXPECT_EQ(run.gSwapBSECode, c.swap);
     // Not a first run: the other settings are kept.
-    EXPECT_EQ(gDatabasePath[0], "/db/nse");
+    EXPECT_EQ(run.gDatabasePath[0], "/db/nse");
     EXPECT_EQ(ReadSettingValue("DefaultExchange"), c.defaultExchange);
     EXPECT_EQ(ReadSettingValue("SwapBSECode"), c.swap == 0 ? "0" : c.swapBSECode);
     EXPECT_TRUE(prompts.shown.empty());
@@ -181,7 +181,7 @@ TEST_P(CheckWeekdayTest, Answers) {
     controls.from = c.from;
     controls.to = c.to;
     controls.allowWeekday = c.allow;
-    EXPECT_EQ(CheckWeekday(controls), c.answer);
+    EXPECT_EQ(ledrovo::CheckWeekday(controls), c.answer);
 }
 
 using ledrovo::MakeDate;

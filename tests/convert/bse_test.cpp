@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "ConvertTestUtil.h"
-#include "base/MainControls.h"
 #include "convert/BseConvert.h"
 #include "convert/FileNames.h"
 
@@ -20,48 +19,49 @@ const std::string kHeader =
     "SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,NET_TURNOV,TDCLOINDI\r\n";
 const Date kDate = MakeDate(2019, 7, 8);
 
-// Answers "Swap BSE Code" by a script, one answer per question, to show it is asked for every row.
-struct ScriptedSwap : FixedControls {
-    mutable std::vector<bool> answers;
-    mutable size_t asked = 0;
-    bool ScriptName() const override { return answers.at(asked++); }
-};
-
-TEST(BseConvert, CodeLimitSwapPerRowPaddingHeadersAndEmptyLine) {
-    std::istringstream day(kHeader +
-                           "500010,ABC LTD     ,A ,Q,10,11,9,10.5,10.5,10,5,950,9975.00,\r\n"
-                           "599999,LAST EQ     ,B ,Q,1.00,1.00,1.00,1.00,1.00,1.00,1,7,7.00,\r\n"
-                           "600000,FIRST DEBT  ,F ,B,2.00,2.00,2.00,2.00,2.00,2.00,1,8,16.00,\r\n"
-                           "700001,LATER DEBT  ,F ,B,3.00,3.00,3.00,3.00,3.00,3.00,1,9,27.00,\r\n" +
-                           kHeader +
-                           "500020,XYZ (I)     ,A ,Q,5.00,6.00,4.00,5.50,5.50,5.00,3,100,550.00,XD\r\n"
-                           "\r\n"
-                           "500030,AFTER EMPTY ,A ,Q,1.00,1.00,1.00,1.00,1.00,1.00,1,1,1.00,\r\n");
-    ScriptedSwap controls;
-    controls.answers = {false, true, false, true, true};  // one per data row up to the empty line
-    std::ostringstream import, metastock;
-    const auto r = FilterBseStream(day, kDate, import, &metastock, controls);
-    ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(controls.asked, 5u);
-    EXPECT_EQ(import.str(),
-              "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
-              "ABC LTD     ,500010,08-Jul-2019,10,11,9,10.5,950\r\n"
-              "599999,LAST EQ     ,08-Jul-2019,1.00,1.00,1.00,1.00,7\r\n"
-              "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
-              "500020,XYZ (I)     ,08-Jul-2019,5.00,6.00,4.00,5.50,100\r\n");
-    EXPECT_EQ(metastock.str(),
-              "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n"
-              "ABC LTD     ,500010,D,20190708,10,11,9,10.5,950\r\n"
-              "599999,LAST EQ     ,D,20190708,1.00,1.00,1.00,1.00,7\r\n"
-              "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n"
-              "500020,XYZ (I)     ,D,20190708,5.00,6.00,4.00,5.50,100\r\n");
+// "Swap BSE Code" decides, for every row of the file, whether the code or the name is the symbol.
+TEST(BseConvert, CodeLimitSymbolChoicePaddingHeadersAndEmptyLine) {
+    const std::string dayText = kHeader +
+                                "500010,ABC LTD     ,A ,Q,10,11,9,10.5,10.5,10,5,950,9975.00,\r\n"
+                                "599999,LAST EQ     ,B ,Q,1.00,1.00,1.00,1.00,1.00,1.00,1,7,7.00,\r\n"
+                                "600000,FIRST DEBT  ,F ,B,2.00,2.00,2.00,2.00,2.00,2.00,1,8,16.00,\r\n"
+                                "700001,LATER DEBT  ,F ,B,3.00,3.00,3.00,3.00,3.00,3.00,1,9,27.00,\r\n" +
+                                kHeader +
+                                "500020,XYZ (I)     ,A ,Q,5.00,6.00,4.00,5.50,5.50,5.00,3,100,550.00,XD\r\n"
+                                "\r\n"
+                                "500030,AFTER EMPTY ,A ,Q,1.00,1.00,1.00,1.00,1.00,1.00,1,1,1.00,\r\n";
+    for (const bool codeAsSymbol : {false, true}) {
+        SCOPED_TRACE(codeAsSymbol ? "code as symbol" : "name as symbol");
+        // symbol and full name of a row as the choice orders them
+        const auto names = [&](const std::string& code, const std::string& name) {
+            return codeAsSymbol ? code + "," + name : name + "," + code;
+        };
+        std::istringstream day(dayText);
+        ConvertOptions options;
+        options.codeAsSymbol = codeAsSymbol;
+        std::ostringstream import, metastock;
+        const auto r = FilterBseStream(day, kDate, import, &metastock, options);
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_EQ(import.str(),
+                  "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
+                      names("500010", "ABC LTD     ") + ",08-Jul-2019,10,11,9,10.5,950\r\n" +
+                      names("599999", "LAST EQ     ") + ",08-Jul-2019,1.00,1.00,1.00,1.00,7\r\n"
+                      "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
+                      names("500020", "XYZ (I)     ") + ",08-Jul-2019,5.00,6.00,4.00,5.50,100\r\n");
+        EXPECT_EQ(metastock.str(),
+                  "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n" +
+                      names("500010", "ABC LTD     ") + ",D,20190708,10,11,9,10.5,950\r\n" +
+                      names("599999", "LAST EQ     ") + ",D,20190708,1.00,1.00,1.00,1.00,7\r\n"
+                      "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n" +
+                      names("500020", "XYZ (I)     ") + ",D,20190708,5.00,6.00,4.00,5.50,100\r\n");
+    }
 }
 
 TEST(BseConvert, HeaderOnlyDayFileGivesHeaderOnly) {
     std::istringstream day(kHeader);
     std::ostringstream import;
-    FixedControls controls;
-    ASSERT_TRUE(FilterBseStream(day, kDate, import, nullptr, controls));
+    ConvertOptions options;
+    ASSERT_TRUE(FilterBseStream(day, kDate, import, nullptr, options));
     EXPECT_EQ(import.str(), "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n");
 }
 
@@ -79,9 +79,9 @@ TEST_P(BseFailure, LeavesEarlierFilesAlone) {
     WriteFile(dayPath, kHeader + "500010,ABC LTD     ,A ,Q,10,11,9,10.5,10.5,10,5,950,9975.00,\r\n" + GetParam().row);
     WriteFile(importPath, "earlier import");
     WriteFile(MetastockFilePath(dir.str(), kDate), "earlier metastock");
-    FixedControls controls;
-    controls.createMetastock = true;
-    const auto r = FilterBSEData(dayPath, importPath, kDate, controls);
+    ConvertOptions options;
+    options.createMetastock = true;
+    const auto r = FilterBSEData(dayPath, importPath, kDate, options);
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
     EXPECT_EQ(ReadFile(importPath), "earlier import");
@@ -103,9 +103,9 @@ TEST(BseConvert, RealBhavcopyFile) {
     const std::string dayPath = (dir / "eq080719.csv").string();
     std::filesystem::copy_file(RealData("bse_eq/EQ080719.CSV"), dayPath);
     const std::string importPath = ImportFilePath(dir.str(), kDate);
-    FixedControls controls;  // "Swap BSE Code" not ticked: the name is the symbol
-    controls.createMetastock = true;
-    const auto r = FilterBSEData(dayPath, importPath, kDate, controls);
+    ConvertOptions options;  // "Swap BSE Code" not ticked: the name is the symbol
+    options.createMetastock = true;
+    const auto r = FilterBSEData(dayPath, importPath, kDate, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_FALSE(std::filesystem::exists(dayPath));
 
@@ -125,10 +125,10 @@ TEST(BseConvert, RealBhavcopyFile) {
 TEST(BseConvert, RealFusedRecordLine) {
     std::ifstream in(RealData("bse_eq_excerpt/EQ291221_merged_records.CSV"), std::ios::binary);
     ASSERT_TRUE(in);
-    ScriptedSwap controls;
-    controls.answers = {true, true, true};
+    ConvertOptions options;
+    options.codeAsSymbol = true;
     std::ostringstream import;
-    ASSERT_TRUE(FilterBseStream(in, MakeDate(2021, 12, 29), import, nullptr, controls));
+    ASSERT_TRUE(FilterBseStream(in, MakeDate(2021, 12, 29), import, nullptr, options));
     EXPECT_EQ(Records(import.str()),
               (std::vector<std::string>{"SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN",
                                         "531352,PEETI SECURT,29-Dec-2021,16.80,16.80,15.70,16.80,14048",

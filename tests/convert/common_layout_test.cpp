@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 
-#include "base/MainControls.h"
 #include "convert/BseConvert.h"
 #include "convert/CommonLayout.h"
 #include "convert/ConvertTestUtil.h"
@@ -101,10 +100,10 @@ struct Outputs {
     bool operator==(const Outputs&) const = default;
 };
 
-Outputs ConvertNse(const std::string& day, const IMainControls& controls) {
+Outputs ConvertNse(const std::string& day, const ConvertOptions& options) {
     std::istringstream in(day);
     std::ostringstream import, ms;
-    const auto r = FilterNseStream(in, nullptr, import, &ms, controls);
+    const auto r = FilterNseStream(in, nullptr, import, &ms, options);
     EXPECT_TRUE(r) << r.error;
     return {import.str(), ms.str()};
 }
@@ -123,11 +122,13 @@ TEST(CommonLayout, NseRealDayGivesTheSameImportFile) {
     const std::string oldDay = ReadFile(path);
     for (const auto& filter : {std::array<bool, 3>{false, true, true}, std::array<bool, 3>{true, false, false},
                                std::array<bool, 3>{false, false, true}}) {
-        FixedControls controls;
-        std::copy(filter.begin(), filter.end(), controls.filter);
-        const Outputs expected = ConvertNse(oldDay, controls);
+        ConvertOptions options;
+        options.filterAll = filter[0];
+        options.filterEQ = filter[1];
+        options.filterBE = filter[2];
+        const Outputs expected = ConvertNse(oldDay, options);
         EXPECT_GT(Records(expected.import).size(), 100u);
-        EXPECT_EQ(ConvertNse(translated, controls), expected);
+        EXPECT_EQ(ConvertNse(translated, options), expected);
     }
 }
 
@@ -141,8 +142,8 @@ TEST(CommonLayout, NseRealExcerpt) {
               "20MICRONS,EQ,217.34,224.87,217.00,222.00,220.30,216.37,241206,53281611.76,28-AUG-2026,5911,"
               "INE144J01027,");
 
-    FixedControls controls;  // EQ and BE
-    const auto lines = Records(ConvertNse(translated, controls).import);
+    ConvertOptions options;  // EQ and BE
+    const auto lines = Records(ConvertNse(translated, options).import);
     ASSERT_EQ(lines.size(), 31u);  // header, 24 EQ, 6 BE
     EXPECT_EQ(lines[0], "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI");
     EXPECT_EQ(lines[1], "20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206,0");
@@ -181,12 +182,12 @@ TEST(CommonLayout, BseRealDayGivesTheSameImportFile) {
     const std::string translated = Translate(common, CommonFile::BseEquity, d);
 
     for (const bool codeAsSymbol : {false, true}) {
-        FixedControls controls;
-        controls.scriptName = codeAsSymbol;
+        ConvertOptions options;
+        options.codeAsSymbol = codeAsSymbol;
         std::istringstream oldIn(ReadFile(path)), newIn(translated);
         std::ostringstream oldImport, newImport, oldMs, newMs;
-        ASSERT_TRUE(FilterBseStream(oldIn, d, oldImport, &oldMs, controls));
-        ASSERT_TRUE(FilterBseStream(newIn, d, newImport, &newMs, controls));
+        ASSERT_TRUE(FilterBseStream(oldIn, d, oldImport, &oldMs, options));
+        ASSERT_TRUE(FilterBseStream(newIn, d, newImport, &newMs, options));
         EXPECT_GT(Records(oldImport.str()).size(), 2000u);
         EXPECT_EQ(newImport.str(), oldImport.str());
         EXPECT_EQ(newMs.str(), oldMs.str());
@@ -274,12 +275,12 @@ TEST(CommonLayout, FoDayGivesTheSameImportFile) {
     std::string oldDay;
     for (const auto& l : fo.oldLines) oldDay += l + "\n";
     for (const bool optionData : {false, true}) {
-        FixedControls controls;
-        controls.optionData = optionData;
+        ConvertOptions options;
+        options.optionData = optionData;
         std::istringstream oldIn(oldDay), newIn(translated);
         std::ostringstream oldImport, newImport, oldMs, newMs;
-        ASSERT_TRUE(FilterFoStream(oldIn, d, fo.lots, oldImport, &oldMs, controls));
-        ASSERT_TRUE(FilterFoStream(newIn, d, MarketLots{}, newImport, &newMs, controls));
+        ASSERT_TRUE(FilterFoStream(oldIn, d, fo.lots, oldImport, &oldMs, options));
+        ASSERT_TRUE(FilterFoStream(newIn, d, MarketLots{}, newImport, &newMs, options));
         EXPECT_GT(Records(oldImport.str()).size(), optionData ? 20u : 10u);
         EXPECT_EQ(newImport.str(), oldImport.str());
         EXPECT_EQ(newMs.str(), oldMs.str());
@@ -306,10 +307,10 @@ TEST(CommonLayout, FoDayWritesTheSameBytesUnderACommaDecimalLocale) {
         const auto translated = CommonToOldLayout((dir / "common.csv").string(), dayFile, CommonFile::NseFo, d);
         EXPECT_TRUE(translated) << translated.error;
         files.day = ReadFile(dayFile);
-        FixedControls controls;
-        controls.optionData = true;
-        controls.createMetastock = true;
-        const auto r = FilterFoUnits(dayFile, d, dir.str(), controls);
+        ConvertOptions options;
+        options.optionData = true;
+        options.createMetastock = true;
+        const auto r = FilterFoUnits(dayFile, d, dir.str(), options);
         EXPECT_TRUE(r) << r.error;
         files.import = ReadFile(ImportFilePath(dir.str(), d));
         files.metastock = ReadFile(dir / "fo24JAN2017bhavMS.txt");
@@ -354,8 +355,8 @@ TEST(CommonLayout, FoUnitsNeedNoLotFile) {
     testsupport::WriteFile(dir / "common.csv", common);
     const Date d = MakeDate(2024, 7, 8);
     ASSERT_TRUE(CommonToOldLayout((dir / "common.csv").string(), (dir / "day.csv").string(), CommonFile::NseFo, d));
-    FixedControls controls;
-    const auto r = FilterFoUnits((dir / "day.csv").string(), d, folder, controls);
+    ConvertOptions options;
+    const auto r = FilterFoUnits((dir / "day.csv").string(), d, folder, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(Records(ReadFile(ImportFilePath(folder, d))),
               (std::vector<std::string>{"SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI",

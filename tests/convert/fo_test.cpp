@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "ConvertTestUtil.h"
-#include "base/MainControls.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 
@@ -65,11 +64,11 @@ class FoConversion : public ::testing::TestWithParam<FoCase> {};
 
 TEST_P(FoConversion, WritesContracts) {
     const auto& c = GetParam();
-    FixedControls controls;
-    controls.optionData = c.optionData;
+    ConvertOptions options;
+    options.optionData = c.optionData;
     std::istringstream day(kDayHeader + c.day);
     std::ostringstream import;
-    const auto r = FilterFoStream(day, kDate, Lots(), import, nullptr, controls);
+    const auto r = FilterFoStream(day, kDate, Lots(), import, nullptr, options);
     ASSERT_TRUE(r) << r.error;
     auto expected = c.expected;
     expected.insert(expected.begin(), kImportHeader);
@@ -108,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FoConvert, MetastockLineFollowsEveryImportLine) {
-    FixedControls controls;
+    ConvertOptions options;
     std::istringstream day(kDayHeader + Fut("ABC", "31-JAN-2008", "3"));
     std::ostringstream import, metastock;
-    ASSERT_TRUE(FilterFoStream(day, kDate, Lots(), import, &metastock, controls));
+    ASSERT_TRUE(FilterFoStream(day, kDate, Lots(), import, &metastock, options));
     EXPECT_EQ(metastock.str(),
               "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>,<OI>\r\n"
               "ABC-I,ABC-I,D,20080102,1,2,0.5,1.5,30,100\r\n");
@@ -125,11 +124,11 @@ struct FailCase {
 class FoFailure : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(FoFailure, IsReported) {
-    FixedControls controls;
-    controls.optionData = true;
+    ConvertOptions options;
+    options.optionData = true;
     std::istringstream day(kDayHeader + GetParam().day);
     std::ostringstream import;
-    const auto r = FilterFoStream(day, kDate, Lots(), import, nullptr, controls);
+    const auto r = FilterFoStream(day, kDate, Lots(), import, nullptr, options);
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
 }
@@ -174,11 +173,11 @@ TEST(FoConvert, LargeGroupIsConverted) {
     std::string day = kDayHeader;
     for (int strike = 1; strike <= 2500; ++strike)
         day += Row("OPTIDX", "ABC", "31-JAN-2008", std::to_string(strike), "CE", "1,2,0.5,1.5", "1", "0");
-    FixedControls controls;
-    controls.optionData = true;
+    ConvertOptions options;
+    options.optionData = true;
     std::istringstream in(day);
     std::ostringstream import;
-    const auto r = FilterFoStream(in, kDate, Lots(), import, nullptr, controls);
+    const auto r = FilterFoStream(in, kDate, Lots(), import, nullptr, options);
     ASSERT_TRUE(r) << r.error;
     const auto lines = Records(import.str());
     ASSERT_EQ(lines.size(), 2501u);
@@ -212,11 +211,11 @@ TEST(FoConvert, RealLayoutFileRun) {
     const std::string dayPath = folder + "/fo24JAN2017bhav.csv";
     std::filesystem::copy_file(Fixture("fo24JAN2017bhav.csv"), dayPath);
     const Date d = MakeDate(2017, 1, 24);
-    FixedControls controls;
-    controls.optionData = true;
-    controls.createMetastock = true;
+    ConvertOptions options;
+    options.optionData = true;
+    options.createMetastock = true;
 
-    const auto r = FilterData1(dayPath, d, folder, controls);
+    const auto r = FilterData1(dayPath, d, folder, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_FALSE(std::filesystem::exists(dayPath));
     EXPECT_TRUE(std::filesystem::exists(LotFilePath(folder)));
@@ -252,14 +251,14 @@ TEST(FoConvert, FailedRunLeavesEarlierFilesAlone) {
     const std::string dayPath = folder + "/fo02JAN2008bhav.csv";
     WriteFile(dayPath, kDayHeader + Fut("ABC", "31-XYZ-2008", "1"));
     WriteFile(ImportFilePath(folder, kDate), "earlier import");
-    FixedControls controls;
+    ConvertOptions options;
 
     // No lot file: nothing is opened at all.
-    EXPECT_FALSE(FilterData1(dayPath, kDate, folder, controls));
+    EXPECT_FALSE(FilterData1(dayPath, kDate, folder, options));
     EXPECT_EQ(ReadFile(ImportFilePath(folder, kDate)), "earlier import");
 
     WriteFile(LotFilePath(folder), kLotFile);
-    EXPECT_FALSE(FilterData1(dayPath, kDate, folder, controls));
+    EXPECT_FALSE(FilterData1(dayPath, kDate, folder, options));
     EXPECT_EQ(ReadFile(ImportFilePath(folder, kDate)), "earlier import");
     EXPECT_TRUE(std::filesystem::exists(dayPath));
     EXPECT_TRUE(NoPartialFiles(dir.path()));

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "ConvertTestUtil.h"
-#include "base/MainControls.h"
 #include "convert/FileNames.h"
 #include "convert/NseConvert.h"
 
@@ -19,11 +18,11 @@ namespace {
 const std::string kHeader =
     "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\n";
 
-FixedControls Filter(bool all, bool eq, bool be) {
-    FixedControls c;
-    c.filter[kFilterAll] = all;
-    c.filter[kFilterEQ] = eq;
-    c.filter[kFilterBE] = be;
+ConvertOptions Filter(bool all, bool eq, bool be) {
+    ConvertOptions c;
+    c.filterAll = all;
+    c.filterEQ = eq;
+    c.filterBE = be;
     return c;
 }
 
@@ -134,10 +133,10 @@ TEST_P(NseFailure, LeavesEarlierFilesAlone) {
     if (c.oi) WriteFile(OpenInterestFilePath(dir.str(), d), c.oi);
     WriteFile(ImportFilePath(dir.str(), d), "earlier import");
     WriteFile(MetastockFilePath(dir.str(), d), "earlier metastock");
-    FixedControls controls = Filter(true, false, false);
-    controls.createMetastock = c.metastock;
+    ConvertOptions options = Filter(true, false, false);
+    options.createMetastock = c.metastock;
 
-    const auto r = FilterData(dayPath, d, c.oiFlag, controls);
+    const auto r = FilterData(dayPath, d, c.oiFlag, options);
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)), "earlier import");
@@ -166,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NseConvert, MissingDayFileFails) {
     TempDir dir;
-    FixedControls controls;
-    EXPECT_FALSE(FilterData((dir / "20080102.csv").string(), MakeDate(2008, 1, 2), false, controls));
+    ConvertOptions options;
+    EXPECT_FALSE(FilterData((dir / "20080102.csv").string(), MakeDate(2008, 1, 2), false, options));
     EXPECT_FALSE(std::filesystem::exists(dir / "20080102.txt"));
 }
 
@@ -179,9 +178,9 @@ TEST(NseConvert, FileRunConsumesInputsAndKeepsUnrequestedMetastock) {
     WriteFile(OpenInterestFilePath(dir.str(), d), kOpenInterest);  // not fetched this time: still deleted
     WriteFile(ImportFilePath(dir.str(), d), "earlier import that is longer than the new one, many times over");
     WriteFile(MetastockFilePath(dir.str(), d), "earlier metastock");
-    FixedControls controls = Filter(false, false, false);
+    ConvertOptions options = Filter(false, false, false);
 
-    const auto r = FilterData(dayPath, d, false, controls);
+    const auto r = FilterData(dayPath, d, false, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
@@ -193,8 +192,8 @@ TEST(NseConvert, FileRunConsumesInputsAndKeepsUnrequestedMetastock) {
     // With the open-interest file fetched and Metastock asked for.
     WriteFile(dayPath, kHeader + kRow);
     WriteFile(OpenInterestFilePath(dir.str(), d), kOpenInterest);
-    controls.createMetastock = true;
-    ASSERT_TRUE(FilterData(dayPath, d, true, controls));
+    options.createMetastock = true;
+    ASSERT_TRUE(FilterData(dayPath, d, true, options));
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,700\r\n");
     EXPECT_EQ(ReadFile(MetastockFilePath(dir.str(), d)),
@@ -209,9 +208,9 @@ TEST(NseConvert, RealBhavcopy2016WithEqFilter) {
     const Date d = MakeDate(2016, 1, 1);
     const std::string dayPath = DayFilePath(dir.str(), d);
     std::filesystem::copy_file(RealData("nse_cm_legacy/cm01JAN2016bhav.csv"), dayPath);
-    FixedControls controls = Filter(false, true, false);
-    controls.createMetastock = true;
-    const auto r = FilterData(dayPath, d, false, controls);
+    ConvertOptions options = Filter(false, true, false);
+    options.createMetastock = true;
+    const auto r = FilterData(dayPath, d, false, options);
     ASSERT_TRUE(r) << r.error;
 
     bool crlf = false;

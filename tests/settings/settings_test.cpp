@@ -7,60 +7,81 @@
 
 #include "platform/posix/SettingsFile.h"
 #include "settings/modRegister.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TempDir.h"
+#include "support/TestRun.h"
 
 using namespace modRegister;
+using platform::SettingsFile;
+using platform::StoredValue;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
+// The settings as the program reads and writes them: through the run's store, a settings file in
+// a folder of the test's own.
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::UseSettingsIn(dir); }
+    std::string Read(const std::string& name) { return ReadSettingValue(t.run, name); }
+    bool Write(const std::string& name, const std::string& text) { return WriteSettingValue(t.run, name, text); }
+
+    testsupport::TestRun t;
+    const TempDir& dir = t.config;
+    testsupport::ScriptedPrompts& prompts = t.prompts;
+};
+
+// The settings file itself.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    // The stored text, or "<absent>" when the file delivers none.
+    std::string Read(const std::string& name) {
+        StoredValue v;
+        if (file.Query(name, v) != 0) return "<absent>";
+        EXPECT_EQ(v.type, StoredValue::Type::Text);
+        return v.text;
+    }
+
     TempDir dir;
-    testsupport::ScriptedPrompts prompts;
+    SettingsFile file{dir / "settings.ini"};
 };
 }  // namespace
 
 TEST_F(SettingsTest, AbsentReadsEmptyWithoutMessage) {
-    EXPECT_EQ(ReadSettingValue("NSEDatabase"), "");
-    WriteSettingValue("Other", "x");
-    EXPECT_EQ(ReadSettingValue("NSEDatabase"), "");
+    EXPECT_EQ(Read("NSEDatabase"), "");
+    Write("Other", "x");
+    EXPECT_EQ(Read("NSEDatabase"), "");
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(SettingsTest, NamesTakenLiterallyAndMatchedWithoutCase) {
+TEST_F(SettingsFileTest, NamesTakenLiterallyAndMatchedWithoutCase) {
     const char* names[] = {"F&ODatabase", "S&P CNX NIFTY", "^BSESN", "CNX NIFTY JUNIOR"};
-    for (const char* n : names) WriteSettingValue(n, std::string("v-") + n);
-    for (const char* n : names) EXPECT_EQ(ReadSettingValue(n), std::string("v-") + n);
-    EXPECT_EQ(ReadSettingValue("s&p cnx nifty"), "v-S&P CNX NIFTY");
-    WriteSettingValue("f&odatabase", "new");
-    EXPECT_EQ(ReadSettingValue("F&ODatabase"), "new");
+    for (const char* n : names) EXPECT_TRUE(file.Set(n, std::string("v-") + n));
+    for (const char* n : names) EXPECT_EQ(Read(n), std::string("v-") + n);
+    EXPECT_EQ(Read("s&p cnx nifty"), "v-S&P CNX NIFTY");
+    EXPECT_TRUE(file.Set("f&odatabase", "new"));
+    EXPECT_EQ(Read("F&ODatabase"), "new");
     // One line per name: rewriting in other letter case replaces, never duplicates.
     const std::string file = ReadFile(dir / "settings.ini");
     EXPECT_EQ(file.find("F&ODatabase=new\n"), file.rfind("=new\n") - std::string("F&ODatabase").size());
 }
 
 TEST_F(SettingsTest, WritesTrimmedAndEmptyIsLegal) {
-    WriteSettingValue("NSEDatabase", "   /home/trader/db nse  ");
-    EXPECT_EQ(ReadSettingValue("NSEDatabase"), "/home/trader/db nse");
-    WriteSettingValue("NSEDatabase", "");
-    EXPECT_EQ(ReadSettingValue("NSEDatabase"), "");
+    EXPECT_TRUE(Write("NSEDatabase", "   /home/trader/db nse  "));
+    EXPECT_EQ(Read("NSEDatabase"), "/home/trader/db nse");
+    EXPECT_TRUE(Write("NSEDatabase", ""));
+    EXPECT_EQ(Read("NSEDatabase"), "");
     EXPECT_NE(ReadFile(dir / "settings.ini").find("NSEDatabase=\n"), std::string::npos);
 }
 
-TEST_F(SettingsTest, HandEditedFileIsRead) {
+TEST_F(SettingsFileTest, HandEditedFileIsRead) {
     WriteFile(dir / "settings.ini", "# comment\r\nDefaultExchange=1\r\nNSEDatabase= C:=x \r\n");
-    EXPECT_EQ(ReadSettingValue("DefaultExchange"), "1");
-    EXPECT_EQ(ReadSettingValue("NSEDatabase"), " C:=x ");  // the name ends at the first "="
-    WriteSettingValue("SwapBSECode", "0");
+    EXPECT_EQ(Read("DefaultExchange"), "1");
+    EXPECT_EQ(Read("NSEDatabase"), " C:=x ");  // the name ends at the first "="
+    EXPECT_TRUE(file.Set("SwapBSECode", "0"));
     EXPECT_EQ(ReadFile(dir / "settings.ini"), "# comment\nDefaultExchange=1\nNSEDatabase= C:=x \nSwapBSECode=0\n");
 }
 
-TEST_F(SettingsTest, QueryValueDataByType) {
-    struct Fake : ISettingsBackend {
+TEST(Settings, QueryValueDataByType) {
+    struct Fake : platform::ISettingsBackend {
         StoredValue v;
         long rc = 0;
         long Query(const std::string&, StoredValue& out) override { out = v; return rc; }
@@ -81,33 +102,35 @@ TEST_F(SettingsTest, QueryValueDataByType) {
 }
 
 TEST_F(SettingsTest, UnwritableStoreShowsRegcnkAndKeepsOldValue) {
+    std::unique_ptr<SettingsFile> blocked;
     if (geteuid() == 0) {
         // root ignores permissions: make the folder a file instead.
-        SetBackend(std::make_unique<SettingsFile>(dir / "blocker" / "settings.ini"));
+        blocked = std::make_unique<SettingsFile>(dir / "blocker" / "settings.ini");
+        t.run.services.settings = blocked.get();
         WriteFile(dir / "blocker", "not a folder");
     } else {
-        WriteSettingValue("NSEDatabase", "old");
+        Write("NSEDatabase", "old");
         chmod(dir.str().c_str(), 0500);
     }
-    EXPECT_FALSE(WriteSettingValue("NSEDatabase", "new"));
+    EXPECT_FALSE(Write("NSEDatabase", "new"));
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].title, "Ehh  Error!");
     EXPECT_EQ(prompts.shown[0].text.rfind("Error! in REGCNK, please inform ", 0), 0u);
     EXPECT_EQ(prompts.shown[0].icon, ledrovo::Icon::Exclamation);
     chmod(dir.str().c_str(), 0700);
-    EXPECT_NE(ReadSettingValue("NSEDatabase"), "new");
+    EXPECT_NE(Read("NSEDatabase"), "new");
 }
 
 TEST_F(SettingsTest, UnreadableStoreReadsEmptyAndIsNotOverwritten) {
     std::filesystem::create_directory(dir / "settings.ini");  // a folder where the file should be
-    EXPECT_EQ(ReadSettingValue("DefaultExchange"), "");
-    EXPECT_FALSE(WriteSettingValue("DefaultExchange", "0"));
+    EXPECT_EQ(Read("DefaultExchange"), "");
+    EXPECT_FALSE(Write("DefaultExchange", "0"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.ini"));
 }
 
 // A scheduled run and the open window store values at the same moment: each write must keep
 // what the other process stored in between.
-TEST_F(SettingsTest, TwoProcessesWritingAtOnceKeepEveryValue) {
+TEST_F(SettingsFileTest, TwoProcessesWritingAtOnceKeepEveryValue) {
     constexpr int kWriters = 2, kNames = 60;
     auto name = [](int writer, int i) { return "P" + std::to_string(writer) + "-" + std::to_string(i); };
     int start[2];
@@ -120,10 +143,10 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceKeepEveryValue) {
             close(start[1]);
             char c;
             (void)!read(start[0], &c, 1);  // both begin when the parent closes the pipe
-            SettingsFile file(dir / "settings.ini");
+            SettingsFile own(dir / "settings.ini");
             int failed = 0;
             for (int i = 0; i < kNames; ++i)
-                if (!file.Set(name(w, i), "value " + name(w, i))) ++failed;
+                if (!own.Set(name(w, i), "value " + name(w, i))) ++failed;
             _exit(failed == 0 ? 0 : 1);
         }
     }
@@ -137,7 +160,7 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceKeepEveryValue) {
     int lost = 0;
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kNames; ++i)
-            if (ReadSettingValue(name(w, i)) != "value " + name(w, i)) ++lost;
+            if (Read(name(w, i)) != "value " + name(w, i)) ++lost;
     EXPECT_EQ(lost, 0);
     // No temporary file is left beside the settings.
     int files = 0;

@@ -8,14 +8,12 @@
 #include <filesystem>
 #include <random>
 
-#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace fs = std::filesystem;
-using modUnzip::ExtractArchive;
 using modUnzip::Outcome;
 using testsupport::ReadFile;
-using testsupport::ScriptedPrompts;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -79,14 +77,15 @@ std::vector<std::string> Tree(const fs::path& dir) {
 
 class UnzipTest : public ::testing::Test {
 protected:
+    testsupport::TestRun t;
+    testsupport::ScriptedPrompts& prompts = t.prompts;
     TempDir tmp;
     fs::path dest = tmp / "NSEFiles";
     fs::path zip = tmp / "day.zip";
-    void SetUp() override {
-        fs::create_directories(dest);
-        modUnzip::ResetPasswordSkipForTesting();
+    void SetUp() override { fs::create_directories(dest); }
+    modUnzip::ExtractResult ExtractArchive(const fs::path& archive, const fs::path& folder) {
+        return modUnzip::ExtractArchive(t.run, archive.string(), folder.string());
     }
-    void TearDown() override { modUnzip::ResetPasswordSkipForTesting(); }
 };
 
 TEST_F(UnzipTest, WritesEveryMemberKeepingFoldersAndReplacingFiles) {
@@ -96,9 +95,8 @@ TEST_F(UnzipTest, WritesEveryMemberKeepingFoldersAndReplacingFiles) {
                   {"sub/deeper/x.csv", "x"},
                   {"implied/y.csv", "y"},
                   {"sub/here", "", "deeper/x.csv"}});
-    ScriptedPrompts prompts;
 
-    const auto r = ExtractArchive(zip.string(), dest.string());
+    const auto r = ExtractArchive(zip, dest);
     EXPECT_TRUE(r) << r.reason;
     EXPECT_EQ(r.outcome, Outcome::Ok);
     EXPECT_EQ(ReadFile(dest / "cm07MAR2011bhav.csv"), "SYMBOL,SERIES\r\nABB,EQ\r\n");
@@ -120,7 +118,7 @@ TEST_F(UnzipTest, MembersLeavingTheFolderAreRefusedAndTheRestWritten) {
                   {"etc", "", "/etc"},
                   {"chain", "", "sub/../.."},
                   {"good.csv", "good"}});
-    const auto r = ExtractArchive(zip.string(), dest.string());
+    const auto r = ExtractArchive(zip, dest);
     EXPECT_EQ(r.outcome, Outcome::Refused);
     EXPECT_NE(r.reason.find("../outside.txt"), std::string::npos);
     EXPECT_EQ(ReadFile(dest / "good.csv"), "good");
@@ -135,7 +133,7 @@ TEST_F(UnzipTest, DamagedArchiveLeavesNoHalfWrittenMember) {
     const std::string whole = ReadFile(zip);
     WriteFile(zip, whole.substr(0, whole.size() / 2));
 
-    const auto r = ExtractArchive(zip.string(), dest.string());
+    const auto r = ExtractArchive(zip, dest);
     EXPECT_EQ(r.outcome, Outcome::Damaged);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_EQ(ReadFile(dest / "big.csv"), "from yesterday");  // neither half of today's nor removed
@@ -149,17 +147,17 @@ TEST_F(UnzipTest, CorruptedMemberDataIsNotKept) {
     const std::size_t middle = bytes.find("day.csv") + 5000;
     for (std::size_t i = middle; i < middle + 10; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
     WriteFile(zip, bytes);
-    const auto r = ExtractArchive(zip.string(), dest.string());
+    const auto r = ExtractArchive(zip, dest);
     EXPECT_EQ(r.outcome, Outcome::Damaged) << r.reason;
     EXPECT_FALSE(fs::exists(dest / "day.csv"));
     EXPECT_TRUE(Tree(dest).empty());
 }
 
 TEST_F(UnzipTest, MissingOrForeignArchiveReportsFailure) {
-    auto r = ExtractArchive((tmp / "nothing.zip").string(), dest.string());
+    auto r = ExtractArchive(tmp / "nothing.zip", dest);
     EXPECT_EQ(r.outcome, Outcome::MissingArchive);
     WriteFile(zip, "<html>The page you asked for is not here</html>");
-    r = ExtractArchive(zip.string(), dest.string());
+    r = ExtractArchive(zip, dest);
     EXPECT_EQ(r.outcome, Outcome::NotAnArchive);
     EXPECT_TRUE(Tree(dest).empty());
 }
@@ -168,16 +166,16 @@ TEST_F(UnzipTest, PasswordAskedOnceThenSkippedForTheProgramsLife) {
     MakeZip(zip, {{"a.csv", "secret a"}, {"b.csv", "secret b"}}, "pw");
     const fs::path zip2 = tmp / "second.zip";
     MakeZip(zip2, {{"c.csv", "secret c"}}, "pw");
-    ScriptedPrompts prompts;  // answers the input box with the empty text
+    // The scripted prompts answer the input box with the empty text.
 
-    auto r = ExtractArchive(zip.string(), dest.string());
+    auto r = ExtractArchive(zip, dest);
     EXPECT_EQ(r.outcome, Outcome::NoPassword);
     ASSERT_EQ(prompts.Count("input"), 1);
     EXPECT_EQ(prompts.shown[0].text, "Please Enter The Password!");
     EXPECT_EQ(prompts.shown[0].title, "Ledrovo");
-    EXPECT_TRUE(modUnzip::PasswordSkipped());
+    EXPECT_TRUE(t.run.gPasswordSkip);
 
-    r = ExtractArchive(zip2.string(), dest.string());
+    r = ExtractArchive(zip2, dest);
     EXPECT_EQ(r.outcome, Outcome::NoPassword);
     EXPECT_EQ(prompts.Count("input"), 1);  // not asked again
     EXPECT_TRUE(Tree(dest).empty());
@@ -185,9 +183,8 @@ TEST_F(UnzipTest, PasswordAskedOnceThenSkippedForTheProgramsLife) {
 
 TEST_F(UnzipTest, PasswordGivenOpensEveryProtectedMember) {
     MakeZip(zip, {{"a.csv", "secret a"}, {"b.csv", "secret b"}}, "pw");
-    ScriptedPrompts prompts;
     prompts.inputs = {"pw"};
-    const auto r = ExtractArchive(zip.string(), dest.string());
+    const auto r = ExtractArchive(zip, dest);
     EXPECT_TRUE(r) << r.reason;
     EXPECT_EQ(prompts.Count("input"), 1);  // the password serves the whole archive
     EXPECT_EQ(ReadFile(dest / "a.csv"), "secret a");
@@ -195,12 +192,11 @@ TEST_F(UnzipTest, PasswordGivenOpensEveryProtectedMember) {
 }
 
 TEST_F(UnzipTest, LongPasswordIsCutToTheBuffer) {
-    ScriptedPrompts prompts;
     prompts.inputs = {"abcdefgh"};
     char buffer[5] = {'x', 'x', 'x', 'x', 'x'};
-    EXPECT_EQ(modUnzip::UnzipPassword(buffer, 5, "prompt", "member"), 0);
+    EXPECT_EQ(modUnzip::UnzipPassword(t.run, buffer, 5, "prompt", "member"), 0);
     EXPECT_EQ(std::string(buffer), "abcd");
-    EXPECT_FALSE(modUnzip::PasswordSkipped());
+    EXPECT_FALSE(t.run.gPasswordSkip);
 }
 
 }  // namespace
