@@ -11,7 +11,7 @@ namespace amibroker {
 std::string AmiBrokerHelpText();
 
 // The main window's load steps 2-3: connect once; when reachable, fill an empty database path
-// of gExchange from databasepath (stored as NSEDatabase), show it, save and end an instance
+// of gExchange from databasepath (stored under that exchange's own database setting), show it, save and end an instance
 // started only for this probe, caption "F&older"; otherwise caption "E&rror?", export disabled,
 // "Error! AmiBroker not installed". A failing call raises: the load routine's own error trap
 // (Startup) reports it.

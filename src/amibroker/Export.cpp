@@ -35,7 +35,9 @@ std::string DailyImportFile(const std::string& dataFolder, ledrovo::Date d) {
     return ledrovo::ImportFilePath(dataFolder, d);
 }
 
-std::string IndexImportFile(const std::string& dataFolder) { return ledrovo::IndexFilePath(dataFolder); }
+std::string IndexImportFile(const std::string& dataFolder) {
+    return ledrovo::IndexFilePath(dataFolder);
+}
 
 std::string DailyDefinitionFile(const std::string& programFolder, int exchange) {
     return InProgramFolder(programFolder, ledrovo::ExchangeAt(exchange).definitionFile);
@@ -70,7 +72,7 @@ ExportOutcome ExportInAmi(ledrovo::RunState& run, const ledrovo::IMainControls& 
         if (!(loaded.is_boolean() && loaded.get<bool>())) {
             closeStarted();
             run.Prompts().MsgBox("Error opening AmiBroker Database.", ledrovo::Buttons::OK, ledrovo::Icon::Exclamation,
-                             "Database Error...");
+                                 "Database Error...");
             run.Prompts().SetHourglass(false);
             NoteFailure(run);
             return ExportOutcome::DatabaseError;

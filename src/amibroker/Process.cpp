@@ -14,7 +14,8 @@ constexpr int kComparedSlots = 20;
 
 bool IsBrokerName(const std::string& exeName) {
     const std::string_view server = platform::BrokerExecutable();
-    return exeName.size() >= server.size() && ledrovo::EqualNoCase(std::string_view(exeName).substr(0, server.size()), server);
+    return exeName.size() >= server.size() &&
+           ledrovo::EqualNoCase(std::string_view(exeName).substr(0, server.size()), server);
 }
 
 void ListBrokerProcesses(ledrovo::RunState& run, bool before) {
@@ -66,6 +67,8 @@ void CloseStartedAmiBroker(ledrovo::RunState& run) {
     }
 }
 
-void ReleaseAmiBroker(ledrovo::RunState& run) { run.gAmiBroker.reset(); }
+void ReleaseAmiBroker(ledrovo::RunState& run) {
+    run.gAmiBroker.reset();
+}
 
 }  // namespace Process

@@ -10,12 +10,12 @@ enum class ControlKind {
     Label,
     Button,
     Frame,
-    DropDown,    // drop-down list, one choice
-    MultiList,   // list, simple multiple selection
-    CheckList,   // list whose items carry check boxes
+    DropDown,   // drop-down list, one choice
+    MultiList,  // list, simple multiple selection
+    CheckList,  // list whose items carry check boxes
     CheckBox,
     DatePicker,
-    LogBox,      // read-only multi-line text with a vertical scroll bar
+    LogBox,  // read-only multi-line text with a vertical scroll bar
 };
 
 struct Rgb {
@@ -38,7 +38,7 @@ struct TwipsRect {
 // Design settings beyond place and font.
 enum ControlStyle : unsigned {
     kPlain = 0,
-    kHidden = 1u << 0,       // not visible at design time
+    kHidden = 1u << 0,  // not visible at design time
     kWhiteText = 1u << 1,
     kTransparent = 1u << 2,  // the parent's background shows through
     kAutoSize = 1u << 3,     // sized to its text
@@ -48,7 +48,7 @@ enum ControlStyle : unsigned {
 struct ControlSpec {
     std::string name;  // the control's name; toolkits give it to the widget
     ControlKind kind = ControlKind::Label;
-    int parent = -1;   // row of the frame it sits on; -1: the window
+    int parent = -1;  // row of the frame it sits on; -1: the window
     std::string caption;
     std::vector<std::string> items;  // lists: the design-time entries
     std::string toolTip;

@@ -1,6 +1,5 @@
 #include "base/Dates.h"
 
-
 #include "base/Numbers.h"
 #include "base/Text.h"
 
@@ -18,11 +17,19 @@ std::optional<Date> ValidDate(int year, int month, int day) {
     return Date{ymd};
 }
 
-int Year(Date d) { return static_cast<int>(std::chrono::year_month_day{d}.year()); }
-int Month(Date d) { return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day{d}.month())); }
-int Day(Date d) { return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day{d}.day())); }
+int Year(Date d) {
+    return static_cast<int>(std::chrono::year_month_day{d}.year());
+}
+int Month(Date d) {
+    return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day{d}.month()));
+}
+int Day(Date d) {
+    return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day{d}.day()));
+}
 
-int WeekdayNumber(Date d) { return static_cast<int>(std::chrono::weekday{d}.c_encoding()) + 1; }
+int WeekdayNumber(Date d) {
+    return static_cast<int>(std::chrono::weekday{d}.c_encoding()) + 1;
+}
 
 std::string MonthAbbrev(int month) {
     static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -42,7 +49,9 @@ std::optional<int> MonthFromName(std::string_view name) {
     return std::nullopt;
 }
 
-int FullYear(int twoDigitYear) { return twoDigitYear < 30 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+int FullYear(int twoDigitYear) {
+    return twoDigitYear < 30 ? 2000 + twoDigitYear : 1900 + twoDigitYear;
+}
 
 std::string FormatDate(Date d, const std::string& pattern, bool upperMonth) {
     const std::string p = Lower(pattern);

@@ -5,10 +5,8 @@
 namespace ledrovo {
 namespace {
 constexpr ExchangeInfo kExchanges[kExchangeCount] = {
-    {"NSE", "NSEDatabase", "NSEFiles", "nse.format", true},
-    {"BSE", "BSEDatabase", "BSEFiles", "bse.format", true},
-    {"F&O", "F&ODatabase", "F&OFiles", "nse.format", true},
-    {"MCX", "MCXDatabase", "MCXFiles", "", false},
+    {"NSE", "NSEDatabase", "NSEFiles", "nse.format", true}, {"BSE", "BSEDatabase", "BSEFiles", "bse.format", true},
+    {"F&O", "F&ODatabase", "F&OFiles", "nse.format", true}, {"MCX", "MCXDatabase", "MCXFiles", "", false},
     {"NCDEX", "NCDDatabase", "NCDFiles", "", false},
 };
 }  // namespace

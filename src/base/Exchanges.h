@@ -22,8 +22,12 @@ struct ExchangeInfo {
 };
 
 // 0..4: an index into the exchange table.
-constexpr bool IsExchange(long long index) { return index >= 0 && index < kExchangeCount; }
-constexpr bool IsServedExchange(long long index) { return index >= kNSE && index <= kFO; }
+constexpr bool IsExchange(long long index) {
+    return index >= 0 && index < kExchangeCount;
+}
+constexpr bool IsServedExchange(long long index) {
+    return index >= kNSE && index <= kFO;
+}
 
 // The row of an exchange; index must satisfy IsExchange.
 const ExchangeInfo& ExchangeAt(int index);

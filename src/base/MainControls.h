@@ -12,23 +12,22 @@ enum FilterEntry { kFilterAll = 0, kFilterEQ = 1, kFilterBE = 2 };
 class IMainControls {
 public:
     virtual ~IMainControls() = default;
-    virtual Date FromDate() const = 0;                    // txtFrom
-    virtual Date ToDate() const = 0;                      // txtTo
-    virtual bool AllowWeekday() const = 0;                // chkAllowWeekday
-    virtual bool CreateMetastock() const = 0;             // chkCreateMetastock
-    virtual bool ScriptName() const = 0;                  // chkScriptName
-    virtual bool OptionData() const = 0;                  // chkOptionData
-    virtual bool Contract() const = 0;                    // chkContract
-    virtual bool FilterSelected(FilterEntry e) const = 0; // cboFilter
-    virtual int DownloadOption() const = 0;               // cboDownloadOption list index
-    virtual std::string IndexCaption() const = 0;         // cmdIndex caption
+    virtual Date FromDate() const = 0;                     // txtFrom
+    virtual Date ToDate() const = 0;                       // txtTo
+    virtual bool AllowWeekday() const = 0;                 // chkAllowWeekday
+    virtual bool CreateMetastock() const = 0;              // chkCreateMetastock
+    virtual bool ScriptName() const = 0;                   // chkScriptName
+    virtual bool OptionData() const = 0;                   // chkOptionData
+    virtual bool Contract() const = 0;                     // chkContract
+    virtual bool FilterSelected(FilterEntry e) const = 0;  // cboFilter
+    virtual int DownloadOption() const = 0;                // cboDownloadOption list index
+    virtual std::string IndexCaption() const = 0;          // cmdIndex caption
 };
 
 // Plain fields, for tests and for callers that hold the values already.
 struct FixedControls : IMainControls {
     Date from{}, to{};
-    bool allowWeekday = false, createMetastock = false, scriptName = false, optionData = false,
-         contract = false;
+    bool allowWeekday = false, createMetastock = false, scriptName = false, optionData = false, contract = false;
     bool filter[3] = {false, true, true};
     int downloadOption = 0;
     std::string indexCaption = "&Indices\rALL";

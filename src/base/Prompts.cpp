@@ -20,11 +20,14 @@ std::string Printable(const std::string& text) {
 
 Answer DefaultAnswer(Buttons buttons, int defaultButton) {
     switch (buttons) {
-    case Buttons::OK: return Answer::OK;
-    case Buttons::OKCancel: return defaultButton == 1 ? Answer::Cancel : Answer::OK;
-    case Buttons::YesNo: return defaultButton == 1 ? Answer::No : Answer::Yes;
-    case Buttons::YesNoCancel:
-        return defaultButton == 2 ? Answer::Cancel : defaultButton == 1 ? Answer::No : Answer::Yes;
+        case Buttons::OK:
+            return Answer::OK;
+        case Buttons::OKCancel:
+            return defaultButton == 1 ? Answer::Cancel : Answer::OK;
+        case Buttons::YesNo:
+            return defaultButton == 1 ? Answer::No : Answer::Yes;
+        case Buttons::YesNoCancel:
+            return defaultButton == 2 ? Answer::Cancel : defaultButton == 1 ? Answer::No : Answer::Yes;
     }
     return Answer::OK;
 }

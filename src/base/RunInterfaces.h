@@ -20,7 +20,7 @@ class IProgressLog {
 public:
     virtual ~IProgressLog() = default;
     virtual void Append(const std::string& text) = 0;  // add text at the end
-    virtual void Cut(std::size_t n) = 0;                // remove the last n characters
+    virtual void Cut(std::size_t n) = 0;               // remove the last n characters
     virtual void ScrollLogToEnd() = 0;
     virtual std::string Text() const = 0;
     virtual void SetBar(const std::string& caption) = 0;  // Label1's caption

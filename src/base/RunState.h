@@ -44,10 +44,10 @@ struct Services {
     IPrompts* prompts = nullptr;
     platform::ISettingsBackend* settings = nullptr;
     platform::IProcessTable* processes = nullptr;
-    platform::Activator activate;            // obtains the automation object by class name
+    platform::Activator activate;  // obtains the automation object by class name
     std::function<Date()> today;
-    std::string programFolder;               // the executable's folder, no trailing separator
-    std::ostream* out = nullptr;             // an automatic run's log lines
+    std::string programFolder;    // the executable's folder, no trailing separator
+    std::ostream* out = nullptr;  // an automatic run's log lines
 };
 
 struct RunState {
@@ -60,19 +60,19 @@ struct RunState {
     Date Today() const { return services.today(); }
     const std::string& ProgramFolder() const { return services.programFolder; }
 
-    bool gAutoMode = false;            // started with AUTO
-    std::int16_t gAutoExchange = 0;    // exchange named on the command line
-    std::int16_t gAutoOption = 0;      // download option named on the command line
-    bool gDownloadOnly = false;        // DOWNLOADONLY: an automatic run does not export
-    std::int16_t gExchange = 0;        // exchange selected in the main window; kNoExchangeChosen at first
-    std::int16_t gSwapBSECode = 0;     // settings as loaded at start, 0 or 1
+    bool gAutoMode = false;          // started with AUTO
+    std::int16_t gAutoExchange = 0;  // exchange named on the command line
+    std::int16_t gAutoOption = 0;    // download option named on the command line
+    bool gDownloadOnly = false;      // DOWNLOADONLY: an automatic run does not export
+    std::int16_t gExchange = 0;      // exchange selected in the main window; kNoExchangeChosen at first
+    std::int16_t gSwapBSECode = 0;   // settings as loaded at start, 0 or 1
     std::int16_t gOptionData = 0;
-    std::array<std::string, kExchangeCount> gDatabasePath;  // charting database per exchange
-    std::array<std::string, kExchangeCount> gDataFolder;    // data folder per exchange
-    bool gSettingsBusy = false;        // the Swap BSE Code box ignores clicks while set
-    bool gStopRequested = false;       // the user asked the running download run to stop
-    unsigned gWatchdogTicks = 0;       // ticks of the transfer watchdog since it was armed
-    bool gAmiAvailable = false;        // the last connection obtained the automation object
+    std::array<std::string, kExchangeCount> gDatabasePath;    // charting database per exchange
+    std::array<std::string, kExchangeCount> gDataFolder;      // data folder per exchange
+    bool gSettingsBusy = false;                               // the Swap BSE Code box ignores clicks while set
+    bool gStopRequested = false;                              // the user asked the running download run to stop
+    unsigned gWatchdogTicks = 0;                              // ticks of the transfer watchdog since it was armed
+    bool gAmiAvailable = false;                               // the last connection obtained the automation object
     std::shared_ptr<platform::IAutomationObject> gAmiBroker;  // kept until the program exits
 
     // A step of an automatic run failed; the exit status reports it to the scheduler.

@@ -12,7 +12,9 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 
 // Leading and trailing blanks removed.
 std::string_view TrimView(std::string_view text);
-inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+inline std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
 
 // Splits at every sep: "a,,b" gives three fields; the empty text gives one empty field. The views
 // point into text; fields is reused, so a caller that splits every line allocates once.

@@ -110,7 +110,8 @@ public:
     // The header line is the common layout's; the old layout's header is written for it.
     ConvertResult Header(std::string_view header, std::ostream& out) const {
         if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
-        if (header != kCommonHeader) return ConvertResult::Failure("unknown header: " + std::string(header.substr(0, 80)));
+        if (header != kCommonHeader)
+            return ConvertResult::Failure("unknown header: " + std::string(header.substr(0, 80)));
         WriteRecord(out, m_kind == CommonFile::NseEquity ? kNseHeader
                          : m_kind == CommonFile::NseFo   ? kFoHeader
                                                          : kBseHeader);
@@ -134,9 +135,14 @@ public:
     ConvertResult Row(const std::vector<std::string_view>& f, size_t number, std::ostream& out) {
         m_row.clear();
         switch (m_kind) {
-            case CommonFile::NseEquity: Equity(f); break;
-            case CommonFile::NseFo: return Fo(f, number);  // written in order at the end
-            case CommonFile::BseEquity: Bse(f); break;
+            case CommonFile::NseEquity:
+                Equity(f);
+                break;
+            case CommonFile::NseFo:
+                return Fo(f, number);  // written in order at the end
+            case CommonFile::BseEquity:
+                Bse(f);
+                break;
         }
         WriteRecord(out, m_row);
         return {};
@@ -199,8 +205,8 @@ private:
     }
 
     void Bse(const std::vector<std::string_view>& f) {
-        for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric,
-                            kClsPric, kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
+        for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric, kClsPric,
+                            kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
             Add(f[c]);  // the trailing comma leaves TDCLOINDI empty
     }
 

@@ -19,9 +19,9 @@ namespace ledrovo {
 // The choices of the main window a conversion follows, taken when the date's conversion starts.
 struct ConvertOptions {
     bool filterAll = false, filterEQ = true, filterBE = true;  // NSE series filter
-    bool codeAsSymbol = false;                                // BSE: the code is the ticker
-    bool optionData = false;                                  // F&O: options too
-    bool createMetastock = false;                             // a Metastock file beside the import file
+    bool codeAsSymbol = false;                                 // BSE: the code is the ticker
+    bool optionData = false;                                   // F&O: options too
+    bool createMetastock = false;                              // a Metastock file beside the import file
 };
 
 // Result of a conversion; the download run logs error when ok is false.

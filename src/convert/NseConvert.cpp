@@ -153,12 +153,12 @@ ConvertResult FilterData(const std::string& mFileName, Date /*mDate*/, bool OIFl
     const std::string oiPath = OpenInterestPathFromDayFile(mFileName);
     std::ifstream oiFile;
     if (OIFlag) oiFile.open(oiPath, std::ios::binary);  // a missing file fails at the first data row
-    auto r = ConvertDayFile(mFileName, ImportPathFromDayFile(mFileName),
-                            options.createMetastock ? MetastockPathFromDayFile(mFileName) : std::string(),
-                            [&](std::istream& day, ConvertOutputs& out) {
-                                return FilterNseStream(day, OIFlag ? &oiFile : nullptr, out.import, out.metastock,
-                                                       options);
-                            });
+    auto r =
+        ConvertDayFile(mFileName, ImportPathFromDayFile(mFileName),
+                       options.createMetastock ? MetastockPathFromDayFile(mFileName) : std::string(),
+                       [&](std::istream& day, ConvertOutputs& out) {
+                           return FilterNseStream(day, OIFlag ? &oiFile : nullptr, out.import, out.metastock, options);
+                       });
     if (!r) return r;
     oiFile.close();
     DeleteIfExists(oiPath);

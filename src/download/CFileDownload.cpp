@@ -98,8 +98,8 @@ bool WaitUntil(CFileDownload::State& st, std::chrono::steady_clock::time_point u
     while (!st.abortRequested) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now,
-                                                                                  std::chrono::milliseconds(100)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(100)));
         Raise(st, 0, 0, kStatusConnecting);
     }
     return false;

@@ -55,5 +55,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-
 }  // namespace ledrovo

@@ -26,7 +26,12 @@ ConvertOptions OptionsOf(const IMainControls& c) {
 
 ExchangeRunSteps::ExchangeRunSteps(RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
                                    const IMainControls& controls, std::function<IndexSelection()> indices)
-    : m_run(run), m_transfer(transfer), m_log(log), m_watchdog(watchdog), m_controls(controls), m_indices(std::move(indices)) {}
+    : m_run(run),
+      m_transfer(transfer),
+      m_log(log),
+      m_watchdog(watchdog),
+      m_controls(controls),
+      m_indices(std::move(indices)) {}
 
 bool ExchangeRunSteps::Extract(const std::string& archive, const std::string& folder) {
     return static_cast<bool>(modUnzip::ExtractArchive(m_run, archive, folder));
@@ -65,8 +70,7 @@ bool ExchangeRunSteps::DownloadIndices(Date, Date) {
     const std::string folder = IsExchange(exchange) ? m_run.gDataFolder[static_cast<size_t>(exchange)] : std::string();
     const IndexSelection indices = m_indices ? m_indices() : IndexSelection{};
     // NSE falls back on the daily index closing files where the history service does not answer.
-    if (exchange == kNSE)
-        return DownloadNseIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, folder);
+    if (exchange == kNSE) return DownloadNseIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, folder);
     return ledrovo::DownloadIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, exchange, folder);
 }
 

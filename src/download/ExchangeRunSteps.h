@@ -10,15 +10,14 @@ namespace ledrovo {
 
 class ExchangeRunSteps : public IRunSteps {
 public:
-    ExchangeRunSteps(RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
-                     std::function<IndexSelection()> indices);
+    ExchangeRunSteps(RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
+                     const IMainControls& controls, std::function<IndexSelection()> indices);
 
     bool Extract(const std::string& archive, const std::string& folder) override;
     bool FilterData(const std::string& dayFile, Date d, bool oiFlag) override;
     bool FilterBSEData(const std::string& csv, const std::string& importFile, Date d) override;
     bool FilterData1(const std::string& csv, Date d) override;
-    bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
-                           Date d) override;
+    bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date d) override;
     bool FilterFoUnits(const std::string& csv, Date d) override;
     bool DownloadIndices(Date from, Date to) override;
 

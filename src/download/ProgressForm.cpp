@@ -23,7 +23,9 @@ ProgressForm::~ProgressForm() {
     m_oFileDownload.SetOnProgress(nullptr);
 }
 
-void ProgressForm::SetRun(std::function<void(ProgressForm&)> run) { m_runFn = std::move(run); }
+void ProgressForm::SetRun(std::function<void(ProgressForm&)> run) {
+    m_runFn = std::move(run);
+}
 
 void ProgressForm::Show() {
     m_closed = false;
@@ -41,7 +43,9 @@ void ProgressForm::Form_Activate() {
     if (m_closePending) CloseWhenIdle();
 }
 
-void ProgressForm::SetStopCaption(const std::string& caption) { m_view->SetText(C::cmdStopDownload, caption); }
+void ProgressForm::SetStopCaption(const std::string& caption) {
+    m_view->SetText(C::cmdStopDownload, caption);
+}
 
 void ProgressForm::Unload() {
     EchoFinalLines(true);
@@ -72,7 +76,9 @@ void ProgressForm::cmdStopDownload_Click() {
     CloseWhenIdle();
 }
 
-void ProgressForm::Form_QueryUnload() { cmdStopDownload_Click(); }
+void ProgressForm::Form_QueryUnload() {
+    cmdStopDownload_Click();
+}
 
 void ProgressForm::Timer1_Timer() {
     if (m_run.gWatchdogTicks > 2) {
@@ -101,9 +107,13 @@ void ProgressForm::Cut(std::size_t n) {
     m_view->SetText(C::txtDownloadProgress, m_text);
 }
 
-void ProgressForm::ScrollLogToEnd() { m_view->ScrollToEnd(C::txtDownloadProgress); }
+void ProgressForm::ScrollLogToEnd() {
+    m_view->ScrollToEnd(C::txtDownloadProgress);
+}
 
-void ProgressForm::SetBar(const std::string& caption) { m_view->SetText(C::Label1, caption); }
+void ProgressForm::SetBar(const std::string& caption) {
+    m_view->SetText(C::Label1, caption);
+}
 
 void ProgressForm::Arm() {
     if (!m_view->TimerActive()) m_view->StartTimer(m_watchdogMs);

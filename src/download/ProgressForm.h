@@ -60,7 +60,8 @@ public:
     // The close box acts as Stop: no run goes on in a hidden window.
     void Form_QueryUnload();
     void Timer1_Timer();
-    void m_oFileDownload_OnProgress(long lProgress, long lMaxProgress, long lStatusCode, const std::string& sStatusText);
+    void m_oFileDownload_OnProgress(long lProgress, long lMaxProgress, long lStatusCode,
+                                    const std::string& sStatusText);
 
     // IProgressLog (txtDownloadProgress and Label1). In automatic mode every finished log line is
     // written to the run's output as well.

@@ -13,9 +13,19 @@ const WindowSpec& ProgressWindowSpec() {
         w.taskbar = false;
         using K = ControlKind;
         w.controls = {
-            {"txtDownloadProgress", K::LogBox, -1, "DownloadProgress", {}, {}, {60, 60, 5265, 2400}},
-            {"Label1", K::Label, -1, std::string(50, '>'), {}, {}, {60, 2520, 5265, 255}, {"Arial", 9, false}},
-            {"cmdStopDownload", K::Button, -1, "Stop Download", {}, {}, {1905, 2835, 1575, 375}},
+            {.name = "txtDownloadProgress",
+             .kind = K::LogBox,
+             .caption = "DownloadProgress",
+             .place = {60, 60, 5265, 2400}},
+            {.name = "Label1",
+             .kind = K::Label,
+             .caption = std::string(50, '>'),
+             .place = {60, 2520, 5265, 255},
+             .font = {"Arial", 9, false}},
+            {.name = "cmdStopDownload",
+             .kind = K::Button,
+             .caption = "Stop Download",
+             .place = {1905, 2835, 1575, 375}},
         };
         return w;
     }();

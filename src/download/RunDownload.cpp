@@ -113,27 +113,40 @@ public:
         const bool fetched = Step([&] {
             return m_ctx.transfer.StartDownloading(OpenInterestAddress(d), oiFile) && IsOpenInterestFile(oiFile);
         });
-        if (!fetched) Step([&] { if (Exists(oiFile)) Remove(oiFile); return true; });
+        if (!fetched)
+            Step([&] {
+                if (Exists(oiFile)) Remove(oiFile);
+                return true;
+            });
         return fetched;
     }
 
     // A failed NSE date leaves neither its day file nor its open-interest file behind.
     void DiscardNseDate(const std::string& dayFile) {
         for (const std::string& file : {dayFile, OpenInterestPathFromDayFile(dayFile)})
-            Step([&] { if (Exists(file)) Remove(file); return true; });
+            Step([&] {
+                if (Exists(file)) Remove(file);
+                return true;
+            });
     }
 
     bool Nse(Date d, const std::string& folder, const ArchiveSource& src) {
         Status(kExtracted, false);
         bool ok = Step([&] { return m_ctx.steps.Extract(src.localPath, folder); });
-        Step([&] { Remove(src.localPath); return true; });
+        Step([&] {
+            Remove(src.localPath);
+            return true;
+        });
         const std::string csv = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         const std::string dayFile = DayFilePath(folder, d);
         ok = ok && Step([&] {
                  fs::copy_file(csv, dayFile, fs::copy_options::overwrite_existing);
                  return true;
              });
-        Step([&] { if (Exists(csv)) Remove(csv); return true; });
+        Step([&] {
+            if (Exists(csv)) Remove(csv);
+            return true;
+        });
         Status(kConverting, false);
         // A date whose archive did not unpack asks for nothing more and keeps its earlier import file.
         if (ok) {
@@ -148,12 +161,16 @@ public:
     bool Bse(Date d, const std::string& folder, const ArchiveSource& src) {
         Status(kConverting, false);
         const std::string ddmmyy = FormatDate(d, "ddmmyy");
-        bool ok = Step([&] { return m_ctx.steps.Extract(folder + kSep + kBseFilePrefix + ddmmyy + kBseFileEnding, folder); });
+        bool ok =
+            Step([&] { return m_ctx.steps.Extract(folder + kSep + kBseFilePrefix + ddmmyy + kBseFileEnding, folder); });
         const std::string csv = FindFileNoCase(folder + kSep + kBseFilePrefix + ddmmyy + ".csv");
         const std::string importFile = ImportFilePath(folder, d);
         ok = ok && Step([&] { return m_ctx.steps.FilterBSEData(csv, importFile, d); });
         Status(ok ? kCompleted : kError, true);
-        Step([&] { if (Exists(src.localPath)) Remove(src.localPath); return true; });
+        Step([&] {
+            if (Exists(src.localPath)) Remove(src.localPath);
+            return true;
+        });
         return ok;
     }
 
@@ -166,7 +183,10 @@ public:
             if (isLotFile) fs::rename(reply, lotFile);
             return true;
         });
-        Step([&] { if (Exists(reply)) Remove(reply); return true; });
+        Step([&] {
+            if (Exists(reply)) Remove(reply);
+            return true;
+        });
     }
 
     bool Fo(Date d, const std::string& folder, const ArchiveSource& src) {
@@ -179,10 +199,13 @@ public:
         Status(kConverting, false);
         // Without a lot file no volume can be had: the date fails unconverted.
         bool ok = Exists(lotFile) && Step([&] {
-            return m_ctx.steps.Extract(folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + kArchiveEnding,
-                                       folder);
+                      return m_ctx.steps.Extract(
+                          folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + kArchiveEnding, folder);
+                  });
+        Step([&] {
+            if (Exists(src.localPath)) Remove(src.localPath);
+            return true;
         });
-        Step([&] { if (Exists(src.localPath)) Remove(src.localPath); return true; });
         const std::string csv = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         ok = ok && Step([&] { return m_ctx.steps.FilterData1(csv, d); });
         Status(ok ? kCompleted : kError, false);
@@ -198,7 +221,10 @@ public:
         bool ok = true;
         if (src.kind == SourceKind::Zip) {
             ok = Step([&] { return m_ctx.steps.Extract(src.localPath, folder); });
-            Step([&] { Remove(src.localPath); return true; });
+            Step([&] {
+                Remove(src.localPath);
+                return true;
+            });
             commonFile = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         }
         std::string oldFile;
@@ -209,7 +235,10 @@ public:
         else
             oldFile = folder + kSep + kFoPrefix + FormatDate(d, "ddmmmyyyy", true) + "bhav.csv";
         ok = ok && Step([&] { return m_ctx.steps.CommonToOldLayout(exchange, commonFile, oldFile, d); });
-        Step([&] { if (Exists(commonFile)) Remove(commonFile); return true; });
+        Step([&] {
+            if (Exists(commonFile)) Remove(commonFile);
+            return true;
+        });
         if (nse) {
             Status(kConverting, false);
             if (ok) {
@@ -232,15 +261,21 @@ private:
 };
 }  // namespace
 
-Date CommonLayoutFrom() { return kCommonFrom; }
+Date CommonLayoutFrom() {
+    return kCommonFrom;
+}
 
 const std::vector<DaySource>& DaySources(int exchange) {
     static const std::vector<DaySource> kNone;
     switch (exchange) {
-    case kNSE: return kNseSources;
-    case kBSE: return kBseSources;
-    case kFO: return kFoSources;
-    default: return kNone;
+        case kNSE:
+            return kNseSources;
+        case kBSE:
+            return kBseSources;
+        case kFO:
+            return kFoSources;
+        default:
+            return kNone;
     }
 }
 
@@ -249,17 +284,26 @@ ArchiveSource DaySourceFor(int exchange, Date d, const std::string& dataFolder) 
     for (const auto& s : DaySources(exchange))
         if (s.from <= d) chosen = &s;
     if (!chosen) return {};
-    return {Expand(chosen->address, d), dataFolder + kSep + Expand(chosen->localName, d), chosen->kind,
-            chosen->layout};
+    return {Expand(chosen->address, d), dataFolder + kSep + Expand(chosen->localName, d), chosen->kind, chosen->layout};
 }
 
-ArchiveSource NseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(kNSE, d, dataFolder); }
-ArchiveSource BseArchive(Date d, const std::string& dataFolder) { return DaySourceFor(kBSE, d, dataFolder); }
-ArchiveSource FoArchive(Date d, const std::string& dataFolder) { return DaySourceFor(kFO, d, dataFolder); }
+ArchiveSource NseArchive(Date d, const std::string& dataFolder) {
+    return DaySourceFor(kNSE, d, dataFolder);
+}
+ArchiveSource BseArchive(Date d, const std::string& dataFolder) {
+    return DaySourceFor(kBSE, d, dataFolder);
+}
+ArchiveSource FoArchive(Date d, const std::string& dataFolder) {
+    return DaySourceFor(kFO, d, dataFolder);
+}
 
-std::string OpenInterestAddress(Date d) { return kOiBase + FormatDate(d, "ddmmyyyy") + kOiEnding; }
+std::string OpenInterestAddress(Date d) {
+    return kOiBase + FormatDate(d, "ddmmyyyy") + kOiEnding;
+}
 
-std::string LotFileAddress() { return kLotAddress; }
+std::string LotFileAddress() {
+    return kLotAddress;
+}
 
 std::string FindFileNoCase(const std::string& path) {
     std::error_code ec;
@@ -324,7 +368,8 @@ bool RunDownload(RunContext& ctx) {
         if (ctx.closeWindow) ctx.closeWindow();
         return false;
     }
-    const bool indicesOk = Step([&] { return ctx.steps.DownloadIndices(ctx.controls.FromDate(), ctx.controls.ToDate()); });
+    const bool indicesOk =
+        Step([&] { return ctx.steps.DownloadIndices(ctx.controls.FromDate(), ctx.controls.ToDate()); });
     allOk = allOk && indicesOk;
     // Stop pressed during the index step ends the run there, as at a date's stop test.
     if (gStopRequested) {

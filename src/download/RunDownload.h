@@ -24,8 +24,7 @@ public:
     // The day's file in the exchanges' common layout rewritten into the old layout that exchange's
     // converter reads; false when it is not that day's file of that exchange (unknown header, other
     // trade date, other segment): nothing is written then.
-    virtual bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
-                                   Date d) = 0;
+    virtual bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date d) = 0;
     // FilterData1 for an F&O day file whose contracts already hold units: the common layout carries
     // each contract's lot, so no lot file is read.
     virtual bool FilterFoUnits(const std::string& csv, Date d) = 0;
@@ -40,15 +39,15 @@ struct RunContext {
     IWatchdog& watchdog;
     const IMainControls& controls;
     IRunSteps& steps;
-    std::function<void()> closeWindow;                           // the stop test closes the window
-    std::function<void(const std::string&)> setStopCaption;      // cmdStopDownload's caption
-    std::function<void()> stopClick;                             // cmdStopDownload's Click (automatic mode)
+    std::function<void()> closeWindow;                       // the stop test closes the window
+    std::function<void(const std::string&)> setStopCaption;  // cmdStopDownload's caption
+    std::function<void()> stopClick;                         // cmdStopDownload's Click (automatic mode)
 };
 
 // Texts of the log.
-inline constexpr char kDownloading[] = "....Downloading";   // 15 with nothing after it
-inline constexpr char kExtracted[] = "....Extracted";       // first interim status, 13
-inline constexpr char kConverting[] = "....Convert";        // second interim status, 11
+inline constexpr char kDownloading[] = "....Downloading";  // 15 with nothing after it
+inline constexpr char kExtracted[] = "....Extracted";      // first interim status, 13
+inline constexpr char kConverting[] = "....Convert";       // second interim status, 11
 inline constexpr char kCompleted[] = "....Completed";
 inline constexpr char kError[] = "....Error!";
 inline constexpr char kWeekday[] = ".....Weekday";

@@ -10,8 +10,8 @@
 #include "base/Text.h"
 #include "convert/FileNames.h"
 #include "indices/IndexAddresses.h"
-#include "platform/System.h"
 #include "indices/IndexDownload.h"
+#include "platform/System.h"
 
 namespace ledrovo {
 namespace {
@@ -58,8 +58,8 @@ bool IsWeekend(Date d) {
 }
 
 // The service's quotes of one entry, or nothing when it did not answer with quotes.
-std::optional<std::string> FromService(const RunState& run, IFileTransfer& transfer, IWatchdog& watchdog, const IndexEntry& entry, Date from,
-                                       Date to, const std::string& temp) {
+std::optional<std::string> FromService(const RunState& run, IFileTransfer& transfer, IWatchdog& watchdog,
+                                       const IndexEntry& entry, Date from, Date to, const std::string& temp) {
     const std::string first = IndexAddresses::NseIndexRequest(entry.name, from, to);
     platform::DeleteUrlCacheEntry(first);
     watchdog.Arm();
@@ -131,8 +131,8 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
     return true;
 }
 
-bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
-                        const IndexSelection& indices, const std::string& dataFolder) {
+bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
+                        const IMainControls& controls, const IndexSelection& indices, const std::string& dataFolder) {
     if (!IndexStepWanted(controls)) return true;
     const Date from = controls.FromDate();
     const Date to = controls.ToDate();

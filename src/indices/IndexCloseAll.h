@@ -38,7 +38,7 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
 // for : <alias>" is logged for each entry that got quotes. A service reply without a quote line is no
 // answer. Stop (gStopRequested) ends the step before its next request, closing files included, and
 // the entry under way writes nothing. Returns false when an entry got none or the step was stopped.
-bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
-                        const IndexSelection& indices, const std::string& dataFolder);
+bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
+                        const IMainControls& controls, const IndexSelection& indices, const std::string& dataFolder);
 
 }  // namespace ledrovo

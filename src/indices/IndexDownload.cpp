@@ -11,15 +11,17 @@
 #include "base/Text.h"
 #include "convert/FileNames.h"
 #include "indices/IndexAddresses.h"
-#include "platform/System.h"
 #include "indices/ReadDate.h"
+#include "platform/System.h"
 
 namespace ledrovo {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool ContainsDate(const std::string& line) { return Upper(line).find("DATE") != std::string::npos; }
+bool ContainsDate(const std::string& line) {
+    return Upper(line).find("DATE") != std::string::npos;
+}
 
 // One reply line as an index-file line; empty when its first field is no date.
 std::string IndexLine(const std::string& line, int exchange, const std::string& alias, bool swapDayMonth) {
@@ -97,8 +99,9 @@ void AppendIndexStartLine(IProgressLog& log, Date from, Date to) {
                "\r\n");
 }
 
-bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
-                     const IndexSelection& indices, int exchange, const std::string& dataFolder) {
+bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
+                     const IMainControls& controls, const IndexSelection& indices, int exchange,
+                     const std::string& dataFolder) {
     if (!IndexStepWanted(controls)) return true;
     const Date from = controls.FromDate();
     const Date to = controls.ToDate();

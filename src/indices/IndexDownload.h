@@ -48,7 +48,8 @@ void AppendIndexStartLine(IProgressLog& log, Date from, Date to);
 // Stop (gStopRequested) ends the step before its next request.
 // Returns false when a request failed or a reply could not be converted (which ends the step), or
 // when the step was stopped.
-bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog, const IMainControls& controls,
-                     const IndexSelection& indices, int exchange, const std::string& dataFolder);
+bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
+                     const IMainControls& controls, const IndexSelection& indices, int exchange,
+                     const std::string& dataFolder);
 
 }  // namespace ledrovo

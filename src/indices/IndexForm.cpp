@@ -43,8 +43,7 @@ void IndexForm::SetIndexTick(int item, bool ticked) {
 }
 
 std::string IndexForm::AskAlias(const std::string& indexName) const {
-    const std::string typed =
-        Trim(m_run.Prompts().InputBox("Enter Alias/New Name for indices", "Alias!", indexName));
+    const std::string typed = Trim(m_run.Prompts().InputBox("Enter Alias/New Name for indices", "Alias!", indexName));
     return typed.empty() ? indexName : typed;
 }
 
@@ -60,7 +59,9 @@ void IndexForm::lstIndex_ItemCheck(int item) {
     }
 }
 
-void IndexForm::lstIndex_MouseUp() { m_view->SetListIndex(C::lstAlias, m_view->ListIndex(C::lstIndex)); }
+void IndexForm::lstIndex_MouseUp() {
+    m_view->SetListIndex(C::lstAlias, m_view->ListIndex(C::lstIndex));
+}
 
 void IndexForm::lstAlias_ItemCheck(int item) {
     // An alias's box only mirrors its index's tick.
@@ -88,6 +89,8 @@ void IndexForm::cmdSave_Click() {
     m_view->Hide();
 }
 
-void IndexForm::cmdCancel_Click() { m_view->Hide(); }
+void IndexForm::cmdCancel_Click() {
+    m_view->Hide();
+}
 
 }  // namespace ledrovo

@@ -14,14 +14,28 @@ const WindowSpec& IndexWindowSpec() {
         const FontSpec bold{"Tahoma", 8.25, true};
         using K = ControlKind;
         w.controls = {
-            {"Frame1", K::Frame, -1, "", {}, {}, {60, 45, 4500, 2970}},
-            {"lblIndex", K::Label, IndexCtl::Frame1, "NSE Index", {}, {}, {120, 120, 2055, 255}, bold},
-            {"lblAlias", K::Label, IndexCtl::Frame1, "Alias / New Name", {}, {}, {2325, 120, 2055, 255}, bold},
-            {"lstIndex", K::CheckList, IndexCtl::Frame1, "", {}, {}, {120, 405, 2055, 2130}},
-            {"lstAlias", K::CheckList, IndexCtl::Frame1, "", {}, {}, {2325, 405, 2055, 2130}},
-            {"chkAll", K::CheckBox, IndexCtl::Frame1, "Select All", {}, {}, {120, 2610, 1695, 255}},
-            {"cmdSave", K::Button, -1, "&Save", {}, {}, {1110, 3105, 1155, 405}},
-            {"cmdCancel", K::Button, -1, "&Cancel", {}, {}, {2355, 3105, 1155, 405}},
+            {.name = "Frame1", .kind = K::Frame, .place = {60, 45, 4500, 2970}},
+            {.name = "lblIndex",
+             .kind = K::Label,
+             .parent = IndexCtl::Frame1,
+             .caption = "NSE Index",
+             .place = {120, 120, 2055, 255},
+             .font = bold},
+            {.name = "lblAlias",
+             .kind = K::Label,
+             .parent = IndexCtl::Frame1,
+             .caption = "Alias / New Name",
+             .place = {2325, 120, 2055, 255},
+             .font = bold},
+            {.name = "lstIndex", .kind = K::CheckList, .parent = IndexCtl::Frame1, .place = {120, 405, 2055, 2130}},
+            {.name = "lstAlias", .kind = K::CheckList, .parent = IndexCtl::Frame1, .place = {2325, 405, 2055, 2130}},
+            {.name = "chkAll",
+             .kind = K::CheckBox,
+             .parent = IndexCtl::Frame1,
+             .caption = "Select All",
+             .place = {120, 2610, 1695, 255}},
+            {.name = "cmdSave", .kind = K::Button, .caption = "&Save", .place = {1110, 3105, 1155, 405}},
+            {.name = "cmdCancel", .kind = K::Button, .caption = "&Cancel", .place = {2355, 3105, 1155, 405}},
         };
         return w;
     }();

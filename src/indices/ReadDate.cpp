@@ -9,7 +9,9 @@ namespace ledrovo {
 namespace {
 
 // 1..12 for an English month name, full or its first three letters; 0 otherwise.
-int MonthNumber(const std::string& token) { return MonthFromName(token).value_or(0); }
+int MonthNumber(const std::string& token) {
+    return MonthFromName(token).value_or(0);
+}
 
 // Digits of a year: four as written, one or two through the 1930-2029 window.
 std::optional<int> YearOf(const std::string& token) {

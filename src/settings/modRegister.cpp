@@ -12,14 +12,17 @@ long QueryValueData(platform::ISettingsBackend& backend, const std::string& name
     const long rc = backend.Query(name, v);
     if (rc != 0) return rc;
     switch (v.type) {
-    case StoredValue::Type::Text: {
-        // A stored terminating zero and anything behind it are dropped.
-        const auto zero = v.text.find('\0');
-        out = zero == std::string::npos ? v.text : v.text.substr(0, zero);
-        return 0;
-    }
-    case StoredValue::Type::Number: out = std::to_string(v.number); return 0;
-    case StoredValue::Type::Other: return -1;
+        case StoredValue::Type::Text: {
+            // A stored terminating zero and anything behind it are dropped.
+            const auto zero = v.text.find('\0');
+            out = zero == std::string::npos ? v.text : v.text.substr(0, zero);
+            return 0;
+        }
+        case StoredValue::Type::Number:
+            out = std::to_string(v.number);
+            return 0;
+        case StoredValue::Type::Other:
+            return -1;
     }
     return -1;
 }

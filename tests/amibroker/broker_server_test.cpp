@@ -125,7 +125,8 @@ struct ServerFixture : testing::Test {
         testsupport::WriteFile(
             dir / "one.txt", "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
         ASSERT_EQ(o.Invoke("loaddatabase", {db}), true);
-        const auto r = o.Invoke("import", {0, (dir / "one.txt").string(), amibroker::DailyDefinitionFile(run.ProgramFolder(), ledrovo::kNSE)});
+        const auto r = o.Invoke("import", {0, (dir / "one.txt").string(),
+                                           amibroker::DailyDefinitionFile(run.ProgramFolder(), ledrovo::kNSE)});
         ASSERT_EQ(r, 0);
     }
 };

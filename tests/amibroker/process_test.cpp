@@ -1,8 +1,9 @@
 // Instance control by difference, over a process table of plain entries.
+#include "amibroker/Process.h"
+
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
-#include "amibroker/Process.h"
 #include "support/TestRun.h"
 
 namespace {

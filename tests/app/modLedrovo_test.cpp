@@ -1,9 +1,10 @@
+#include "app/modLedrovo.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/modLedrovo.h"
 #include "base/Dates.h"
 #include "base/MainControls.h"
 #include "settings/modRegister.h"
@@ -30,21 +31,18 @@ TEST_P(CommandLineTest, Decodes) {
     EXPECT_EQ(cl.downloadOnly, c.downloadOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, CommandLineTest,
-    ::testing::Values(
-        CommandCase{"", false, 0, 0, false},
-        CommandCase{"auto bse indicesonly downloadonly", true, 1, 1, true},
-        CommandCase{"AUTO F&O EODONLY", true, 2, 2, false},
-        CommandCase{"AUTO", true, 0, 0, false},
-        CommandCase{"AUTO NSE", true, 0, 0, false},
-        CommandCase{"AUTO NSE EODONLY", true, 0, 2, false},
-        CommandCase{"AUTO  NSE EODONLY", true, 0, 0, false},  // two blanks: an empty token
-        CommandCase{"AUTO NSE EXPORTONLY DOWNLOADONLY", true, 0, 10, true},
-        CommandCase{"AUTO MCX EODONLY", true, 0, 2, false},
-        CommandCase{"NSE AUTO", false, 0, 0, false},
-        CommandCase{" AUTO NSE", false, 0, 0, false},  // empty first token
-        CommandCase{"AUTO BSE EODONLY DOWNLOADONLY extra", true, 1, 2, true},
-        CommandCase{"AUTO\tNSE", false, 0, 0, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, CommandLineTest,
+    ::testing::Values(CommandCase{"", false, 0, 0, false},
+                      CommandCase{"auto bse indicesonly downloadonly", true, 1, 1, true},
+                      CommandCase{"AUTO F&O EODONLY", true, 2, 2, false}, CommandCase{"AUTO", true, 0, 0, false},
+                      CommandCase{"AUTO NSE", true, 0, 0, false}, CommandCase{"AUTO NSE EODONLY", true, 0, 2, false},
+                      CommandCase{"AUTO  NSE EODONLY", true, 0, 0, false},  // two blanks: an empty token
+                      CommandCase{"AUTO NSE EXPORTONLY DOWNLOADONLY", true, 0, 10, true},
+                      CommandCase{"AUTO MCX EODONLY", true, 0, 2, false}, CommandCase{"NSE AUTO", false, 0, 0, false},
+                      CommandCase{" AUTO NSE", false, 0, 0, false},  // empty first token
+                      CommandCase{"AUTO BSE EODONLY DOWNLOADONLY extra", true, 1, 2, true},
+                      CommandCase{"AUTO\tNSE", false, 0, 0, false}),
     [](const auto& info) { return ledrovo::test::CaseName(info.param.args, info.index); });  // only the blank separates
 
 namespace {
@@ -145,17 +143,17 @@ TEST_P(StoredNumbersTest, OutsideTheirRangeCountAsAbsent) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HandEdited, StoredNumbersTest,
-    ::testing::Values(
-        StoredNumbersCase{"InRange", "2", "1", "1", 2, 1, 1},
-        StoredNumbersCase{"NcdexIsAnExchange", "4", "0", "0", 4, 0, 0},
-        StoredNumbersCase{"ExchangeTooHigh", "7", "1", "1", 50, 1, 1},
-        StoredNumbersCase{"ExchangeNegative", "-1", "1", "1", 50, 1, 1},
-        StoredNumbersCase{"ExchangeBeyondAnyInteger", "99999999999", "0", "0", 50, 0, 0},
-        StoredNumbersCase{"ExchangeNoNumber", "bse", "", "1", 50, 0, 1},
-        StoredNumbersCase{"BoxesOutsideZeroOrOne", "1", "7", "2", 1, 0, 0},
-        StoredNumbersCase{"BoxesNegative", "1", "-1", "-1", 1, 0, 0},
-        StoredNumbersCase{"BoxesBeyondAnyInteger", "0", "99999999999", "99999999999", 0, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    HandEdited, StoredNumbersTest,
+    ::testing::Values(StoredNumbersCase{"InRange", "2", "1", "1", 2, 1, 1},
+                      StoredNumbersCase{"NcdexIsAnExchange", "4", "0", "0", 4, 0, 0},
+                      StoredNumbersCase{"ExchangeTooHigh", "7", "1", "1", 50, 1, 1},
+                      StoredNumbersCase{"ExchangeNegative", "-1", "1", "1", 50, 1, 1},
+                      StoredNumbersCase{"ExchangeBeyondAnyInteger", "99999999999", "0", "0", 50, 0, 0},
+                      StoredNumbersCase{"ExchangeNoNumber", "bse", "", "1", 50, 0, 1},
+                      StoredNumbersCase{"BoxesOutsideZeroOrOne", "1", "7", "2", 1, 0, 0},
+                      StoredNumbersCase{"BoxesNegative", "1", "-1", "-1", 1, 0, 0},
+                      StoredNumbersCase{"BoxesBeyondAnyInteger", "0", "99999999999", "99999999999", 0, 0, 0}),
     ledrovo::test::ByName());
 
 TEST_F(StartTest, FolderThatCannotBeCreatedIsNamedAndStartGoesOn) {
@@ -185,17 +183,20 @@ TEST_P(CheckWeekdayTest, Answers) {
 }
 
 using ledrovo::MakeDate;
-INSTANTIATE_TEST_SUITE_P(Ranges, CheckWeekdayTest,
-    ::testing::Values(
-        WeekdayCase{MakeDate(2011, 3, 5), MakeDate(2011, 3, 6), false, "Weekday"},  // Sat..Sun
-        WeekdayCase{MakeDate(2011, 3, 5), MakeDate(2011, 3, 6), true, "OK"},
-        WeekdayCase{MakeDate(2011, 3, 4), MakeDate(2011, 3, 6), false, "OK"},       // Fri..Sun
-        WeekdayCase{MakeDate(2011, 3, 7), MakeDate(2011, 3, 7), false, "OK"},       // one Monday
-        WeekdayCase{MakeDate(2011, 3, 8), MakeDate(2011, 3, 7), true, "Weekday"},   // ends before it starts
-        WeekdayCase{MakeDate(2011, 3, 6), MakeDate(2011, 3, 6), false, "Weekday"}),
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, CheckWeekdayTest,
+    ::testing::Values(WeekdayCase{MakeDate(2011, 3, 5), MakeDate(2011, 3, 6), false, "Weekday"},  // Sat..Sun
+                      WeekdayCase{MakeDate(2011, 3, 5), MakeDate(2011, 3, 6), true, "OK"},
+                      WeekdayCase{MakeDate(2011, 3, 4), MakeDate(2011, 3, 6), false, "OK"},  // Fri..Sun
+                      WeekdayCase{MakeDate(2011, 3, 7), MakeDate(2011, 3, 7), false, "OK"},  // one Monday
+                      WeekdayCase{MakeDate(2011, 3, 8), MakeDate(2011, 3, 7), true,
+                                  "Weekday"},  // ends before it starts
+                      WeekdayCase{MakeDate(2011, 3, 6), MakeDate(2011, 3, 6), false, "Weekday"}),
     [](const auto& info) {
         const auto& c = info.param;
-        return ledrovo::test::CaseName(ledrovo::FormatDate(c.from, "dd-mm") + "_" + ledrovo::FormatDate(c.to, "dd-mm") + (c.allow ? "_allow" : ""), info.index);
+        return ledrovo::test::CaseName(
+            ledrovo::FormatDate(c.from, "dd-mm") + "_" + ledrovo::FormatDate(c.to, "dd-mm") + (c.allow ? "_allow" : ""),
+            info.index);
     });
 
 TEST(Dates, PatternsAndWeekdays) {

@@ -42,18 +42,18 @@ TEST(BseConvert, CodeLimitSymbolChoicePaddingHeadersAndEmptyLine) {
         std::ostringstream import, metastock;
         const auto r = FilterBseStream(day, kDate, import, &metastock, options);
         ASSERT_TRUE(r) << r.error;
-        EXPECT_EQ(import.str(),
-                  "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
-                      names("500010", "ABC LTD     ") + ",08-Jul-2019,10,11,9,10.5,950\r\n" +
-                      names("599999", "LAST EQ     ") + ",08-Jul-2019,1.00,1.00,1.00,1.00,7\r\n"
-                      "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
-                      names("500020", "XYZ (I)     ") + ",08-Jul-2019,5.00,6.00,4.00,5.50,100\r\n");
-        EXPECT_EQ(metastock.str(),
-                  "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n" +
-                      names("500010", "ABC LTD     ") + ",D,20190708,10,11,9,10.5,950\r\n" +
-                      names("599999", "LAST EQ     ") + ",D,20190708,1.00,1.00,1.00,1.00,7\r\n"
-                      "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n" +
-                      names("500020", "XYZ (I)     ") + ",D,20190708,5.00,6.00,4.00,5.50,100\r\n");
+        EXPECT_EQ(import.str(), "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
+                                    names("500010", "ABC LTD     ") + ",08-Jul-2019,10,11,9,10.5,950\r\n" +
+                                    names("599999", "LAST EQ     ") +
+                                    ",08-Jul-2019,1.00,1.00,1.00,1.00,7\r\n"
+                                    "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
+                                    names("500020", "XYZ (I)     ") + ",08-Jul-2019,5.00,6.00,4.00,5.50,100\r\n");
+        EXPECT_EQ(metastock.str(), "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n" +
+                                       names("500010", "ABC LTD     ") + ",D,20190708,10,11,9,10.5,950\r\n" +
+                                       names("599999", "LAST EQ     ") +
+                                       ",D,20190708,1.00,1.00,1.00,1.00,7\r\n"
+                                       "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>\r\n" +
+                                       names("500020", "XYZ (I)     ") + ",D,20190708,5.00,6.00,4.00,5.50,100\r\n");
     }
 }
 

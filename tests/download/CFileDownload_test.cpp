@@ -10,8 +10,8 @@
 #include "download/LoopbackServer.h"
 #include "download/Mirror.h"
 #include "download/ProgressText.h"
-#include "support/TempDir.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using ledrovo::CFileDownload;
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MirrorAddressTest,
                                                       "http://127.0.0.1:8080/host.in/a"},
                                            MirrorCase{"https://host.in/a", "", "https://host.in/a"},
                                            MirrorCase{"no scheme here", "http://m", "no scheme here"}),
-    [](const auto& info) { return ledrovo::test::CaseName(info.param.url, info.index); });
+                         [](const auto& info) { return ledrovo::test::CaseName(info.param.url, info.index); });
 
 // The ">" bar: whole percentage, halved, halves to even, not clamped.
 struct BarCase {
@@ -216,9 +216,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressBarTest,
                                            BarCase{2, 3, 33},        // 66 % -> 33
                                            BarCase{1999, 2000, 50},  // 99.95 % is 99 -> 49.5 -> 50
                                            BarCase{150, 100, 75}, BarCase{300000, 300000, 50}),
-    [](const auto& info) {
-        return ledrovo::test::CaseName(std::to_string(info.param.progress) + "_of_" + std::to_string(info.param.max), info.index);
-    });
+                         [](const auto& info) {
+                             return ledrovo::test::CaseName(
+                                 std::to_string(info.param.progress) + "_of_" + std::to_string(info.param.max),
+                                 info.index);
+                         });
 
 // Final lines of the log, as automatic mode echoes them: a line is final once the next has begun.
 struct LinesCase {
@@ -240,10 +242,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FinalLinesTest,
                                            LinesCase{"a\r\nb....Completed\r\n", 0, false, {"a"}, 3},
                                            LinesCase{"a\r\nb\r\nc", 3, false, {"b"}, 6},
                                            LinesCase{"a\r\nb\r\nc", 6, true, {"c"}, 7},
-                                           LinesCase{"a\r\n", 0, true, {"a"}, 3},
-                                           LinesCase{"a\r\n", 9, true, {}, 3}),
-    [](const auto& info) {
-        return ledrovo::test::CaseName(std::string(info.param.log) + (info.param.all ? "_all" : ""), info.index);
-    });
+                                           LinesCase{"a\r\n", 0, true, {"a"}, 3}, LinesCase{"a\r\n", 9, true, {}, 3}),
+                         [](const auto& info) {
+                             return ledrovo::test::CaseName(
+                                 std::string(info.param.log) + (info.param.all ? "_all" : ""), info.index);
+                         });
 
 }  // namespace

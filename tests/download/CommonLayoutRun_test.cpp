@@ -157,13 +157,13 @@ TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
     server.Serve(DaySourceFor(kBSE, d, "").address, kHeader +
-                                                                    Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.",
-                                                                        "7200.00,7300.00,7150.00,7250.50,7250.00,"
-                                                                        "7190.00,,7250.50,,,14648,106000000.00,1257,"
-                                                                        "F1,1,,,,,") +
-                                                                    Row(head + "600010,INE000A01010,,F,,,,,SOME BOND",
-                                                                        "100.00,100.00,100.00,100.00,100.00,100.00,"
-                                                                        ",100.00,,,5,500.00,1,F1,1,,,,,"));
+                                                        Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.",
+                                                            "7200.00,7300.00,7150.00,7250.50,7250.00,"
+                                                            "7190.00,,7250.50,,,14648,106000000.00,1257,"
+                                                            "F1,1,,,,,") +
+                                                        Row(head + "600010,INE000A01010,,F,,,,,SOME BOND",
+                                                            "100.00,100.00,100.00,100.00,100.00,100.00,"
+                                                            ",100.00,,,5,500.00,1,F1,1,,,,,"));
     EXPECT_TRUE(Run(kBSE, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
     EXPECT_EQ(Lines(Folder(1) + "/20240708.txt"),
@@ -236,10 +236,8 @@ const std::string kOtherDay =
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonLayoutBadReply,
     ::testing::Values(BadReply{"nseHtml", kNSE, kHtml}, BadReply{"nseEmpty", kNSE, ""},
-                      BadReply{"nseOtherTradeDate", kNSE,
-                               Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)},
-                      BadReply{"bseHtml", kBSE, kHtml}, BadReply{"bseEmpty", kBSE, ""},
-                      BadReply{"foEmpty", kFO, ""},
+                      BadReply{"nseOtherTradeDate", kNSE, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)},
+                      BadReply{"bseHtml", kBSE, kHtml}, BadReply{"bseEmpty", kBSE, ""}, BadReply{"foEmpty", kFO, ""},
                       BadReply{"foNseEquityFile", kFO,
                                Zip("BhavCopy_NSE_FO_0_0_0_20240709_F_0000.csv",
                                    std::string(kCommonHeader) + "\n" +

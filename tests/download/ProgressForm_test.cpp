@@ -160,7 +160,7 @@ TEST_F(ProgressFormTest, RunStartsOnceOnShowAndEndsWithExit) {
         ++runs;
         EXPECT_TRUE(p.IsRunning());
         EXPECT_EQ(view->Text(C::cmdStopDownload), "Stop Download");
-        p.Unload();  // the run's own close: not a Stop
+        p.Unload();                   // the run's own close: not a Stop
         EXPECT_TRUE(view->IsOpen());  // closed as the run returns
     });
     form->Show();

@@ -164,7 +164,8 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
     Write("S&P CNX NIFTY", "NIFTY");
     const std::string csv = ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv");
-    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip",
+                 ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
     // Monday's archive: the real rows under Monday's date.
     server.Serve(kNseDir + "2016/JAN/cm04JAN2016bhav.csv.zip",
                  testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
@@ -173,9 +174,11 @@ TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
     server.Serve("/www.nseindia.com/indices/history/S&P%20CNX%20NIFTY01-01-2016-04-01-2016.csv",
                  "Date,Open,High,Low,Close,Shares Traded\r\n01-Jan-2016,7938.45,7972.8,7909.8,7963.2,134599000\r\n");
     Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
-    EXPECT_EQ(Download(), "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
-                          "04-01-2016....Completed\nDownloading INDICES Data from 01-01-16 to 04-01-16\n"
-                          "Completed Downloading for : NIFTY\n" + kClosing);
+    EXPECT_EQ(Download(),
+              "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
+              "04-01-2016....Completed\nDownloading INDICES Data from 01-01-16 to 04-01-16\n"
+              "Completed Downloading for : NIFTY\n" +
+                  kClosing);
     // Rows read off the real file by hand: 20MICRONS and 3IINFOTECH of 1 January 2016.
     const std::string friday = ReadFile(Folder(0) + "/20160101.txt");
     EXPECT_NE(friday.find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"), std::string::npos);
@@ -206,9 +209,9 @@ TEST_F(DownloadRunWindow, BseDateWithSwapBseCodeBothWays) {
 
 TEST_F(DownloadRunWindow, FoDateFetchesTheLotFileOnlyWhenAskedOrMissing) {
     const std::string archive = kFoDir + "2020/MAR/fo23MAR2020bhav.csv.zip";
-    server.Serve(archive, testsupport::ZipBytes({{"fo23MAR2020bhav.csv",
-                                                  ReadFile(std::string(LEDROVO_SOURCE_DIR) +
-                                                           "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
+    server.Serve(archive,
+                 testsupport::ZipBytes({{"fo23MAR2020bhav.csv", ReadFile(std::string(LEDROVO_SOURCE_DIR) +
+                                                                         "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
     server.Serve(kLots, ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv"));
     for (bool contract : {false, false, true}) {
         const size_t before = server.Targets().size();
@@ -285,8 +288,10 @@ TEST_F(DownloadRunWindow, NseDeliveryReplyThatIsAPageIsNoOpenInterest) {
     server.Serve(kMto + "04012016.DAT", Delivery("04012016", "20MICRONS,EQ,73518,41000,55.77"));
     Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
     View().SetListIndex(C::cboDownloadOption, kEodOnly);
-    EXPECT_EQ(Download(), "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
-                          "04-01-2016....Completed\n" + kClosing);
+    EXPECT_EQ(Download(),
+              "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
+              "04-01-2016....Completed\n" +
+                  kClosing);
     EXPECT_NE(ReadFile(Folder(0) + "/20160101.txt").find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
               std::string::npos);
     EXPECT_NE(ReadFile(Folder(0) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,36.3,34.6,35.2,73518,41000\r\n"),
@@ -311,9 +316,9 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
     form->SetCheck(C::chkContract, true);
     EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
     EXPECT_TRUE(ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
-    EXPECT_NE(ReadFile(Folder(2) + "/20200323.txt")
-                  .find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(Folder(2) + "/20200323.txt").find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
+        std::string::npos);
     EXPECT_EQ(FolderFiles(2), (std::vector<std::string>{"20200323.txt", "mktlots.csv"}));
     const auto targets = server.Targets();
     EXPECT_EQ(std::count(targets.begin(), targets.end(), kLots), 2);

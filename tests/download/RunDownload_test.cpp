@@ -41,7 +41,8 @@ struct FakeSteps : IRunSteps {
     bool Extract(const std::string& archive, const std::string& folder) override {
         calls.push_back("extract " + fs::path(archive).filename().string());
         if (!extractOk || !fs::exists(archive)) return false;
-        for (const auto& m : members[fs::path(archive).filename().string()]) testsupport::WriteFile(fs::path(folder) / m, "data");
+        for (const auto& m : members[fs::path(archive).filename().string()])
+            testsupport::WriteFile(fs::path(folder) / m, "data");
         return true;
     }
     bool FilterData(const std::string& dayFile, Date, bool oiFlag) override {
@@ -87,8 +88,15 @@ protected:
         controls.to = MakeDate(2011, 3, 7);    // Monday
     }
     bool Run() {
-        RunContext ctx{t.run, transfer, log, watchdog, controls, steps, [this] { ++closed; },
-                       [this](const std::string& c) { caption = c; }, [this] { ++stopClicks; }};
+        RunContext ctx{t.run,
+                       transfer,
+                       log,
+                       watchdog,
+                       controls,
+                       steps,
+                       [this] { ++closed; },
+                       [this](const std::string& c) { caption = c; },
+                       [this] { ++stopClicks; }};
         return RunDownload(ctx);
     }
     std::string Folder(int ex) const { return t.run.gDataFolder[static_cast<size_t>(ex)]; }
@@ -121,8 +129,10 @@ constexpr char kPage[] =
 const std::string kOi07 = "https://nsearchives.nseindia.com/archives/equities/mto/MTO_07032011.DAT";
 const std::string kLotAddress = "https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
 
-const std::string kNse04 = "https://nsearchives.nseindia.com/content/historical/EQUITIES/2011/MAR/cm04MAR2011bhav.csv.zip";
-const std::string kNse07 = "https://nsearchives.nseindia.com/content/historical/EQUITIES/2011/MAR/cm07MAR2011bhav.csv.zip";
+const std::string kNse04 =
+    "https://nsearchives.nseindia.com/content/historical/EQUITIES/2011/MAR/cm04MAR2011bhav.csv.zip";
+const std::string kNse07 =
+    "https://nsearchives.nseindia.com/content/historical/EQUITIES/2011/MAR/cm07MAR2011bhav.csv.zip";
 }  // namespace
 
 TEST_F(RunDownloadTest, NseFridayToMonday) {
@@ -135,9 +145,9 @@ TEST_F(RunDownloadTest, NseFridayToMonday) {
     EXPECT_EQ(log.Text(),
               "04-03-2011....Completed\r\n05-03-2011.....Weekday\r\n06-03-2011.....Weekday\r\n"
               "07-03-2011....Completed\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
-    EXPECT_EQ(steps.calls, (std::vector<std::string>{"extract cm04MAR2011bhav.csv.zip", "nse 20110304.csv nooi",
-                                                     "extract cm07MAR2011bhav.csv.zip", "nse 20110307.csv oi",
-                                                     "indices"}));
+    EXPECT_EQ(steps.calls,
+              (std::vector<std::string>{"extract cm04MAR2011bhav.csv.zip", "nse 20110304.csv nooi",
+                                        "extract cm07MAR2011bhav.csv.zip", "nse 20110307.csv oi", "indices"}));
     EXPECT_EQ(transfer.requests[1], "https://nsearchives.nseindia.com/archives/equities/mto/MTO_04032011.DAT");
     EXPECT_TRUE(fs::exists(Folder(0) + "/20110307OI.csv"));
     EXPECT_FALSE(fs::exists(Folder(0) + "/cm07MAR2011bhav.csv.zip"));  // archive and CSV removed
@@ -195,17 +205,18 @@ TEST_P(RunDownloadFailures, DateLineTellsTheOutcome) {
 constexpr char kWithOi[] = "nse 20110307.csv oi";
 constexpr char kNoOi[] = "nse 20110307.csv nooi";
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunDownloadFailures,
-    ::testing::Values(
-        FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
-        FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
-        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
-        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
-        FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
-        FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
-        FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
-        FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", kNoOi, true},
-        FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", kNoOi, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunDownloadFailures,
+    ::testing::Values(FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
+                      FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
+                      FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
+                      FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
+                      FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
+                      FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
+                      FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
+                      FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", kNoOi, true},
+                      FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", kNoOi,
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
@@ -378,10 +389,9 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_08072024.DAT"] = kDelivery;
     steps.members["BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"};
     EXPECT_TRUE(Run());
-    EXPECT_EQ(steps.calls,
-              (std::vector<std::string>{"extract BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
-                                        "common 0 BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv 20240708.csv",
-                                        "nse 20240708.csv oi", "indices"}));
+    EXPECT_EQ(steps.calls, (std::vector<std::string>{"extract BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
+                                                     "common 0 BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv 20240708.csv",
+                                                     "nse 20240708.csv oi", "indices"}));
     EXPECT_EQ(log.Text().substr(0, 25), "08-07-2024....Completed\r\n");
     EXPECT_FALSE(fs::exists(Folder(0) + "/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"));
 
@@ -399,7 +409,8 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     steps.commonOk = true;
     steps.calls.clear();
     transfer.requests.clear();
-    transfer.served["https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"] = "zip";
+    transfer.served["https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"] =
+        "zip";
     steps.members["BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv"};
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests.size(), 1u);

@@ -189,16 +189,16 @@ TEST_P(NseIndexServiceWithoutQuotes, FallsBackOnTheClosingFiles) {
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 01-09-26 to 01-09-26\r\nCompleted Downloading for : NIFTY\r\n");
-    EXPECT_EQ(ReadFile(dir / "index.csv"), "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
-                                           "NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
+    EXPECT_EQ(ReadFile(dir / "index.csv"),
+              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n"
+              "NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
     EXPECT_EQ(server.Targets().size(), 3u);
     EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, NseIndexServiceWithoutQuotes,
-    ::testing::Values(EmptyAnswer{"empty", ""},
-                      EmptyAnswer{"emptyFirstLine", "\r\n01-Sep-2026,1,2,3,4,5\r\n"},
+    ::testing::Values(EmptyAnswer{"empty", ""}, EmptyAnswer{"emptyFirstLine", "\r\n01-Sep-2026,1,2,3,4,5\r\n"},
                       EmptyAnswer{"headerOnly", "Date,Open,High,Low,Close,Shares Traded\r\n"},
                       EmptyAnswer{"noLineWithADate", "Index,Open,High,Low,Close\r\nNifty 50,1,2,3,4,5\r\n"}),
     ledrovo::test::ByName());

@@ -7,8 +7,8 @@
 #include "indices/IndexDownload.h"
 #include "indices/IndexList.h"
 #include "indices/ReadDate.h"
-#include "support/TempDir.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;

@@ -84,7 +84,10 @@ TEST(Settings, QueryValueDataByType) {
     struct Fake : platform::ISettingsBackend {
         StoredValue v;
         long rc = 0;
-        long Query(const std::string&, StoredValue& out) override { out = v; return rc; }
+        long Query(const std::string&, StoredValue& out) override {
+            out = v;
+            return rc;
+        }
         bool Set(const std::string&, const std::string&) override { return true; }
     } fake;
     std::string out = "stale";

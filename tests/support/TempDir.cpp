@@ -5,7 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-
 namespace testsupport {
 
 TempDir::TempDir() {

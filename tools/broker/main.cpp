@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Broker.h"
-#include "platform/posix/BrokerFolder.h"
 #include "base/Numbers.h"
+#include "platform/posix/BrokerFolder.h"
 
 namespace {
 

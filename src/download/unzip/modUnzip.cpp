@@ -182,8 +182,12 @@ private:
 
     void File(struct archive_entry* entry, const fs::path& target, const std::string& member) {
         switch (WriteMember(m_a, target)) {
-            case WriteStatus::Ok: ++m_r.written; break;
-            case WriteStatus::WriteFailed: Note(m_r, Outcome::WriteFailed, "cannot write " + target.string()); break;
+            case WriteStatus::Ok:
+                ++m_r.written;
+                break;
+            case WriteStatus::WriteFailed:
+                Note(m_r, Outcome::WriteFailed, "cannot write " + target.string());
+                break;
             case WriteStatus::ReadFailed:
                 if (archive_entry_is_data_encrypted(entry))
                     Note(m_r, Outcome::NoPassword, "no password for " + member);

@@ -1,5 +1,7 @@
 // Activation on this platform: the stand-in charting server behind a Unix socket in the per-user
 // runtime folder, started from the program folder when none answers.
+#include "platform/Automation.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/Automation.h"
 #include "platform/posix/BrokerFolder.h"
 
 namespace platform {

@@ -1,5 +1,7 @@
 // Process services of this platform: the /proc listing and signals through a process file
 // descriptor, so the process checked is the process ended even if its id is reused meanwhile.
+#include "platform/ProcessTable.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,7 +18,6 @@
 #include <thread>
 
 #include "platform/posix/BrokerFolder.h"
-#include "platform/ProcessTable.h"
 
 namespace platform {
 namespace {
@@ -57,7 +58,9 @@ std::string Normal(const std::string& path) {
 }
 
 // The kernel's name of a server process: the executable's name, cut to 15 characters.
-bool IsServerName(const std::string& name) { return name.rfind(kServerExecutable, 0) == 0; }
+bool IsServerName(const std::string& name) {
+    return name.rfind(kServerExecutable, 0) == 0;
+}
 
 // The runtime folder a server process serves: its --dir argument, or the default folder.
 bool ServesOurFolder(std::int32_t pid) {
@@ -134,8 +137,12 @@ public:
 };
 }  // namespace
 
-const char* BrokerExecutable() { return kServerExecutable; }
+const char* BrokerExecutable() {
+    return kServerExecutable;
+}
 
-std::unique_ptr<IProcessTable> SystemProcessTable() { return std::make_unique<ProcTable>(); }
+std::unique_ptr<IProcessTable> SystemProcessTable() {
+    return std::make_unique<ProcTable>();
+}
 
 }  // namespace platform

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // Names are matched as registry value names are: without regard to letter case.
-bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool SameName(const std::string& a, const std::string& b) {
+    return ::strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 struct Line {
     std::string name;  // empty for lines that hold no value (kept as they are)
@@ -134,9 +136,12 @@ fs::path SettingsFile::DefaultPath() {
 long SettingsFile::Query(const std::string& name, StoredValue& out) {
     std::vector<Line> lines;
     switch (Load(m_file, lines)) {
-    case LoadResult::Missing: return 2;
-    case LoadResult::Unreadable: return 5;
-    case LoadResult::Ok: break;
+        case LoadResult::Missing:
+            return 2;
+        case LoadResult::Unreadable:
+            return 5;
+        case LoadResult::Ok:
+            break;
     }
     for (const auto& l : lines) {
         if (!l.name.empty() && SameName(l.name, name)) {
@@ -194,6 +199,8 @@ bool SettingsFile::Set(const std::string& name, const std::string& text) {
     return true;
 }
 
-std::unique_ptr<ISettingsBackend> UserSettings() { return std::make_unique<SettingsFile>(SettingsFile::DefaultPath()); }
+std::unique_ptr<ISettingsBackend> UserSettings() {
+    return std::make_unique<SettingsFile>(SettingsFile::DefaultPath());
+}
 
 }  // namespace platform

@@ -26,8 +26,12 @@ bool ReplaceFile(const fs::path& from, const fs::path& to, std::error_code& ec) 
     return !ec;
 }
 
-std::FILE* CreateNewFile(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
+std::FILE* CreateNewFile(const fs::path& path) {
+    return std::fopen(path.c_str(), "wbx");
+}
 
-bool IsReservedName(std::string_view) { return false; }
+bool IsReservedName(std::string_view) {
+    return false;
+}
 
 }  // namespace platform

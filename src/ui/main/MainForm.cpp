@@ -4,8 +4,8 @@
 #include "amibroker/Export.h"
 #include "amibroker/Process.h"
 #include "base/Exchanges.h"
-#include "base/Prompts.h"
 #include "base/Numbers.h"
+#include "base/Prompts.h"
 #include "download/ExchangeRunSteps.h"
 #include "download/RunDownload.h"
 #include "settings/modRegister.h"
@@ -42,9 +42,9 @@ void MainForm::Form_Load() {
 void MainForm::LoadSteps() {
     // 1. The very first start asks for the default exchange.
     if (m_run.gExchange == kNoExchangeChosen) {
-        const Answer a = m_run.Prompts().MsgBox(
-            "Default Data source is NSE\r\nDo you want to set BSE as default data source?", Buttons::YesNo,
-            Icon::Question, "Setting : Default data source", 1);
+        const Answer a =
+            m_run.Prompts().MsgBox("Default Data source is NSE\r\nDo you want to set BSE as default data source?",
+                                   Buttons::YesNo, Icon::Question, "Setting : Default data source", 1);
         modRegister::WriteSettingValue(m_run, "DefaultExchange", a == Answer::Yes ? "1" : "0");
         m_run.gExchange = a == Answer::Yes ? kBSE : kNSE;
     }
@@ -109,16 +109,21 @@ void MainForm::cboSource_Click() {
     m_view->SetEnabled(C::cboDownloadOption, true);
     m_view->SetEnabled(C::cmdIndex, true);
     switch (index) {
-    case kNSE: m_view->SetVisible(C::cboFilter, true); break;
-    case kFO:
-        m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
-        m_view->SetEnabled(C::cboDownloadOption, false);
-        m_view->SetVisible(C::chkOptionData, true);
-        m_view->SetVisible(C::chkContract, true);
-        m_view->SetEnabled(C::cmdIndex, false);
-        break;
-    case kBSE: m_view->SetVisible(C::chkScriptName, true); break;
-    default: break;
+        case kNSE:
+            m_view->SetVisible(C::cboFilter, true);
+            break;
+        case kFO:
+            m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
+            m_view->SetEnabled(C::cboDownloadOption, false);
+            m_view->SetVisible(C::chkOptionData, true);
+            m_view->SetVisible(C::chkContract, true);
+            m_view->SetEnabled(C::cmdIndex, false);
+            break;
+        case kBSE:
+            m_view->SetVisible(C::chkScriptName, true);
+            break;
+        default:
+            break;
     }
     m_view->SetText(C::lblDatabaseName, m_run.gDatabasePath[static_cast<size_t>(index)]);
     // The indices dialog lists the new exchange's indices, as stored.
@@ -126,7 +131,9 @@ void MainForm::cboSource_Click() {
     IndexOptions();
 }
 
-void MainForm::cboSource_GotFocus() { m_sourceTag = std::to_string(m_run.gExchange); }
+void MainForm::cboSource_GotFocus() {
+    m_sourceTag = std::to_string(m_run.gExchange);
+}
 
 void MainForm::chkOptionData_Click() {
     modRegister::WriteSettingValue(m_run, "OptionData", m_view->Checked(C::chkOptionData) ? "1" : "0");
@@ -157,11 +164,19 @@ void MainForm::cmdDownload_Click() {
 }
 
 void MainForm::RunDownloadWindow() {
-    ProgressForm progress(m_run, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
+    ProgressForm progress(
+        m_run, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
     progress.SetRun([this](ProgressForm& p) {
         ExchangeRunSteps steps(m_run, p.FileTransfer(), p, p, *this, [this] { return IndexWindow().Selection(); });
-        RunContext ctx{m_run, p.FileTransfer(), p, p, *this, steps, [&p] { p.Unload(); },
-                       [&p](const std::string& caption) { p.SetStopCaption(caption); }, [&p] { p.Unload(); }};
+        RunContext ctx{m_run,
+                       p.FileTransfer(),
+                       p,
+                       p,
+                       *this,
+                       steps,
+                       [&p] { p.Unload(); },
+                       [&p](const std::string& caption) { p.SetStopCaption(caption); },
+                       [&p] { p.Unload(); }};
         if (!RunDownload(ctx)) m_run.gRunFailed = true;
     });
     progress.Show();
@@ -171,9 +186,13 @@ void MainForm::cmdExportToAmi_Click() {
     if (amibroker::ExportInAmi(m_run, *this) == amibroker::ExportOutcome::EndProgram) cmdExit_Click();
 }
 
-void MainForm::cmdAmiError_Click() { amibroker::AmiErrorClick(m_run, *this); }
+void MainForm::cmdAmiError_Click() {
+    amibroker::AmiErrorClick(m_run, *this);
+}
 
-void MainForm::cmdIndex_Click() { IndexWindow().Show(m_view->WindowLeft(), kIndexDialogTopTwips); }
+void MainForm::cmdIndex_Click() {
+    IndexWindow().Show(m_view->WindowLeft(), kIndexDialogTopTwips);
+}
 
 void MainForm::cmdExit_Click() {
     Process::ReleaseAmiBroker(m_run);
@@ -201,20 +220,48 @@ void MainForm::IndexOptions() {
     m_view->SetText(C::cmdIndex, m_indexCaption);
 }
 
-Date MainForm::FromDate() const { return m_view->DateValue(C::txtFrom); }
-Date MainForm::ToDate() const { return m_view->DateValue(C::txtTo); }
-bool MainForm::AllowWeekday() const { return m_view->Checked(C::chkAllowWeekday); }
-bool MainForm::CreateMetastock() const { return m_view->Checked(C::chkCreateMetastock); }
-bool MainForm::ScriptName() const { return m_view->Checked(C::chkScriptName); }
-bool MainForm::OptionData() const { return m_view->Checked(C::chkOptionData); }
-bool MainForm::Contract() const { return m_view->Checked(C::chkContract); }
-bool MainForm::FilterSelected(FilterEntry e) const { return m_view->ItemSelected(C::cboFilter, e); }
-int MainForm::DownloadOption() const { return m_view->ListIndex(C::cboDownloadOption); }
+Date MainForm::FromDate() const {
+    return m_view->DateValue(C::txtFrom);
+}
+Date MainForm::ToDate() const {
+    return m_view->DateValue(C::txtTo);
+}
+bool MainForm::AllowWeekday() const {
+    return m_view->Checked(C::chkAllowWeekday);
+}
+bool MainForm::CreateMetastock() const {
+    return m_view->Checked(C::chkCreateMetastock);
+}
+bool MainForm::ScriptName() const {
+    return m_view->Checked(C::chkScriptName);
+}
+bool MainForm::OptionData() const {
+    return m_view->Checked(C::chkOptionData);
+}
+bool MainForm::Contract() const {
+    return m_view->Checked(C::chkContract);
+}
+bool MainForm::FilterSelected(FilterEntry e) const {
+    return m_view->ItemSelected(C::cboFilter, e);
+}
+int MainForm::DownloadOption() const {
+    return m_view->ListIndex(C::cboDownloadOption);
+}
 
-std::string MainForm::DatabaseLabel() const { return m_view->Text(C::lblDatabaseName); }
-void MainForm::SetDatabaseLabel(const std::string& text) { m_view->SetText(C::lblDatabaseName, text); }
-std::string MainForm::AmiErrorCaption() const { return m_view->Text(C::cmdAmiError); }
-void MainForm::SetAmiErrorCaption(const std::string& caption) { m_view->SetText(C::cmdAmiError, caption); }
-void MainForm::SetExportEnabled(bool enabled) { m_view->SetEnabled(C::cmdExportToAmi, enabled); }
+std::string MainForm::DatabaseLabel() const {
+    return m_view->Text(C::lblDatabaseName);
+}
+void MainForm::SetDatabaseLabel(const std::string& text) {
+    m_view->SetText(C::lblDatabaseName, text);
+}
+std::string MainForm::AmiErrorCaption() const {
+    return m_view->Text(C::cmdAmiError);
+}
+void MainForm::SetAmiErrorCaption(const std::string& caption) {
+    m_view->SetText(C::cmdAmiError, caption);
+}
+void MainForm::SetExportEnabled(bool enabled) {
+    m_view->SetEnabled(C::cmdExportToAmi, enabled);
+}
 
 }  // namespace ledrovo

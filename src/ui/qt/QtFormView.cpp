@@ -24,11 +24,17 @@ QFont MakeFont(const FontSpec& f, const QFont& inherited) {
     return font;
 }
 
-QColor ToColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor ToColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
-void Place(QWidget* w, const TwipsRect& r) { w->setGeometry(Tw(r.left), Tw(r.top), Tw(r.width), Tw(r.height)); }
+void Place(QWidget* w, const TwipsRect& r) {
+    w->setGeometry(Tw(r.left), Tw(r.top), Tw(r.width), Tw(r.height));
+}
 
-QDate ToQDate(Date d) { return QDate(Year(d), Month(d), Day(d)); }
+QDate ToQDate(Date d) {
+    return QDate(Year(d), Month(d), Day(d));
+}
 
 QListWidgetItem* CheckItem(const QString& text) {
     auto* item = new QListWidgetItem(text);
@@ -79,63 +85,66 @@ QWidget* QtFormView::Build(const ControlSpec& c, QWidget* parent) {
     const QString caption = Caption(c.caption);
     QWidget* w = nullptr;
     switch (c.kind) {
-    case ControlKind::Label: {
-        auto* label = new QLabel(caption, parent);
-        if (c.style & kTransparent) label->setAttribute(Qt::WA_TranslucentBackground);
-        w = label;
-        break;
-    }
-    case ControlKind::Button: {
-        auto* button = new QPushButton(caption, parent);
-        button->setAutoDefault(false);
-        w = button;
-        break;
-    }
-    case ControlKind::Frame: {
-        auto* frame = new QFrame(parent);
-        frame->setFrameShape(QFrame::Box);
-        frame->setFrameShadow(QFrame::Sunken);
-        w = frame;
-        break;
-    }
-    case ControlKind::DropDown: {
-        auto* combo = new QComboBox(parent);
-        for (const auto& item : c.items) combo->addItem(QString::fromStdString(item));
-        w = combo;
-        break;
-    }
-    case ControlKind::MultiList: {
-        auto* list = new QListWidget(parent);
-        for (const auto& item : c.items) list->addItem(QString::fromStdString(item));
-        list->setSelectionMode(QAbstractItemView::MultiSelection);
-        w = list;
-        break;
-    }
-    case ControlKind::CheckList: {
-        auto* list = new QListWidget(parent);
-        for (const auto& item : c.items) list->addItem(CheckItem(QString::fromStdString(item)));
-        w = list;
-        break;
-    }
-    case ControlKind::CheckBox: w = new WrapCheckBox(caption, parent); break;
-    case ControlKind::DatePicker: {
-        auto* date = new QDateEdit(parent);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat("dd-MM-yyyy");
-        // The whole date must fit beside the drop-down button of a 1200-twip picker.
-        date->setStyleSheet("QDateEdit { padding-left: 1px; padding-right: 0px; }"
-                            "QDateEdit::drop-down { width: 13px; }");
-        w = date;
-        break;
-    }
-    case ControlKind::LogBox: {
-        auto* log = new QPlainTextEdit(parent);
-        log->setReadOnly(true);
-        log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        log->setPlainText(DisplayText(c.caption));
-        w = log;
-        break;
-    }
+        case ControlKind::Label: {
+            auto* label = new QLabel(caption, parent);
+            if (c.style & kTransparent) label->setAttribute(Qt::WA_TranslucentBackground);
+            w = label;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(caption, parent);
+            button->setAutoDefault(false);
+            w = button;
+            break;
+        }
+        case ControlKind::Frame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            frame->setFrameShadow(QFrame::Sunken);
+            w = frame;
+            break;
+        }
+        case ControlKind::DropDown: {
+            auto* combo = new QComboBox(parent);
+            for (const auto& item : c.items) combo->addItem(QString::fromStdString(item));
+            w = combo;
+            break;
+        }
+        case ControlKind::MultiList: {
+            auto* list = new QListWidget(parent);
+            for (const auto& item : c.items) list->addItem(QString::fromStdString(item));
+            list->setSelectionMode(QAbstractItemView::MultiSelection);
+            w = list;
+            break;
+        }
+        case ControlKind::CheckList: {
+            auto* list = new QListWidget(parent);
+            for (const auto& item : c.items) list->addItem(CheckItem(QString::fromStdString(item)));
+            w = list;
+            break;
+        }
+        case ControlKind::CheckBox:
+            w = new WrapCheckBox(caption, parent);
+            break;
+        case ControlKind::DatePicker: {
+            auto* date = new QDateEdit(parent);
+            date->setCalendarPopup(true);
+            date->setDisplayFormat("dd-MM-yyyy");
+            // The whole date must fit beside the drop-down button of a 1200-twip picker.
+            date->setStyleSheet(
+                "QDateEdit { padding-left: 1px; padding-right: 0px; }"
+                "QDateEdit::drop-down { width: 13px; }");
+            w = date;
+            break;
+        }
+        case ControlKind::LogBox: {
+            auto* log = new QPlainTextEdit(parent);
+            log->setReadOnly(true);
+            log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            log->setPlainText(DisplayText(c.caption));
+            w = log;
+            break;
+        }
     }
     w->setObjectName(QString::fromStdString(c.name));
     w->setFont(MakeFont(c.font, parent->font()));
@@ -156,10 +165,16 @@ QWidget* QtFormView::Build(const ControlSpec& c, QWidget* parent) {
     return w;
 }
 
-std::string QtFormView::Title() const { return m_window->windowTitle().toStdString(); }
-void QtFormView::SetTitle(const std::string& title) { m_window->setWindowTitle(QString::fromStdString(title)); }
+std::string QtFormView::Title() const {
+    return m_window->windowTitle().toStdString();
+}
+void QtFormView::SetTitle(const std::string& title) {
+    m_window->setWindowTitle(QString::fromStdString(title));
+}
 
-std::string QtFormView::Text(int c) const { return m_texts.at(static_cast<size_t>(c)); }
+std::string QtFormView::Text(int c) const {
+    return m_texts.at(static_cast<size_t>(c));
+}
 
 void QtFormView::SetText(int c, const std::string& text) {
     m_texts.at(static_cast<size_t>(c)) = text;
@@ -174,10 +189,18 @@ void QtFormView::SetText(int c, const std::string& text) {
     }
 }
 
-bool QtFormView::Visible(int c) const { return Widget(c)->isVisibleTo(m_window); }
-void QtFormView::SetVisible(int c, bool visible) { Widget(c)->setVisible(visible); }
-bool QtFormView::Enabled(int c) const { return Widget(c)->isEnabled(); }
-void QtFormView::SetEnabled(int c, bool enabled) { Widget(c)->setEnabled(enabled); }
+bool QtFormView::Visible(int c) const {
+    return Widget(c)->isVisibleTo(m_window);
+}
+void QtFormView::SetVisible(int c, bool visible) {
+    Widget(c)->setVisible(visible);
+}
+bool QtFormView::Enabled(int c) const {
+    return Widget(c)->isEnabled();
+}
+void QtFormView::SetEnabled(int c, bool enabled) {
+    Widget(c)->setEnabled(enabled);
+}
 
 bool QtFormView::Checked(int c) const {
     auto* box = As<QAbstractButton>(c);
@@ -241,7 +264,8 @@ void QtFormView::AddItem(int c, const std::string& text) {
     if (!list) return;
     const QSignalBlocker block(list);
     const bool checkable = m_spec.controls.at(static_cast<size_t>(c)).kind == ControlKind::CheckList;
-    list->addItem(checkable ? CheckItem(QString::fromStdString(text)) : new QListWidgetItem(QString::fromStdString(text)));
+    list->addItem(checkable ? CheckItem(QString::fromStdString(text))
+                            : new QListWidgetItem(QString::fromStdString(text)));
 }
 
 void QtFormView::SetItemText(int c, int item, const std::string& text) {

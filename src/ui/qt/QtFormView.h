@@ -13,7 +13,9 @@ class QListWidgetItem;
 namespace ledrovo {
 
 // 15 twips a pixel at 96 dpi.
-constexpr int Tw(int twips) { return (twips + 7) / 15; }
+constexpr int Tw(int twips) {
+    return (twips + 7) / 15;
+}
 
 class QtFormView : public virtual IFormView {
 public:

@@ -1,12 +1,12 @@
 #include "ui/qt/QtPrompts.h"
 
-#include "ui/qt/QtFormView.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "ui/qt/QtFormView.h"
 
 namespace ledrovo {
 
@@ -16,20 +16,37 @@ Answer QtPrompts::MsgBox(const std::string& text, Buttons buttons, Icon icon, co
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(DisplayText(text));
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
     }
     QList<QPair<QMessageBox::StandardButton, Answer>> order;
     switch (buttons) {
-    case Buttons::OK: order = {{QMessageBox::Ok, Answer::OK}}; break;
-    case Buttons::OKCancel: order = {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}}; break;
-    case Buttons::YesNo: order = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}}; break;
-    case Buttons::YesNoCancel:
-        order = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
-        break;
+        case Buttons::OK:
+            order = {{QMessageBox::Ok, Answer::OK}};
+            break;
+        case Buttons::OKCancel:
+            order = {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+            break;
+        case Buttons::YesNo:
+            order = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+            break;
+        case Buttons::YesNoCancel:
+            order = {
+                {QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+            break;
     }
     QMessageBox::StandardButtons all;
     for (const auto& o : order) all |= o.first;
@@ -43,15 +60,14 @@ Answer QtPrompts::MsgBox(const std::string& text, Buttons buttons, Icon icon, co
 
 std::string QtPrompts::InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
     bool ok = false;
-    const QString value = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(title),
-                                                DisplayText(prompt), QLineEdit::Normal,
-                                                QString::fromStdString(defaultText), &ok);
+    const QString value =
+        QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(title), DisplayText(prompt),
+                              QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
     return ok ? value.toStdString() : std::string();
 }
 
 std::string QtPrompts::BrowseForFolder(const std::string& title) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString::fromStdString(title))
-        .toStdString();
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString::fromStdString(title)).toStdString();
 }
 
 void QtPrompts::SetHourglass(bool on) {

@@ -61,7 +61,9 @@ std::unique_ptr<IProgressView> QtMainView::NewProgressView(ProgressForm& form) {
     return std::make_unique<QtProgressView>(form, this);
 }
 
-std::unique_ptr<IIndexView> QtMainView::NewIndexView(IndexForm& form) { return std::make_unique<QtIndexView>(form, this); }
+std::unique_ptr<IIndexView> QtMainView::NewIndexView(IndexForm& form) {
+    return std::make_unique<QtIndexView>(form, this);
+}
 
 QtProgressView::QtProgressView(ProgressForm& form, QWidget* parent)
     : QDialog(parent), QtFormView(this, ProgressWindowSpec()), m_form(form), m_timer(new QTimer(this)) {
@@ -72,7 +74,9 @@ QtProgressView::QtProgressView(ProgressForm& form, QWidget* parent)
     OnClick(*this, ProgressCtl::cmdStopDownload, [this] { m_form.cmdStopDownload_Click(); });
 }
 
-void QtProgressView::RunModal() { exec(); }
+void QtProgressView::RunModal() {
+    exec();
+}
 
 void QtProgressView::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -89,8 +93,10 @@ void QtProgressView::Close() {
 }
 
 void QtProgressView::reject() {
-    if (m_closing) QDialog::reject();
-    else m_form.Form_QueryUnload();
+    if (m_closing)
+        QDialog::reject();
+    else
+        m_form.Form_QueryUnload();
 }
 
 void QtProgressView::StartTimer(int intervalMs) {
@@ -98,7 +104,9 @@ void QtProgressView::StartTimer(int intervalMs) {
     m_timer->start();
 }
 
-void QtProgressView::ServeEvents() { QCoreApplication::processEvents(); }
+void QtProgressView::ServeEvents() {
+    QCoreApplication::processEvents();
+}
 
 QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
     : QDialog(parent), QtFormView(this, IndexWindowSpec()), m_form(form) {
@@ -108,12 +116,10 @@ QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
     auto* index = As<QListWidget>(C::lstIndex);
     auto* alias = As<QListWidget>(C::lstAlias);
     // Raised by a user's tick only: ticks from the form are the form's own.
-    connect(index, &QListWidget::itemChanged, this, [this, index](QListWidgetItem* item) {
-        m_form.lstIndex_ItemCheck(index->row(item));
-    });
-    connect(alias, &QListWidget::itemChanged, this, [this, alias](QListWidgetItem* item) {
-        m_form.lstAlias_ItemCheck(alias->row(item));
-    });
+    connect(index, &QListWidget::itemChanged, this,
+            [this, index](QListWidgetItem* item) { m_form.lstIndex_ItemCheck(index->row(item)); });
+    connect(alias, &QListWidget::itemChanged, this,
+            [this, alias](QListWidgetItem* item) { m_form.lstAlias_ItemCheck(alias->row(item)); });
     connect(index, &QListWidget::clicked, this, [this] { m_form.lstIndex_MouseUp(); });
     connect(alias, &QListWidget::itemDoubleClicked, this, [this] { m_form.lstAlias_DblClick(); });
     OnClick(*this, C::chkAll, [this] { m_form.chkAll_Click(); });
@@ -128,9 +134,13 @@ void QtIndexView::ShowModalAt(int left, int topTwips) {
     exec();
 }
 
-void QtIndexView::Hide() { done(QDialog::Accepted); }
+void QtIndexView::Hide() {
+    done(QDialog::Accepted);
+}
 
-void QtIndexView::reject() { m_form.cmdCancel_Click(); }
+void QtIndexView::reject() {
+    m_form.cmdCancel_Click();
+}
 
 MainViewFactory QtMainViews() {
     return [](MainForm& form) { return std::make_unique<QtMainView>(form); };

@@ -1,11 +1,12 @@
 // The main window's behaviour, through its form and a view of plain fields.
+#include "ui/main/MainForm.h"
+
 #include <gtest/gtest.h>
 
 #include "app/modLedrovo.h"
 #include "settings/modRegister.h"
 #include "support/CaseName.h"
 #include "support/TestRun.h"
-#include "ui/main/MainForm.h"
 #include "ui/main/PlainMainView.h"
 
 using namespace ledrovo;
@@ -214,9 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwapBseCode,
                                            SwapCase{1, true, 0, true, "untouched"},
                                            SwapCase{1, false, 0, true, "untouched"}),
                          [](const auto& info) {
-                             return ledrovo::test::CaseName("loaded" + std::to_string(info.param.loaded) +
-                                                                (info.param.answerYes ? "Yes" : "No"),
-                                                            info.index);
+                             return ledrovo::test::CaseName(
+                                 "loaded" + std::to_string(info.param.loaded) + (info.param.answerYes ? "Yes" : "No"),
+                                 info.index);
                          });
 
 TEST_F(MainFormTest, SwapBoxIgnoredWhileSettingsBusy) {

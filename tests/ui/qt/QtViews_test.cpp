@@ -1,6 +1,8 @@
 // The Qt windows show what their forms ask: names, captions, places and fonts from the control
 // tables, user actions reaching the forms, and the progress window modal for the whole run.
 // LEDROVO_SCREENSHOT_DIR=<folder> saves a picture of each window for a person to look at.
+#include "ui/qt/QtViews.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include "settings/modRegister.h"
 #include "support/TestRun.h"
 #include "ui/main/MainForm.h"
-#include "ui/qt/QtViews.h"
 
 using namespace ledrovo;
 
@@ -53,10 +54,11 @@ void ExpectTable(QWidget& window, const WindowSpec& spec) {
         auto* w = window.findChild<QWidget*>(QString::fromStdString(c.name));
         ASSERT_NE(w, nullptr) << c.name;
         const QRect place(Tw(c.place.left), Tw(c.place.top), Tw(c.place.width), Tw(c.place.height));
-        if (c.style & kAutoSize)  // sized to its text
+        if (c.style & kAutoSize) {  // sized to its text
             EXPECT_EQ(w->pos(), place.topLeft()) << c.name;
-        else
+        } else {
             EXPECT_EQ(w->geometry(), place) << c.name;
+        }
         EXPECT_EQ(w->toolTip().toStdString(), c.toolTip) << c.name;
         if (!c.font.family.empty()) EXPECT_EQ(w->font().family().toStdString(), c.font.family) << c.name;
     }
