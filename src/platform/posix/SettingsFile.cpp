@@ -25,6 +25,7 @@ bool SameName(const std::string& a, const std::string& b) {
 struct Line {
     std::string name;  // empty for lines that hold no value (kept as they are)
     std::string raw;
+    bool dropped = false;
 };
 
 std::vector<Line> Parse(std::istream& in) {
@@ -39,6 +40,14 @@ std::vector<Line> Parse(std::istream& in) {
         lines.push_back(std::move(l));
     }
     return lines;
+}
+
+// A line of the file: "name=value".
+std::string Entry(const std::string& name, const std::string& text) {
+    std::string line;
+    line.reserve(name.size() + 1 + text.size());
+    line.append(name).append(1, '=').append(text);
+    return line;
 }
 
 enum class LoadResult { Ok, Missing, Unreadable };
@@ -174,18 +183,17 @@ bool SettingsFile::Set(const std::string& name, const std::string& text) {
     for (auto& l : lines) {
         if (!l.name.empty() && SameName(l.name, name)) {
             if (!replaced) {
-                l.raw = l.name + "=" + text;
+                l.raw = Entry(l.name, text);
                 replaced = true;
             } else {
-                l.raw.clear();
-                l.name = "\x01";  // a duplicate left by a hand edit: dropped below
+                l.dropped = true;  // a duplicate left by a hand edit
             }
         }
     }
-    if (!replaced) lines.push_back({name, name + "=" + text});
+    if (!replaced) lines.push_back({name, Entry(name, text)});
     std::ostringstream body;
     for (const auto& l : lines)
-        if (l.name != "\x01") body << l.raw << '\n';
+        if (!l.dropped) body << l.raw << '\n';
 
     // A name of its own for every writer: a fixed one would be shared by two processes.
     std::string tmp = m_file.string() + ".XXXXXX";
