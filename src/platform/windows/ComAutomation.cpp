@@ -6,6 +6,7 @@
 #include <oleauto.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 
 #include "platform/windows/AutomationVariant.h"
@@ -35,6 +36,7 @@ std::string DescribeResult(long hresult) {
         {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"},
         {CO_E_SERVER_EXEC_FAILURE, "CO_E_SERVER_EXEC_FAILURE"},
         {CO_E_APPNOTFOUND, "CO_E_APPNOTFOUND"},
+        {CO_E_OBJNOTCONNECTED, "CO_E_OBJNOTCONNECTED"},
         {E_NOINTERFACE, "E_NOINTERFACE"},
         {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
         {E_ACCESSDENIED, "E_ACCESSDENIED"},
@@ -48,6 +50,10 @@ std::string DescribeResult(long hresult) {
 }
 
 namespace {
+
+// How long a server started after a dead registration may take to offer its object.
+constexpr DWORD kStartPollMs = 50;
+constexpr int kStartTries = 300;
 
 // COM on the calling thread, once, in a single-threaded apartment; it stays until the thread
 // ends, since the program keeps its automation object until then.
@@ -138,6 +144,58 @@ private:
     IDispatch* m_dispatch;
 };
 
+IDispatch* AsDispatch(IUnknown* object) {
+    IDispatch* dispatch = nullptr;
+    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) dispatch = nullptr;
+    object->Release();
+    return dispatch;
+}
+
+IDispatch* RunningObject(const CLSID& clsid) {
+    IUnknown* running = nullptr;
+    if (FAILED(GetActiveObject(clsid, nullptr, &running)) || !running) return nullptr;
+    return AsDispatch(running);
+}
+
+// The activation reached a server that is gone: a registration that the server could not revoke
+// because it was ended. Windows notices that; wine keeps such registrations until its RPC service
+// restarts.
+bool DeadServer(HRESULT hr) {
+    return hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) || hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) ||
+           hr == RPC_E_DISCONNECTED || hr == CO_E_OBJNOTCONNECTED;
+}
+
+// Starts the class's registered server as COM would and takes its running object, which the
+// running-object table hands out correctly even where the class registration is stale.
+IDispatch* StartServer(const CLSID& clsid) {
+    wchar_t guid[40];
+    if (!StringFromGUID2(clsid, guid, 40)) return nullptr;
+    const std::wstring key = std::wstring(L"CLSID\\") + guid + L"\\LocalServer32";
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS)
+        return nullptr;
+    std::wstring command(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
+                     command.data(), &size) != ERROR_SUCCESS)
+        return nullptr;
+    command.resize(wcslen(command.c_str()));
+    command += L" -Embedding";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    IDispatch* dispatch = nullptr;
+    for (int tries = 0; tries < kStartTries && !dispatch; ++tries) {
+        if (WaitForSingleObject(process.hProcess, kStartPollMs) == WAIT_OBJECT_0) break;  // it gave up
+        dispatch = RunningObject(clsid);
+    }
+    CloseHandle(process.hProcess);
+    return dispatch;
+}
+
 std::shared_ptr<IAutomationObject> Activate(const std::string& className) {
     EnsureCom();
     CLSID clsid;
@@ -145,15 +203,10 @@ std::shared_ptr<IAutomationObject> Activate(const std::string& className) {
     if (FAILED(hr)) throw ComError(className + ": " + DescribeResult(hr), hr);
 
     // A running instance first, as the user may have the program open already.
-    IUnknown* running = nullptr;
-    if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running) {
-        IDispatch* dispatch = nullptr;
-        hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-        running->Release();
-        if (SUCCEEDED(hr) && dispatch) return std::make_shared<ComObject>(dispatch);
-    }
+    if (IDispatch* running = RunningObject(clsid)) return std::make_shared<ComObject>(running);
     IDispatch* dispatch = nullptr;
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (DeadServer(hr) && (dispatch = StartServer(clsid)) != nullptr) hr = S_OK;
     if (FAILED(hr) || !dispatch) throw ComError(className + ": " + DescribeResult(hr), hr);
     return std::make_shared<ComObject>(dispatch);
 }

@@ -58,7 +58,8 @@ public:
                 out.text.clear();
                 return 0;
             }
-            // Whole characters only; a terminating zero, if stored, is the caller's to drop.
+            // Whole characters only, without the terminating zero of the value's normal form; a zero
+            // inside the text is the caller's to deal with.
             std::vector<BYTE> data(size + sizeof(wchar_t));
             DWORD got = size;
             rc = RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, data.data(), &got);
@@ -68,6 +69,7 @@ public:
             out.type = StoredValue::Type::Text;
             std::wstring chars(got / sizeof(wchar_t), L'\0');
             std::memcpy(chars.data(), data.data(), chars.size() * sizeof(wchar_t));
+            if (!chars.empty() && chars.back() == L'\0') chars.pop_back();
             out.text = WideToUtf8(chars);
             out.number = 0;
             return 0;
@@ -80,11 +82,12 @@ public:
         if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Out(),
                             nullptr) != ERROR_SUCCESS)
             return false;
-        // Stored without a terminating zero: the byte count is the text's length.
+        // With its terminating zero, as REG_SZ values are normally stored (the system adds one to a
+        // count that leaves it out anyway).
         const std::wstring data = Utf8ToWide(text);
         return RegSetValueExW(key.Get(), Utf8ToWide(name).c_str(), 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(data.data()),
-                              static_cast<DWORD>(data.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+                              reinterpret_cast<const BYTE*>(data.c_str()),
+                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
 
 private:

@@ -66,8 +66,7 @@ TEST_F(RegistryTest, AbsentKeyAndAbsentValueAreNotFound) {
     EXPECT_EQ(settings->Query("NSEDatabase", out), 2);
 }
 
-// Written as given (the caller trims), stored as REG_SZ without a terminating zero, read back
-// by the name in any letter case.
+// Written as given (the caller trims), stored as REG_SZ, read back by the name in any letter case.
 TEST_P(RegistryTextTest, WrittenTextReadsBack) {
     const TextCase& c = GetParam();
     ASSERT_TRUE(settings->Set(c.valueName, c.value));
@@ -83,9 +82,7 @@ TEST_P(RegistryTextTest, WrittenTextReadsBack) {
                            RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_SZ));
-    // RegGetValue counts the zero it adds to a value stored without one.
-    const DWORD stored = static_cast<DWORD>(Utf8ToWide(c.value).size() * sizeof(wchar_t));
-    EXPECT_TRUE(size == stored || size == stored + sizeof(wchar_t)) << size;
+    EXPECT_EQ(size, (Utf8ToWide(c.value).size() + 1) * sizeof(wchar_t));  // with its terminating zero
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,8 +115,8 @@ TEST_F(RegistryTest, OtherTypesAsStored) {
     WriteRawText("NSEDatabase", REG_EXPAND_SZ, L"%USERPROFILE%\\db");
     const BYTE bytes[] = {1, 2, 3};
     WriteRaw("BSEDatabase", REG_BINARY, bytes, sizeof bytes);
-    WriteRawText("F&ODatabase", REG_SZ, std::wstring(L"abc\0", 4));  // with its terminating zero
-    WriteRaw("OptionData", REG_SZ, L"xy", 3);                          // half a character at the end
+    WriteRawText("F&ODatabase", REG_SZ, std::wstring(L"abc\0def\0", 8));  // a zero inside
+    WriteRaw("OptionData", REG_SZ, L"xy", 3);                                // half a character at the end
 
     StoredValue out;
     ASSERT_EQ(settings->Query("SwapBSECode", out), 0);
@@ -129,10 +126,10 @@ TEST_F(RegistryTest, OtherTypesAsStored) {
     EXPECT_EQ(out.type, StoredValue::Type::Other);
     ASSERT_EQ(settings->Query("BSEDatabase", out), 0);
     EXPECT_EQ(out.type, StoredValue::Type::Other);
-    // The zero is delivered: the caller cuts the text there.
+    // The terminating zero is dropped, the one inside is delivered: the caller cuts the text there.
     ASSERT_EQ(settings->Query("F&ODatabase", out), 0);
     EXPECT_EQ(out.type, StoredValue::Type::Text);
-    EXPECT_EQ(out.text, std::string("abc\0", 4));
+    EXPECT_EQ(out.text, std::string("abc\0def", 7));
     ASSERT_EQ(settings->Query("OptionData", out), 0);
     EXPECT_EQ(out.text, "x");
 }

@@ -101,6 +101,7 @@ TEST(ProgramFolderTest, FolderOfTheRunningProgramInUtf8) {
 }
 
 TEST(LocalTodayTest, AgreesWithTheLocalCalendar) {
+    std::string seen;
     for (int attempt = 0; attempt < 2; ++attempt) {  // once more if midnight passed in between
         const std::time_t now = std::time(nullptr);
         std::tm local{};
@@ -110,6 +111,9 @@ TEST(LocalTodayTest, AgreesWithTheLocalCalendar) {
                                                    std::chrono::month(unsigned(local.tm_mon + 1)),
                                                    std::chrono::day(unsigned(local.tm_mday))};
         if (today == expected) return;
+        seen += std::to_string(int(today.year())) + "-" + std::to_string(unsigned(today.month())) + "-" +
+                std::to_string(unsigned(today.day())) + " vs " + std::to_string(local.tm_year + 1900) + "-" +
+                std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday) + "; ";
     }
-    ADD_FAILURE() << "LocalToday differs from the local date";
+    ADD_FAILURE() << "LocalToday differs from the local date: " << seen;
 }
