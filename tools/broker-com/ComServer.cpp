@@ -1,12 +1,13 @@
 #include "ComServer.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <string>
 
 #include "Broker.h"
@@ -30,20 +31,33 @@ constexpr auto kNoClientLimit = std::chrono::seconds(30);
 // The members the program calls, by the dispatch ids handed out for them.
 constexpr const wchar_t* kMembers[] = {L"databasepath", L"loaddatabase", L"import", L"refreshall", L"savedatabase"};
 
-// Who still holds the server: client connections and class-factory locks.
-struct Lifetime {
-    LONG connections = 0, locks = 0;
-    bool everConnected = false;
-    Clock::time_point idleSince = Clock::now();
+// Who still holds the server: client connections and class-factory locks. COM may report them
+// from its own threads.
+class Lifetime {
+public:
+    // delta +1 or -1; returns the connections now held.
+    LONG Connection(int delta) { return Count(m_connections, delta); }
+    void Lock(int delta) { Count(m_locks, delta); }
 
-    void Changed() {
-        if (connections > 0 || locks > 0) everConnected = true;
-        idleSince = Clock::now();
+    bool TimeToLeave() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_connections > 0 || m_locks > 0) return false;
+        return Clock::now() - m_idleSince >= (m_everHeld ? kLinger : kNoClientLimit);
     }
-    bool TimeToLeave() const {
-        if (connections > 0 || locks > 0) return false;
-        return Clock::now() - idleSince >= (everConnected ? kLinger : kNoClientLimit);
+
+private:
+    LONG Count(LONG& count, int delta) {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (delta > 0 || count > 0) count += delta;
+        if (m_connections > 0 || m_locks > 0) m_everHeld = true;
+        m_idleSince = Clock::now();
+        return m_connections;
     }
+
+    std::mutex m_mutex;
+    LONG m_connections = 0, m_locks = 0;
+    bool m_everHeld = false;
+    Clock::time_point m_idleSince = Clock::now();
 };
 
 // The one application object of the process; every client gets it, as with the real program.
@@ -73,18 +87,10 @@ public:
 
     // Strong connections are the clients; the running-object table holds a weak one.
     DWORD STDMETHODCALLTYPE AddConnection(DWORD type, DWORD) override {
-        if (type & EXTCONN_STRONG) {
-            ++m_life.connections;
-            m_life.Changed();
-        }
-        return static_cast<DWORD>(m_life.connections);
+        return static_cast<DWORD>(m_life.Connection((type & EXTCONN_STRONG) ? 1 : 0));
     }
     DWORD STDMETHODCALLTYPE ReleaseConnection(DWORD type, DWORD, BOOL) override {
-        if ((type & EXTCONN_STRONG) && m_life.connections > 0) {
-            --m_life.connections;
-            m_life.Changed();
-        }
-        return static_cast<DWORD>(m_life.connections);
+        return static_cast<DWORD>(m_life.Connection((type & EXTCONN_STRONG) ? -1 : 0));
     }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -167,12 +173,7 @@ public:
         return m_app->QueryInterface(riid, out);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-        if (lock) {
-            ++m_life.locks;
-        } else if (m_life.locks > 0) {
-            --m_life.locks;
-        }
-        m_life.Changed();
+        m_life.Lock(lock ? 1 : -1);
         return S_OK;
     }
 
@@ -206,7 +207,8 @@ int Serve(bool embedding) {
             code = 1;
         } else {
             // Weak: the table lets a client find the running server without keeping it alive.
-            const bool active = SUCCEEDED(RegisterActiveObject(static_cast<IDispatch*>(app), kClassId, ACTIVEOBJECT_WEAK, &activeCookie));
+            const bool active = SUCCEEDED(
+                RegisterActiveObject(static_cast<IDispatch*>(app), kClassId, ACTIVEOBJECT_WEAK, &activeCookie));
             const UINT_PTR timer = SetTimer(nullptr, 0, 50, nullptr);
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -4,6 +4,7 @@
 //   Broker.exe -Embedding     started by COM: serves until the last client lets go
 //   Broker.exe                started by a user: serves until it is ended
 #include <windows.h>
+// Needs windows.h before it.
 #include <shellapi.h>
 
 #include "ComServer.h"

@@ -1,9 +1,9 @@
 // Activation on this platform: COM by class name, calls late-bound through IDispatch.
 #include "platform/windows/ComAutomation.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -172,12 +172,11 @@ IDispatch* StartServer(const CLSID& clsid) {
     if (!StringFromGUID2(clsid, guid, 40)) return nullptr;
     const std::wstring key = std::wstring(L"CLSID\\") + guid + L"\\LocalServer32";
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
         return nullptr;
     std::wstring command(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
-                     command.data(), &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, command.data(), &size) !=
+        ERROR_SUCCESS)
         return nullptr;
     command.resize(wcslen(command.c_str()));
     command += L" -Embedding";

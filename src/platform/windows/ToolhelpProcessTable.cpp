@@ -1,6 +1,7 @@
 // Process services of this platform: a Toolhelp snapshot, and ending a server by a handle that
 // keeps its id from being reused between the check and the termination.
 #include <windows.h>
+// Needs windows.h before it.
 #include <tlhelp32.h>
 
 #include <stdexcept>

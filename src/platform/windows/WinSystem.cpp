@@ -1,5 +1,3 @@
-#include "platform/System.h"
-
 #include <windows.h>
 // windows.h names its own wide and narrow ReplaceFile; ours is the platform's.
 #undef ReplaceFile
@@ -7,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/System.h"
 #include "platform/windows/WindowsBoundary.h"
 
 namespace platform {
@@ -47,8 +46,8 @@ bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path&
         }
         const DWORD error = GetLastError();
         ec.assign(static_cast<int>(error), std::system_category());
-        const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                          error == ERROR_LOCK_VIOLATION;
+        const bool held =
+            error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
         if (!held || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(kReplaceRetryStep);
     }

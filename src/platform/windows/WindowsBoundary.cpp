@@ -77,13 +77,15 @@ std::string ProxyUrl(std::string_view value, bool socks) {
 // "10.*" or "192.168.*.*" as libcurl's "10.0.0.0/8" and "192.168.0.0/16"; empty otherwise.
 std::string AddressRange(std::string_view pattern) {
     const std::vector<std::string_view> parts = Pieces(pattern, ".");
-    if (parts.size() < 2 || parts.size() > 4 || std::count(pattern.begin(), pattern.end(), '.') + 1 != int(parts.size()))
+    if (parts.size() < 2 || parts.size() > 4 ||
+        std::count(pattern.begin(), pattern.end(), '.') + 1 != int(parts.size()))
         return {};
     std::string address;
     size_t numbers = 0;
     for (; numbers < parts.size() && parts[numbers] != "*"; ++numbers) {
         int octet = -1;
-        const auto [end, ec] = std::from_chars(parts[numbers].data(), parts[numbers].data() + parts[numbers].size(), octet);
+        const auto [end, ec] =
+            std::from_chars(parts[numbers].data(), parts[numbers].data() + parts[numbers].size(), octet);
         if (ec != std::errc() || end != parts[numbers].data() + parts[numbers].size() || octet < 0 || octet > 255)
             return {};
         address += std::string(parts[numbers]) + ".";

@@ -30,8 +30,8 @@ public:
         wchar_t base[MAX_PATH + 1];
         GetTempPathW(MAX_PATH + 1, base);
         static int serial = 0;
-        m_path = fs::path(base) / (L"ledrovo-win-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                   std::to_wstring(++serial));
+        m_path = fs::path(base) /
+                 (L"ledrovo-win-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial));
         fs::create_directories(m_path);
     }
     ~TempFolder() {

@@ -1,14 +1,15 @@
+#include "platform/Automation.h"
+
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <sqlite3.h>
+#include <windows.h>
 
 #include <chrono>
 #include <thread>
 
 #include "WinTestSupport.h"
-#include "platform/Automation.h"
 #include "platform/ProcessTable.h"
 #include "platform/windows/ComAutomation.h"
 
@@ -63,8 +64,8 @@ std::vector<std::string> StoredQuotes(const fs::path& database) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(Utf8(database / "quotes.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT ticker, date, close FROM quotes ORDER BY ticker, date", -1, &st,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT ticker, date, close FROM quotes ORDER BY ticker, date", -1, &st, nullptr) ==
+            SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 char close[32];
                 std::snprintf(close, sizeof close, "%g", sqlite3_column_double(st, 2));
@@ -177,7 +178,7 @@ TEST_F(AutomationTest, FailedCallsRaiseWithTheServersReason) {
             << e.what();
     }
     EXPECT_THROW(broker->Invoke("import", {Variant::array()}), AutomationError);  // not a value COM can pass
-    EXPECT_TRUE(broker->Invoke("databasepath").is_string());                       // the object still serves
+    EXPECT_TRUE(broker->Invoke("databasepath").is_string());                      // the object still serves
 }
 
 TEST_F(AutomationTest, ClassesNotRegisteredRaise) {
@@ -190,8 +191,8 @@ TEST_F(AutomationTest, ClassesNotRegisteredRaise) {
     // A class name whose class has no server.
     const std::wstring progId = L"Software\\Classes\\Ledrovo.TestOrphan";
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-        RegSetKeyValueW(root, (progId + L"\\CLSID").c_str(), nullptr, REG_SZ,
-                        L"{6F1C52E4-3D0B-4C55-9A34-8E1D3D0B7A21}", 39 * sizeof(wchar_t));
+        RegSetKeyValueW(root, (progId + L"\\CLSID").c_str(), nullptr, REG_SZ, L"{6F1C52E4-3D0B-4C55-9A34-8E1D3D0B7A21}",
+                        39 * sizeof(wchar_t));
     try {
         Activate("Ledrovo.TestOrphan");
         ADD_FAILURE() << "no error";
@@ -251,10 +252,10 @@ TEST_F(AutomationTest, ServerEndedDuringACallRaises) {
         std::printf("during the call: %s\n", e.what());
     }
     killer.join();
-    std::printf("the call returned after %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - start)
-                                           .count()));
+    std::printf(
+        "the call returned after %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     EXPECT_THROW(broker->Invoke("databasepath"), AutomationError);
 }
 

@@ -10,13 +10,20 @@
 using namespace platform::windows;
 
 TEST(TextConversionTest, RoundTripsAndReplacesWhatIsNotUtf8) {
-    const std::string text = "D\xC4\x81ta \xC3\x9Cn\xC3\xAF" "code \xE6\xA0\xAA \xF0\x9F\x93\x88";
+    const std::string text =
+        "D\xC4\x81ta \xC3\x9Cn\xC3\xAF"
+        "code \xE6\xA0\xAA \xF0\x9F\x93\x88";
     const std::wstring wide = Utf8ToWide(text);
     EXPECT_EQ(wide, L"D\u0101ta \u00DCn\u00EFcode \u682A \U0001F4C8");
     EXPECT_EQ(WideToUtf8(wide), text);
     EXPECT_EQ(Utf8ToWide(std::string("a\0b", 3)), std::wstring(L"a\0b", 3));
-    EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
-    EXPECT_EQ(WideToUtf8(std::wstring(L"a\xD800" L"b")), "a\xEF\xBF\xBD" "b");  // a lone surrogate
+    EXPECT_EQ(Utf8ToWide("a\xFF"
+                         "b"),
+              L"a\uFFFDb");
+    EXPECT_EQ(WideToUtf8(std::wstring(L"a\xD800"
+                                      L"b")),
+              "a\xEF\xBF\xBD"
+              "b");  // a lone surrogate
 }
 
 namespace {
@@ -39,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"device", "CON", true}, NameCase{"device_lower_with_extension", "con.txt", true},
         NameCase{"device_two_extensions", "Nul.tar.gz", true}, NameCase{"device_blank_before_dot", "aux .csv", true},
         NameCase{"device_in_folder", "data/PRN.csv", true}, NameCase{"device_as_folder", "a\\con\\b.csv", true},
-        NameCase{"com1", "COM1", true}, NameCase{"com9_extension", "com9.log", true},
-        NameCase{"lpt5", "lpt5", true}, NameCase{"lpt_superscript_one", "LPT\xC2\xB9.txt", true},
-        NameCase{"conout", "CONOUT$", true}, NameCase{"com0", "COM0", false}, NameCase{"com10", "COM10", false},
+        NameCase{"com1", "COM1", true}, NameCase{"com9_extension", "com9.log", true}, NameCase{"lpt5", "lpt5", true},
+        NameCase{"lpt_superscript_one", "LPT\xC2\xB9.txt", true}, NameCase{"conout", "CONOUT$", true},
+        NameCase{"com0", "COM0", false}, NameCase{"com10", "COM10", false},
         NameCase{"device_inside_longer_name", "CONSOLE.txt", false}, NameCase{"icon", "icon.png", false},
         NameCase{"drive_letter", "C:\\Windows\\x.dll", true}, NameCase{"drive_relative", "c:evil.csv", true},
         NameCase{"data_stream", "bhav.csv:hidden", true}, NameCase{"trailing_dot", "bhav.", true},
@@ -68,22 +75,21 @@ TEST_P(SystemProxyListTest, ProxyForScheme) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, SystemProxyListTest,
-    ::testing::Values(
-        ProxyCase{"one_for_all_https", "proxy.corp:8080", "https", "http://proxy.corp:8080"},
-        ProxyCase{"one_for_all_http", "proxy.corp:8080", "http", "http://proxy.corp:8080"},
-        ProxyCase{"default_port_made_explicit", "proxy.corp", "https", "http://proxy.corp:80"},
-        ProxyCase{"per_scheme_https", "http=h1:8080;https=h2:8443", "https", "http://h2:8443"},
-        ProxyCase{"per_scheme_http", "http=h1:8080;https=h2:8443", "http", "http://h1:8080"},
-        ProxyCase{"no_entry_for_scheme", "http=h1:8080;ftp=f:21", "https", ""},
-        ProxyCase{"socks_for_the_rest", "ftp=f:21;socks=s:1080", "https", "socks4://s:1080"},
-        ProxyCase{"socks_default_port", "socks=s", "https", "socks4://s:1080"},
-        ProxyCase{"scheme_entry_before_socks", "socks=s:1080;https=h2:8443", "https", "http://h2:8443"},
-        ProxyCase{"scheme_letter_case", "HTTPS=h2:8443", "https", "http://h2:8443"},
-        ProxyCase{"blank_separated_with_schemes", "http=http://h1:3128 https=https://h2:443", "https",
-                  "https://h2:443"},
-        ProxyCase{"ipv6", "[::1]:3128", "https", "http://[::1]:3128"},
-        ProxyCase{"ipv6_default_port", "[fe80::1]", "http", "http://[fe80::1]:80"},
-        ProxyCase{"empty_entry", "https=", "https", ""}, ProxyCase{"empty_list", "", "https", ""}),
+    ::testing::Values(ProxyCase{"one_for_all_https", "proxy.corp:8080", "https", "http://proxy.corp:8080"},
+                      ProxyCase{"one_for_all_http", "proxy.corp:8080", "http", "http://proxy.corp:8080"},
+                      ProxyCase{"default_port_made_explicit", "proxy.corp", "https", "http://proxy.corp:80"},
+                      ProxyCase{"per_scheme_https", "http=h1:8080;https=h2:8443", "https", "http://h2:8443"},
+                      ProxyCase{"per_scheme_http", "http=h1:8080;https=h2:8443", "http", "http://h1:8080"},
+                      ProxyCase{"no_entry_for_scheme", "http=h1:8080;ftp=f:21", "https", ""},
+                      ProxyCase{"socks_for_the_rest", "ftp=f:21;socks=s:1080", "https", "socks4://s:1080"},
+                      ProxyCase{"socks_default_port", "socks=s", "https", "socks4://s:1080"},
+                      ProxyCase{"scheme_entry_before_socks", "socks=s:1080;https=h2:8443", "https", "http://h2:8443"},
+                      ProxyCase{"scheme_letter_case", "HTTPS=h2:8443", "https", "http://h2:8443"},
+                      ProxyCase{"blank_separated_with_schemes", "http=http://h1:3128 https=https://h2:443", "https",
+                                "https://h2:443"},
+                      ProxyCase{"ipv6", "[::1]:3128", "https", "http://[::1]:3128"},
+                      ProxyCase{"ipv6_default_port", "[fe80::1]", "http", "http://[fe80::1]:80"},
+                      ProxyCase{"empty_entry", "https=", "https", ""}, ProxyCase{"empty_list", "", "https", ""}),
     ledrovo::test::ByName());
 
 namespace {
@@ -101,18 +107,17 @@ TEST_P(SystemBypassTest, AsLibcurlNoProxy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, SystemBypassTest,
-    ::testing::Values(BypassCase{"empty_keeps_loopback", "", "localhost,127.0.0.1,::1"},
-                      BypassCase{"local_names_have_no_form", "<local>", "localhost,127.0.0.1,::1"},
-                      BypassCase{"domain_wildcard", "<local>;*.corp.example", ".corp.example,localhost,127.0.0.1,::1"},
-                      BypassCase{"address_ranges", "intranet;10.*;192.168.*.*;172.16.5.*",
-                                 "intranet,10.0.0.0/8,192.168.0.0/16,172.16.5.0/24,localhost,127.0.0.1,::1"},
-                      BypassCase{"loopback_taken_out", "<-loopback>;host.lan", "host.lan"},
-                      BypassCase{"everything", "*", "*,localhost,127.0.0.1,::1"},
-                      BypassCase{"inexpressible_patterns_left_out", "*corp*;a*.b.com;300.*;web?.lan",
-                                 "localhost,127.0.0.1,::1"},
-                      BypassCase{"scheme_and_port_dropped", "http://web.lan:8080", "web.lan,localhost,127.0.0.1,::1"},
-                      BypassCase{"other_separators_and_duplicates", "LOCALHOST, x.lan\tx.lan",
-                                 "LOCALHOST,x.lan,127.0.0.1,::1"}),
+    ::testing::Values(
+        BypassCase{"empty_keeps_loopback", "", "localhost,127.0.0.1,::1"},
+        BypassCase{"local_names_have_no_form", "<local>", "localhost,127.0.0.1,::1"},
+        BypassCase{"domain_wildcard", "<local>;*.corp.example", ".corp.example,localhost,127.0.0.1,::1"},
+        BypassCase{"address_ranges", "intranet;10.*;192.168.*.*;172.16.5.*",
+                   "intranet,10.0.0.0/8,192.168.0.0/16,172.16.5.0/24,localhost,127.0.0.1,::1"},
+        BypassCase{"loopback_taken_out", "<-loopback>;host.lan", "host.lan"},
+        BypassCase{"everything", "*", "*,localhost,127.0.0.1,::1"},
+        BypassCase{"inexpressible_patterns_left_out", "*corp*;a*.b.com;300.*;web?.lan", "localhost,127.0.0.1,::1"},
+        BypassCase{"scheme_and_port_dropped", "http://web.lan:8080", "web.lan,localhost,127.0.0.1,::1"},
+        BypassCase{"other_separators_and_duplicates", "LOCALHOST, x.lan\tx.lan", "LOCALHOST,x.lan,127.0.0.1,::1"}),
     ledrovo::test::ByName());
 
 TEST(ProxyResolutionTest, EnvironmentWinsValueByValue) {

@@ -1,6 +1,7 @@
 // Writes what the platform layer says about the running program into the file named on the
 // command line, in UTF-8: the program folder on the first line.
 #include <windows.h>
+// Needs windows.h before it.
 #include <shellapi.h>
 
 #include <fstream>

@@ -20,9 +20,9 @@ protected:
 
     // A value written the way another program might: any type, any bytes.
     void WriteRaw(const std::string& name, DWORD type, const void* data, DWORD size) {
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str(), Utf8ToWide(name).c_str(), type, data,
-                                  size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetKeyValueW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str(), Utf8ToWide(name).c_str(), type, data, size),
+            ERROR_SUCCESS);
     }
     void WriteRawText(const std::string& name, DWORD type, const std::wstring& text) {
         WriteRaw(name, type, text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
@@ -85,19 +85,22 @@ TEST_P(RegistryTextTest, WrittenTextReadsBack) {
     EXPECT_EQ(size, (Utf8ToWide(c.value).size() + 1) * sizeof(wchar_t));  // with its terminating zero
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RegistryTextTest,
-    ::testing::Values(TextCase{"folder_with_blanks", "C:\\Trading\\NSE db", "NSEDatabase"},
-                      TextCase{"blanks_kept_as_given", "  D:\\db  ", "BSEDatabase"},
-                      TextCase{"empty_value", "", "DefaultExchange"},
-                      TextCase{"ampersand_name", "F&O db", "F&ODatabase"},
-                      TextCase{"ampersand_and_blanks_name", "NIFTY", "S&P CNX NIFTY"},
-                      TextCase{"caret_name", "SENSEX", "^BSESN"},
-                      TextCase{"non_ascii_value", "D:\\D\xC4\x81ta \xC3\x9Cn\xC3\xAF" "code\\\xE6\xA0\xAA\xE5\xBC\x8F",
-                               "NSEDatabase"},
-                      TextCase{"non_ascii_name", "alias", "\xC3\x8Fndex \xC3\x91" "ame"},
-                      TextCase{"outside_the_basic_plane", "\xF0\x9F\x93\x88 chart", "CNX IT"}),
-    ledrovo::test::ByName());
+INSTANTIATE_TEST_SUITE_P(Values, RegistryTextTest,
+                         ::testing::Values(TextCase{"folder_with_blanks", "C:\\Trading\\NSE db", "NSEDatabase"},
+                                           TextCase{"blanks_kept_as_given", "  D:\\db  ", "BSEDatabase"},
+                                           TextCase{"empty_value", "", "DefaultExchange"},
+                                           TextCase{"ampersand_name", "F&O db", "F&ODatabase"},
+                                           TextCase{"ampersand_and_blanks_name", "NIFTY", "S&P CNX NIFTY"},
+                                           TextCase{"caret_name", "SENSEX", "^BSESN"},
+                                           TextCase{"non_ascii_value",
+                                                    "D:\\D\xC4\x81ta \xC3\x9Cn\xC3\xAF"
+                                                    "code\\\xE6\xA0\xAA\xE5\xBC\x8F",
+                                                    "NSEDatabase"},
+                                           TextCase{"non_ascii_name", "alias",
+                                                    "\xC3\x8Fndex \xC3\x91"
+                                                    "ame"},
+                                           TextCase{"outside_the_basic_plane", "\xF0\x9F\x93\x88 chart", "CNX IT"}),
+                         ledrovo::test::ByName());
 
 TEST_F(RegistryTest, RewritingInOtherLetterCaseReplacesTheValue) {
     ASSERT_TRUE(settings->Set("F&ODatabase", "old"));
@@ -116,7 +119,7 @@ TEST_F(RegistryTest, OtherTypesAsStored) {
     const BYTE bytes[] = {1, 2, 3};
     WriteRaw("BSEDatabase", REG_BINARY, bytes, sizeof bytes);
     WriteRawText("F&ODatabase", REG_SZ, std::wstring(L"abc\0def\0", 8));  // a zero inside
-    WriteRaw("OptionData", REG_SZ, L"xy", 3);                                // half a character at the end
+    WriteRaw("OptionData", REG_SZ, L"xy", 3);                             // half a character at the end
 
     StoredValue out;
     ASSERT_EQ(settings->Query("SwapBSECode", out), 0);

@@ -1,17 +1,18 @@
+// WinTestSupport.h brings windows.h without its ReplaceFile, then the platform's System.h.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <ctime>
 #include <thread>
 
 #include "WinTestSupport.h"
-#include "platform/System.h"
 
 using namespace wintest;
 
 namespace {
-const std::string kUnicodeFolder = "D\xC4\x81ta \xC3\x9Cn\xC3\xAF" "code";  // "Dāta Ünïcode"
+const std::string kUnicodeFolder =
+    "D\xC4\x81ta \xC3\x9Cn\xC3\xAF"
+    "code";  // "Dāta Ünïcode"
 
 class ReplaceFileTest : public ::testing::Test {
 protected:
