@@ -46,6 +46,13 @@ bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path&
         }
         const DWORD error = GetLastError();
         ec.assign(static_cast<int>(error), std::system_category());
+        // A read-only target is replaced as a rename replaces it elsewhere.
+        if (error == ERROR_ACCESS_DENIED) {
+            const DWORD attributes = GetFileAttributesW(to.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                SetFileAttributesW(to.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+                continue;
+        }
         const bool held =
             error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
         if (!held || std::chrono::steady_clock::now() >= deadline) return false;

@@ -38,6 +38,13 @@ TEST_F(ReplaceFileTest, ReplacesTheTarget) {
     EXPECT_FALSE(fs::exists(from));
 }
 
+TEST_F(ReplaceFileTest, ReadOnlyTargetIsReplaced) {
+    ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::error_code ec;
+    ASSERT_TRUE(platform::ReplaceFile(from, to, ec)) << ec.message();
+    EXPECT_EQ(ReadFile(to), "new");
+}
+
 TEST_F(ReplaceFileTest, TargetHeldOpenFailsCleanly) {
     HANDLE holder = Hold();
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
