@@ -160,6 +160,43 @@ TEST_F(AutomationTest, MembersAreCalledByNameAndImportsAreSavedOnRequest) {
     EXPECT_EQ(StoredQuotes(database), (std::vector<std::string>{"ABC 2011-03-07 10.75", "XYZ 2011-03-07 205.5"}));
 }
 
+// As a script host calls: a folder variable passed by reference, the path read as a property.
+TEST_F(AutomationTest, ServerTakesReferencesAndPropertyReads) {
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromString(kClassIdText, &clsid), S_OK);
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+              S_OK);
+    const auto id = [&](const wchar_t* name) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID found = DISPID_UNKNOWN;
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &found), S_OK) << name;
+        return found;
+    };
+    BSTR folder = SysAllocString(database.c_str());
+    VARIANT arg, result;
+    VariantInit(&arg);
+    VariantInit(&result);
+    V_VT(&arg) = VT_BYREF | VT_BSTR;
+    V_BSTRREF(&arg) = &folder;
+    DISPPARAMS params{&arg, nullptr, 1, 0};
+    EXPECT_EQ(dispatch->Invoke(id(L"LoadDatabase"), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                               nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(V_VT(&result), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&result), VARIANT_TRUE);
+    VariantClear(&result);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(dispatch->Invoke(id(L"DatabasePath"), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
+                               nullptr, nullptr),
+              S_OK);
+    ASSERT_EQ(V_VT(&result), VT_BSTR);
+    EXPECT_EQ(std::wstring(V_BSTR(&result)), database.native());
+    VariantClear(&result);
+    SysFreeString(folder);
+    dispatch->Release();
+}
+
 TEST_F(AutomationTest, FailedCallsRaiseWithTheServersReason) {
     auto broker = Activate();
     try {

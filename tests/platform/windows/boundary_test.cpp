@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/windows/AutomationVariant.h"
 #include "platform/windows/WindowsBoundary.h"
 #include "support/CaseName.h"
 
@@ -162,4 +163,53 @@ TEST(UserProxyTest, TakesTheVariableOfTheTransfersScheme) {
     EXPECT_EQ(UserProxy("http"), (ProxySettings{"http://plain:3128", "127.0.0.1,.lan"}));
     env.Set(L"https_proxy", L"http://secure:3128");  // names of the environment have no letter case
     EXPECT_EQ(UserProxy("https"), (ProxySettings{"http://secure:3128", "127.0.0.1,.lan"}));
+}
+
+namespace {
+struct VariantCase {
+    const char* name;
+    platform::Variant value;
+    VARTYPE type;
+};
+class AutomationVariantTest : public ::testing::TestWithParam<VariantCase> {};
+}  // namespace
+
+// Integers as 16-bit where they fit (what a 16-bit argument is sent as), else 32-bit.
+TEST_P(AutomationVariantTest, CarriedAsCOMTypeAndBack) {
+    VARIANT v;
+    VariantInit(&v);
+    ToVariant(GetParam().value, v);
+    EXPECT_EQ(V_VT(&v), GetParam().type);
+    EXPECT_EQ(FromVariant(v), GetParam().value);
+    VariantClear(&v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AutomationVariantTest,
+    ::testing::Values(VariantCase{"null", nullptr, VT_EMPTY}, VariantCase{"true", true, VT_BOOL},
+                      VariantCase{"false", false, VT_BOOL}, VariantCase{"zero", 0, VT_I2},
+                      VariantCase{"short_min", -32768, VT_I2}, VariantCase{"short_max", 32767, VT_I2},
+                      VariantCase{"above_short", 32768, VT_I4}, VariantCase{"below_short", -32769, VT_I4},
+                      VariantCase{"long_max", 2147483647, VT_I4}, VariantCase{"above_long", 2147483648.0, VT_R8},
+                      VariantCase{"fraction", 10.75, VT_R8}, VariantCase{"empty_text", "", VT_BSTR},
+                      VariantCase{"non_ascii_text", "D\xC4\x81ta \xE2\x82\xB9", VT_BSTR},
+                      VariantCase{"text_with_zero", std::string("a\0b", 3), VT_BSTR}),
+    ledrovo::test::ByName());
+
+TEST(AutomationAnswerTest, WhatServersMayAnswer) {
+    VARIANT v;
+    VariantInit(&v);
+    LONG number = 42;
+    V_VT(&v) = VT_BYREF | VT_I4;
+    V_I4REF(&v) = &number;
+    EXPECT_EQ(FromVariant(v), platform::Variant(42));
+    V_VT(&v) = VT_UI4;
+    V_UI4(&v) = 4294967295u;
+    EXPECT_EQ(FromVariant(v), platform::Variant(4294967295u));
+    V_VT(&v) = VT_CY;
+    V_CY(&v).int64 = 107500;  // 10.75 in ten-thousandths
+    EXPECT_EQ(FromVariant(v), platform::Variant(10.75));
+    V_VT(&v) = VT_NULL;
+    EXPECT_EQ(FromVariant(v), platform::Variant());
+    EXPECT_THROW(ToVariant(platform::Variant::array({1}), v), platform::AutomationError);
 }
