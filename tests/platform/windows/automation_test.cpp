@@ -103,7 +103,12 @@ protected:
         WriteFile(dayOne, kDayOne);
         WriteFile(dayTwo, kDayTwo);
     }
-    void TearDown() override { EndBrokers(); }
+    // Servers that were let go leave by themselves; one ended in the middle leaves a stale class
+    // registration behind under wine, which later activations have to step around.
+    void TearDown() override {
+        for (std::int32_t pid : RunningBrokers()) WaitGone(pid, 3000);
+        EndBrokers();
+    }
 
     static void EndBrokers() {
         for (std::int32_t pid : RunningBrokers()) Kill(pid);
@@ -162,11 +167,14 @@ TEST_F(AutomationTest, MembersAreCalledByNameAndImportsAreSavedOnRequest) {
 
 // As a script host calls: a folder variable passed by reference, the path read as a property.
 TEST_F(AutomationTest, ServerTakesReferencesAndPropertyReads) {
+    auto started = Activate();
     CLSID clsid;
     ASSERT_EQ(CLSIDFromString(kClassIdText, &clsid), S_OK);
+    IUnknown* running = nullptr;
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
     IDispatch* dispatch = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
-              S_OK);
+    ASSERT_EQ(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    running->Release();
     const auto id = [&](const wchar_t* name) {
         LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
         DISPID found = DISPID_UNKNOWN;
