@@ -1,0 +1,63 @@
+#include <windows.h>
+// windows.h names its own wide and narrow ReplaceFile; ours is the platform's.
+#undef ReplaceFile
+
+#include <thread>
+#include <vector>
+
+#include "platform/System.h"
+#include "platform/windows/WindowsBoundary.h"
+
+namespace platform {
+namespace {
+// How long a replacement waits for a target that another program holds open (a virus scanner,
+// an indexer, a viewer): long enough for a scan, short enough to report a real lock.
+constexpr auto kReplaceRetryFor = std::chrono::seconds(2);
+constexpr auto kReplaceRetryStep = std::chrono::milliseconds(50);
+}  // namespace
+
+std::string ProgramFolder() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) {
+            std::wstring_view path(buffer.data(), n);
+            const size_t slash = path.find_last_of(L"\\/");
+            return windows::WideToUtf8(slash == std::wstring_view::npos ? path : path.substr(0, slash));
+        }
+        buffer.resize(buffer.size() * 2);  // a long path: the name was cut to fit
+    }
+}
+
+std::chrono::sys_days LocalToday() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return std::chrono::year_month_day{std::chrono::year(now.wYear), std::chrono::month(now.wMonth),
+                                       std::chrono::day(now.wDay)};
+}
+
+bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+    const auto deadline = std::chrono::steady_clock::now() + kReplaceRetryFor;
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            ec.clear();
+            return true;
+        }
+        const DWORD error = GetLastError();
+        ec.assign(static_cast<int>(error), std::system_category());
+        // A read-only target is replaced as a rename replaces it elsewhere.
+        if (error == ERROR_ACCESS_DENIED) {
+            const DWORD attributes = GetFileAttributesW(to.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                SetFileAttributesW(to.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+                continue;
+        }
+        const bool held =
+            error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (!held || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kReplaceRetryStep);
+    }
+}
+
+}  // namespace platform
