@@ -1,5 +1,14 @@
 include(GoogleTest)
-find_package(GTest REQUIRED)
+if(WIN32)
+  # GoogleTest cross-built from Debian's sources.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # The first program in a new wine prefix waits for the prefix to be made.
+  set(LEDROVO_DISCOVERY_TIMEOUT 120)
+else()
+  find_package(GTest REQUIRED)
+  set(LEDROVO_DISCOVERY_TIMEOUT 5)
+endif()
 
 # ledrovo_test(<name> SOURCES ... [QT] [LIBS ...])
 # One test executable; QT links the Qt views and runs on the offscreen platform (skipped in a
@@ -22,6 +31,6 @@ function(ledrovo_test name)
     LEDROVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     LEDROVO_REALDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/realdata"
     LEDROVO_BIN_DIR="${LEDROVO_BIN_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT ${LEDROVO_DISCOVERY_TIMEOUT}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -74,7 +74,7 @@ ConvertResult AtomicOutput::Commit() {
     m_out.close();
     if (!written || m_out.fail()) return ConvertResult::Failure("cannot write " + m_target);
     std::error_code ec;
-    if (!platform::ReplaceFile(m_temp, m_target, ec))
+    if (!platform::RenameOver(m_temp, m_target, ec))
         return ConvertResult::Failure("cannot replace " + m_target + ": " + ec.message());
     m_committed = true;
     return {};

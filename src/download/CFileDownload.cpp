@@ -224,7 +224,7 @@ bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string&
         ok = complete && !refused && status >= 200 && status < 300;
         std::error_code ec;
         if (ok) {
-            ok = platform::ReplaceFile(tempName, sDest, ec);
+            ok = platform::RenameOver(tempName, sDest, ec);
         }
         if (!ok) fs::remove(tempName, ec);
         if (ok || !refused || attempt == 1) break;

@@ -17,7 +17,7 @@ std::chrono::sys_days LocalToday();
 
 // Moves from over to, replacing a file of that name; where the target is briefly held open by
 // another program the move is retried for a short while.
-bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 
 // Opens path for writing in binary only when no file of that name exists yet (a temporary file of
 // our own); null otherwise, with errno EEXIST when the name is taken.

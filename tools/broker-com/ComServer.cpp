@@ -182,7 +182,7 @@ private:
     Lifetime& m_life;
 };
 
-// %LOCALAPPDATA%\Ledrovo\Broker: the database loaded at start and import.log.
+// %LOCALAPPDATA%\Ledrovo\Broker: the database loaded at start (refused rows go to its import.log).
 std::string DataFolder() {
     PWSTR base = nullptr;
     std::wstring folder;
@@ -198,7 +198,7 @@ int Serve(bool embedding) {
     int code = 0;
     {
         const std::string folder = DataFolder();
-        broker::Broker broker(folder + "\\Database", folder);
+        broker::Broker broker(folder + "\\Database");
         Lifetime life;
         Application* app = new Application(broker, life);
         Factory factory(app, life);

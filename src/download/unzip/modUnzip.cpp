@@ -99,7 +99,7 @@ WriteStatus WriteMember(struct archive* a, const fs::path& target) {
     if (std::fclose(out) != 0 && status == WriteStatus::Ok) status = WriteStatus::WriteFailed;
     std::error_code ec;
     if (status == WriteStatus::Ok) {
-        if (!platform::ReplaceFile(temp, target, ec)) status = WriteStatus::WriteFailed;
+        if (!platform::RenameOver(temp, target, ec)) status = WriteStatus::WriteFailed;
     }
     if (status != WriteStatus::Ok) fs::remove(temp, ec);
     return status;

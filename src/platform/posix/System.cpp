@@ -21,7 +21,7 @@ std::chrono::sys_days LocalToday() {
                     day{static_cast<unsigned>(local.tm_mday)}};
 }
 
-bool ReplaceFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+bool RenameOver(const fs::path& from, const fs::path& to, std::error_code& ec) {
     fs::rename(from, to, ec);
     return !ec;
 }

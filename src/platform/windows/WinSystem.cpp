@@ -1,7 +1,9 @@
 #include <windows.h>
-// windows.h names its own wide and narrow ReplaceFile; ours is the platform's.
-#undef ReplaceFile
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -37,7 +39,7 @@ std::chrono::sys_days LocalToday() {
                                        std::chrono::day(now.wDay)};
 }
 
-bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
     const auto deadline = std::chrono::steady_clock::now() + kReplaceRetryFor;
     for (;;) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -59,5 +61,24 @@ bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path&
         std::this_thread::sleep_for(kReplaceRetryStep);
     }
 }
+
+std::FILE* CreateNewFile(const std::filesystem::path& path) {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
+}
+
+bool IsReservedName(std::string_view step) { return windows::WindowsMisreadsName(step); }
 
 }  // namespace platform

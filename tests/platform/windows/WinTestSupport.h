@@ -2,8 +2,6 @@
 // Small helpers of the Windows platform tests: a temporary folder, files by UTF-8 name, and
 // programs beside the test executable.
 #include <windows.h>
-// windows.h names its own ReplaceFile; the tests call the platform's.
-#undef ReplaceFile
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-// WinTestSupport.h brings windows.h without its ReplaceFile, then the platform's System.h.
+// The platform's RenameOver: a move over a file, retried while the target is held open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +14,7 @@ const std::string kUnicodeFolder =
     "D\xC4\x81ta \xC3\x9Cn\xC3\xAF"
     "code";  // "Dāta Ünïcode"
 
-class ReplaceFileTest : public ::testing::Test {
+class RenameOverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile(from, "new");
@@ -31,25 +31,25 @@ protected:
 };
 }  // namespace
 
-TEST_F(ReplaceFileTest, ReplacesTheTarget) {
+TEST_F(RenameOverTest, ReplacesTheTarget) {
     std::error_code ec;
-    ASSERT_TRUE(platform::ReplaceFile(from, to, ec)) << ec.message();
+    ASSERT_TRUE(platform::RenameOver(from, to, ec)) << ec.message();
     EXPECT_EQ(ReadFile(to), "new");
     EXPECT_FALSE(fs::exists(from));
 }
 
-TEST_F(ReplaceFileTest, ReadOnlyTargetIsReplaced) {
+TEST_F(RenameOverTest, ReadOnlyTargetIsReplaced) {
     ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
     std::error_code ec;
-    ASSERT_TRUE(platform::ReplaceFile(from, to, ec)) << ec.message();
+    ASSERT_TRUE(platform::RenameOver(from, to, ec)) << ec.message();
     EXPECT_EQ(ReadFile(to), "new");
 }
 
-TEST_F(ReplaceFileTest, TargetHeldOpenFailsCleanly) {
+TEST_F(RenameOverTest, TargetHeldOpenFailsCleanly) {
     HANDLE holder = Hold();
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     std::error_code ec;
-    const bool replaced = platform::ReplaceFile(from, to, ec);
+    const bool replaced = platform::RenameOver(from, to, ec);
     CloseHandle(holder);
     EXPECT_FALSE(replaced);
     EXPECT_TRUE(ec.value() == ERROR_ACCESS_DENIED || ec.value() == ERROR_SHARING_VIOLATION) << ec.value();
@@ -57,7 +57,7 @@ TEST_F(ReplaceFileTest, TargetHeldOpenFailsCleanly) {
     EXPECT_EQ(ReadFile(from), "new");
 }
 
-TEST_F(ReplaceFileTest, TargetReleasedShortlyAfterIsReplaced) {
+TEST_F(RenameOverTest, TargetReleasedShortlyAfterIsReplaced) {
     HANDLE holder = Hold();
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     std::thread release([holder] {
@@ -65,16 +65,16 @@ TEST_F(ReplaceFileTest, TargetReleasedShortlyAfterIsReplaced) {
         CloseHandle(holder);
     });
     std::error_code ec;
-    const bool replaced = platform::ReplaceFile(from, to, ec);
+    const bool replaced = platform::RenameOver(from, to, ec);
     release.join();
     EXPECT_TRUE(replaced) << ec.message();
     EXPECT_EQ(ReadFile(to), "new");
 }
 
-TEST_F(ReplaceFileTest, MissingSourceFails) {
+TEST_F(RenameOverTest, MissingSourceFails) {
     fs::remove(from);
     std::error_code ec;
-    EXPECT_FALSE(platform::ReplaceFile(from, to, ec));
+    EXPECT_FALSE(platform::RenameOver(from, to, ec));
     EXPECT_EQ(ec.value(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(ReadFile(to), "old");
 }
@@ -86,7 +86,7 @@ TEST(NonAsciiPathTest, FolderAndFilesByUtf8Names) {
     const fs::path part = folder / Path("\xC3\xAFndex.csv.part"), file = folder / Path("\xC3\xAFndex.csv");
     WriteFile(part, "\xE2\x82\xB9 100\r\n");
     std::error_code ec;
-    ASSERT_TRUE(platform::ReplaceFile(part, file, ec)) << ec.message();
+    ASSERT_TRUE(platform::RenameOver(part, file, ec)) << ec.message();
     EXPECT_EQ(ReadFile(file), "\xE2\x82\xB9 100\r\n");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(Utf8(entry.path().filename()));
