@@ -88,6 +88,9 @@ ExportOutcome ExportInAmi(ledrovo::RunState& run, const ledrovo::IMainControls& 
         if (option != ledrovo::kEodOnly)
             Broker(run).Invoke("import", {0, IndexImportFile(folder), IndexDefinitionFile(run.ProgramFolder())});
         Broker(run).Invoke("refreshall");
+        // An instance the user had open keeps running; its database is saved all the same, so an
+        // unattended run's imports do not wait for the user (nor vanish with a crash).
+        if (!Process::StartedAnInstance(run)) Broker(run).Invoke("savedatabase");
         closeStarted();
         run.Prompts().SetHourglass(false);
     } catch (...) {

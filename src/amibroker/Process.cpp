@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "base/Prompts.h"
 #include "base/Text.h"
@@ -45,7 +46,10 @@ void ConnectAmiBroker(ledrovo::RunState& run) {
     ListBrokerProcesses(run, false);
 }
 
-void CloseStartedAmiBroker(ledrovo::RunState& run) {
+namespace {
+// The servers that appeared during the connection (slots 0..19 of the lists).
+std::vector<std::int32_t> StartedPids(const ledrovo::RunState& run) {
+    std::vector<std::int32_t> started;
     for (int i = 0; i < kComparedSlots; ++i) {
         const std::int32_t pid = run.BrokerPidsAfter[static_cast<size_t>(i)];
         if (pid == 0) continue;
@@ -53,7 +57,16 @@ void CloseStartedAmiBroker(ledrovo::RunState& run) {
         for (int j = 0; j < kComparedSlots; ++j)
             if (run.BrokerPidsBefore[static_cast<size_t>(j)] > 0 && run.BrokerPidsBefore[static_cast<size_t>(j)] == pid)
                 wasRunning = true;
-        if (wasRunning) continue;
+        if (!wasRunning) started.push_back(pid);
+    }
+    return started;
+}
+}  // namespace
+
+bool StartedAnInstance(const ledrovo::RunState& run) { return !StartedPids(run).empty(); }
+
+void CloseStartedAmiBroker(ledrovo::RunState& run) {
+    for (const std::int32_t pid : StartedPids(run)) {
         // Save first: an instance ended without a save loses its imports.
         try {
             if (!run.gAmiBroker) throw platform::AutomationError("no automation object");

@@ -18,6 +18,9 @@ void ListBrokerProcesses(ledrovo::RunState& run, bool before);
 // is silent: gAmiAvailable false, the after-list and gAmiBroker unchanged.
 void ConnectAmiBroker(ledrovo::RunState& run);
 
+// Whether a server appeared during the connection (this run started it).
+bool StartedAnInstance(const ledrovo::RunState& run);
+
 // For every server that appeared during the connection (slots 0..19): savedatabase, then end it.
 // Every error is ignored.
 void CloseStartedAmiBroker(ledrovo::RunState& run);

@@ -5,6 +5,7 @@
 
 #include "base/Exchanges.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "settings/modRegister.h"
@@ -53,12 +54,12 @@ void InitRunState(RunState& run, const std::string& argText) {
 
     // 1. Data folders beside the program.
     for (int exchange : kDataFolderOrder) {
-        const fs::path folder = program + sep + ExchangeAt(exchange).dataFolder;
+        const fs::path folder = PathOf(program + sep + ExchangeAt(exchange).dataFolder);
         std::error_code ec;
         if (fs::is_directory(folder, ec)) continue;
         fs::create_directory(folder, ec);
         if (ec)
-            run.Prompts().MsgBox("The data folder \"" + folder.string() + "\" could not be created: " + ec.message() +
+            run.Prompts().MsgBox("The data folder \"" + TextOf(folder) + "\" could not be created: " + ec.message() +
                                      ".\r\nFiles of this exchange cannot be stored.",
                                  Buttons::OK, Icon::Exclamation, "Ledrovo");
     }

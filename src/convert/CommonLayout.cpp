@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
 
@@ -237,7 +238,7 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
 
 ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind,
                                 Date tradeDate) {
-    std::ifstream in(commonFile, std::ios::binary);
+    std::ifstream in(PathOf(commonFile), std::ios::binary);
     if (!in) return ConvertResult::Failure("cannot open " + commonFile);
     std::unique_ptr<AtomicOutput> out;
     if (auto r = OpenOutput(out, oldFile); !r) return r;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "platform/System.h"
 
@@ -58,14 +59,14 @@ std::string FormatWhole(double value) {
 AtomicOutput::AtomicOutput(std::string target)
     : m_target(std::move(target)), m_temp(m_target + ".part"), m_buffer(new char[1 << 16]) {
     m_out.rdbuf()->pubsetbuf(m_buffer.get(), 1 << 16);
-    m_out.open(m_temp, std::ios::binary | std::ios::trunc);
+    m_out.open(PathOf(m_temp), std::ios::binary | std::ios::trunc);
 }
 
 AtomicOutput::~AtomicOutput() {
     if (m_committed) return;
     if (m_out.is_open()) m_out.close();
     std::error_code ec;
-    std::filesystem::remove(m_temp, ec);
+    std::filesystem::remove(PathOf(m_temp), ec);
 }
 
 ConvertResult AtomicOutput::Commit() {
@@ -74,7 +75,7 @@ ConvertResult AtomicOutput::Commit() {
     m_out.close();
     if (!written || m_out.fail()) return ConvertResult::Failure("cannot write " + m_target);
     std::error_code ec;
-    if (!platform::RenameOver(m_temp, m_target, ec))
+    if (!platform::RenameOver(PathOf(m_temp), PathOf(m_target), ec))
         return ConvertResult::Failure("cannot replace " + m_target + ": " + ec.message());
     m_committed = true;
     return {};
@@ -89,7 +90,7 @@ ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& 
 ConvertResult ConvertDayFile(const std::string& dayFile, const std::string& importFile,
                              const std::string& metastockFile,
                              const std::function<ConvertResult(std::istream& day, ConvertOutputs& out)>& convert) {
-    std::ifstream day(dayFile, std::ios::binary);
+    std::ifstream day(PathOf(dayFile), std::ios::binary);
     if (!day) return ConvertResult::Failure("cannot open " + dayFile);
     std::unique_ptr<AtomicOutput> import, metastock;
     if (auto r = OpenOutput(import, importFile); !r) return r;
@@ -106,8 +107,11 @@ ConvertResult ConvertDayFile(const std::string& dayFile, const std::string& impo
 }
 
 void DeleteIfExists(const std::string& path) {
+    const std::filesystem::path file = PathOf(path);
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    if (!std::filesystem::exists(file, ec)) return;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove(file, ec);
 }
 
 }  // namespace ledrovo

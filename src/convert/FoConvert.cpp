@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/Paths.h"
 #include "convert/FileNames.h"
 
 namespace ledrovo {
@@ -230,7 +231,7 @@ ConvertResult MarketLots::Load(std::istream& in) {
 }
 
 ConvertResult MarketLots::LoadMarketLots(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) return ConvertResult::Failure("cannot open " + path);
     return Load(in);
 }
@@ -248,7 +249,7 @@ bool IsLotFile(std::istream& in) {
 }
 
 bool IsLotFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     return in && IsLotFile(in);
 }
 

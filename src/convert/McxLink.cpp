@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/Paths.h"
 #include "convert/FileNames.h"
 
 namespace ledrovo {
@@ -25,7 +26,7 @@ std::string FindBhavCopyLink(std::istream& page) {
 ConvertResult GetBhavCopyLink(const std::string& path, std::string& link) {
     link.clear();
     {
-        std::ifstream page(path, std::ios::binary);
+        std::ifstream page(PathOf(path), std::ios::binary);
         if (!page) return ConvertResult::Failure("cannot open " + path);
         link = FindBhavCopyLink(page);
         if (page.bad()) return ConvertResult::Failure("cannot read " + path);

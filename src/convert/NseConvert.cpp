@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Paths.h"
 #include "convert/FileNames.h"
 
 namespace ledrovo {
@@ -32,7 +33,7 @@ bool IsOpenInterestFile(std::istream& in) {
 }
 
 bool IsOpenInterestFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     return in && IsOpenInterestFile(in);
 }
 
@@ -152,7 +153,7 @@ ConvertResult FilterNseStream(std::istream& day, std::istream* openInterest, std
 ConvertResult FilterData(const std::string& mFileName, Date /*mDate*/, bool OIFlag, const ConvertOptions& options) {
     const std::string oiPath = OpenInterestPathFromDayFile(mFileName);
     std::ifstream oiFile;
-    if (OIFlag) oiFile.open(oiPath, std::ios::binary);  // a missing file fails at the first data row
+    if (OIFlag) oiFile.open(PathOf(oiPath), std::ios::binary);  // a missing file fails at the first data row
     auto r =
         ConvertDayFile(mFileName, ImportPathFromDayFile(mFileName),
                        options.createMetastock ? MetastockPathFromDayFile(mFileName) : std::string(),

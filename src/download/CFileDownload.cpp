@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "base/Paths.h"
 #include "download/Mirror.h"
 #include "platform/System.h"
 
@@ -78,7 +79,7 @@ std::FILE* OpenTemporary(const std::string& dest, std::string& name) {
     std::random_device rd;
     for (int attempt = 0; attempt < 16; ++attempt) {
         name = dest + "." + std::to_string(rd() % 1000000u) + ".part";
-        if (std::FILE* f = platform::CreateNewFile(name)) return f;
+        if (std::FILE* f = platform::CreateNewFile(PathOf(name))) return f;
         if (errno != EEXIST) break;
     }
     name.clear();
@@ -122,8 +123,8 @@ bool Pace(CFileDownload::State& st, const std::string& host) {
 bool Refused(long status, const std::string& file) {
     if (status == 403) return true;
     std::error_code ec;
-    if (status < 200 || status >= 300 || fs::file_size(file, ec) > 65536 || ec) return false;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (status < 200 || status >= 300 || fs::file_size(PathOf(file), ec) > 65536 || ec) return false;
+    std::FILE* f = platform::OpenForReading(PathOf(file));
     if (!f) return false;
     std::string head(65536, '\0');
     head.resize(std::fread(head.data(), 1, head.size(), f));
@@ -149,6 +150,10 @@ void ApplyOptions(CURL* curl, const std::string& url, CFileDownload::State* st, 
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, st);
+    if (const auto proxy = platform::SystemProxy(url.compare(0, 6, "https:") == 0 ? "https" : "http")) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy->proxy.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy->noProxy.c_str());
+    }
 }
 
 }  // namespace
@@ -224,9 +229,9 @@ bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string&
         ok = complete && !refused && status >= 200 && status < 300;
         std::error_code ec;
         if (ok) {
-            ok = platform::RenameOver(tempName, sDest, ec);
+            ok = platform::RenameOver(PathOf(tempName), PathOf(sDest), ec);
         }
-        if (!ok) fs::remove(tempName, ec);
+        if (!ok) fs::remove(PathOf(tempName), ec);
         if (ok || !refused || attempt == 1) break;
         // Refused: the server asks for a pause; the cookies it set go with the second try.
         if (!WaitUntil(*st, std::chrono::steady_clock::now() + st->pacing->politeness.retryWait)) break;

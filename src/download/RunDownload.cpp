@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/Exchanges.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "convert/FileNames.h"
 #include "convert/FoConvert.h"
@@ -69,14 +70,10 @@ const std::string kCrLf = "\r\n";
 
 bool Exists(const std::string& path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(PathOf(path), ec);
 }
 
-void Remove(const std::string& path) {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::remove(path, ec);
-}
+void Remove(const std::string& path) { DeleteIfExists(path); }
 
 // Runs one step on its own: an exception in it fails the step, never the run.
 template <class F>
@@ -140,7 +137,7 @@ public:
         const std::string csv = FindFileNoCase(WithoutEnding(src.localPath, kZipEnding));
         const std::string dayFile = DayFilePath(folder, d);
         ok = ok && Step([&] {
-                 fs::copy_file(csv, dayFile, fs::copy_options::overwrite_existing);
+                 fs::copy_file(PathOf(csv), PathOf(dayFile), fs::copy_options::overwrite_existing);
                  return true;
              });
         Step([&] {
@@ -180,7 +177,8 @@ public:
         const bool isLotFile =
             Step([&] { return m_ctx.transfer.StartDownloading(lotAddress, reply) && IsLotFile(reply); });
         Step([&] {
-            if (isLotFile) fs::rename(reply, lotFile);
+            std::error_code ec;
+            if (isLotFile) platform::RenameOver(PathOf(reply), PathOf(lotFile), ec);
             return true;
         });
         Step([&] {
@@ -307,11 +305,11 @@ std::string LotFileAddress() {
 
 std::string FindFileNoCase(const std::string& path) {
     std::error_code ec;
-    if (fs::exists(path, ec)) return path;
-    const fs::path p(path);
-    const std::string wanted = Lower(p.filename().string());
+    const fs::path p = PathOf(path);
+    if (fs::exists(p, ec)) return path;
+    const std::string wanted = Lower(TextOf(p.filename()));
     for (fs::directory_iterator it(p.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (Lower(it->path().filename().string()) == wanted) return it->path().string();
+        if (Lower(TextOf(it->path().filename())) == wanted) return TextOf(it->path());
     return path;
 }
 

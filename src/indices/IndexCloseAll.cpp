@@ -7,6 +7,7 @@
 
 #include "base/Exchanges.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "convert/FileNames.h"
 #include "indices/IndexAddresses.h"
@@ -68,7 +69,7 @@ std::optional<std::string> FromService(const RunState& run, IFileTransfer& trans
     if (!transfer.StartDownloading(IndexAddresses::NseIndexFileRequest(entry.name, from, to), temp))
         return std::nullopt;
     try {
-        std::ifstream reply(temp, std::ios::binary);
+        std::ifstream reply(PathOf(temp), std::ios::binary);
         std::ostringstream out;
         ConvertIndexQuotes(reply, out, kNSE, entry.alias, false);
         // A reply without a quote line (empty, an empty first line, a header alone) is no answer.
@@ -159,7 +160,7 @@ bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressL
                     if (IsWeekend(d) && !controls.AllowWeekday()) continue;
                     watchdog.Arm();
                     if (!transfer.StartDownloading(IndexCloseAllAddress(d), temp)) continue;  // a holiday
-                    std::ifstream in(temp, std::ios::binary);
+                    std::ifstream in(PathOf(temp), std::ios::binary);
                     std::map<std::string, std::string> quotes;
                     std::string why;
                     if (ReadCloseAll(in, d, quotes, why)) days->push_back(std::move(quotes));
@@ -190,7 +191,7 @@ bool DownloadNseIndices(const RunState& run, IFileTransfer& transfer, IProgressL
         log.ScrollLogToEnd();
     }
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(PathOf(temp), ec);
     return allOk && !Stopped();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Exchanges.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "convert/FileNames.h"
 #include "indices/IndexAddresses.h"
@@ -58,7 +59,7 @@ void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchan
 }
 
 bool AppendIndexLines(const std::string& dataFolder, const std::string& lines) {
-    const fs::path index = IndexFilePath(dataFolder);
+    const fs::path index = PathOf(IndexFilePath(dataFolder));
     std::error_code ec;
     const bool existed = fs::exists(index, ec);
     std::ofstream out(index, std::ios::binary | std::ios::app);
@@ -72,7 +73,7 @@ void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::s
     const std::string temp = TempQuotesFilePath(dataFolder);
     std::ostringstream lines;
     {
-        std::ifstream reply(temp, std::ios::binary);
+        std::ifstream reply(PathOf(temp), std::ios::binary);
         if (!reply) throw IndexQuotesError("no index quotes reply: " + temp);
         try {
             ConvertIndexQuotes(reply, lines, exchange, alias, swapDayMonth);
@@ -85,7 +86,7 @@ void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::s
     if (!AppendIndexLines(dataFolder, lines.str()))
         throw IndexQuotesError("cannot write the index file: " + IndexFilePath(dataFolder));
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(PathOf(temp), ec);
 }
 
 bool IndexStepWanted(const IMainControls& controls) {
@@ -162,7 +163,7 @@ bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog&
     }
 
     std::error_code ec;
-    if (fs::exists(temp, ec)) fs::remove(temp, ec);
+    fs::remove(PathOf(temp), ec);
     return allFetched;
 }
 

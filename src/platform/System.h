@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,9 +24,23 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // our own); null otherwise, with errno EEXIST when the name is taken.
 std::FILE* CreateNewFile(const std::filesystem::path& path);
 
+// Opens path for reading in binary; null when it cannot be opened.
+std::FILE* OpenForReading(const std::filesystem::path& path);
+
+// Wide text (UTF-16 on Windows, UTF-32 elsewhere) as UTF-8.
+std::string WideToUtf8(std::wstring_view text);
+
 // A step of an archive member's path that this platform's file system would not take as a plain
 // name (on Windows: device names, streams, drive letters, trailing dots or blanks).
 bool IsReservedName(std::string_view step);
+
+// The proxy a request of scheme ("http", "https") goes through, as libcurl takes it: proxy
+// (empty: none) and the hosts that bypass it. None when the platform leaves it to libcurl, which
+// reads the environment's http_proxy and no_proxy itself.
+struct Proxy {
+    std::string proxy, noProxy;
+};
+std::optional<Proxy> SystemProxy(std::string_view scheme);
 
 // Removes a cached copy of url so the next request goes to the server. Transfers keep no cache of
 // their own (every request carries Cache-Control: no-cache), so there is nothing to remove.

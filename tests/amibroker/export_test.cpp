@@ -155,6 +155,19 @@ TEST_F(ExportFixture, FailingCallShowsExportInAmiAndEndsTheStartedServerButNotTh
               (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef}));
 }
 
+// The user's own server keeps running, and the imports are saved into its database.
+TEST_F(ExportFixture, UsersOwnServerIsSavedAndLeftRunning) {
+    startsServer = false;
+    table.running = {{4000, "ledrovo-broker"}};
+    run.gAutoMode = true;
+    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::EndProgram);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse",
+                                                 "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
+                                                 "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall",
+                                                 "savedatabase"}));
+    EXPECT_TRUE(table.ended.empty());
+}
+
 TEST_F(ExportFixture, AutomaticModeEndsTheProgramWithoutTheSuccessMessage) {
     run.gAutoMode = true;
     EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::EndProgram);

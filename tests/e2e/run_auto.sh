@@ -2,8 +2,13 @@
 # One unattended run, started as a scheduler would: no display, a fixed date, the exchanges'
 # hosts mirrored on loopback with real files, the stand-in charting server beside the program.
 # Usage: run_auto.sh <scenario> <bin-dir> <mirror_server> <realdata-dir> <fixtures-dir> <work-dir>
+# With LEDROVO_E2E_PLATFORM=windows the program is the Windows build's ledrovo.exe, run under wine
+# in $WINEPREFIX, its settings in the registry and the stand-in COM server from
+# $LEDROVO_E2E_TOOLS; with LEDROVO_E2E_COMPARE=<work dir of the same scenario on Linux> the files
+# it writes must be the same bytes as there.
 set -euo pipefail
 scenario=$1 bin=$2 mirror_server=$3 realdata=$4 fixtures=$5 work=$6
+platform=${LEDROVO_E2E_PLATFORM:-linux}
 
 rm -rf "$work"
 mkdir -p "$work/prog" "$work/config/ledrovo" "$work/mirror" "$work/db" "$work/broker"
@@ -14,8 +19,32 @@ unset DISPLAY WAYLAND_DISPLAY
 # A platform no window toolkit has: an unattended run must start none.
 export QT_QPA_PLATFORM=nonexistent
 
-settings() { printf '%s\n' "DefaultExchange=$1" "SwapBSECode=0" "OptionData=0" \
-    "NSEDatabase=$work/db" "BSEDatabase=$work/db" "F&ODatabase=$work/db" >"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
+if [ "$platform" = windows ]; then
+    : "${WINEPREFIX:?}" "${LEDROVO_E2E_TOOLS:?}"
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" NO_FAKE_STAT=1
+    # One wine server for the whole scenario, started without the faked date.
+    wineserver -p60 </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    wine "$LEDROVO_E2E_TOOLS/Broker.exe" /RegServer </dev/null >/dev/null 2>&1
+    exe=("wine" "$work/prog/ledrovo.exe")
+    key='HKCU\Software\Ledrovo'
+    clear_settings() { wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true; }
+    setting() { wine reg add "$key" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1; }
+    db=$(winepath -w "$work/db" 2>/dev/null)
+else
+    exe=("$work/prog/ledrovo")
+    clear_settings() { : >"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
+    setting() { printf '%s=%s\n' "$1" "$2" >>"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
+    db=$work/db
+fi
+
+settings() {  # settings <default exchange>
+    clear_settings
+    setting DefaultExchange "$1"
+    setting SwapBSECode 0
+    setting OptionData 0
+    for name in NSEDatabase BSEDatabase "F&ODatabase"; do setting "$name" "$db"; done
+}
 serve() {  # serve <file> <host/path>
     mkdir -p "$(dirname "$work/mirror/$2")"
     cp "$1" "$work/mirror/$2"
@@ -33,7 +62,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$mirror_server" "$work/mirror" "$work/port" >/dev/null 2>&1 &
 server_pid=$!
-broker_cleanup() { pkill -f "$work/prog/" 2>/dev/null || true; kill "$server_pid" 2>/dev/null || true; }
+broker_cleanup() {
+    pkill -f "$work/prog/" 2>/dev/null || true
+    [ "$platform" = windows ] && pkill -f 'Broker.exe' 2>/dev/null
+    kill "$server_pid" 2>/dev/null || true
+}
 trap broker_cleanup EXIT
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 export LEDROVO_MIRROR="http://127.0.0.1:$(cat "$work/port")"
@@ -42,9 +75,10 @@ run() {  # run <fake date> <args...>: leaves the exit status in $rc
     local when=$1
     shift
     set +e
-    faketime "$when 18:00:00" "$work/prog/ledrovo" "$@" >"$work/stdout" 2>"$work/stderr"
+    faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
     rc=$?
     set -e
+    sed -i 's/\r$//' "$work/stdout" "$work/stderr"  # a Windows console writes CR LF
     echo "--- ledrovo $* at $when: exit $rc"
     cat "$work/stdout"
     sed 's/^/stderr: /' "$work/stderr"
@@ -66,9 +100,38 @@ nse_eod)
     [ "$(quotes "select close, volume from quotes where ticker='20MICRONS' and date='2020-03-23'")" = "19.9|29446.0" ] ||
         fail "quote not in the database"
     ;;
+bse_eod)
+    settings 1
+    zipped "$realdata/bse_eq/EQ080719.CSV" EQ080719.CSV "$work/mirror/www.bseindia.com/download/BhavCopy/Equity/EQ080719_CSV.ZIP"
+    run 2019-07-08 AUTO BSE EODONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    grep -q "^08-07-2019....Completed" "$work/stdout" || fail "no completed line"
+    grep -q "^ABB LTD.    ,500002,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648" "$work/prog/BSEFiles/20190708.txt" ||
+        fail "import file"
+    ;;
+nse_eod_server_running)
+    # A charting server the user had open before the run: the run imports into it, saves, and
+    # leaves it running.
+    settings 0
+    serve "$realdata/nse_cm_legacy/cm23MAR2020bhav.csv.zip" \
+        "nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm23MAR2020bhav.csv.zip"
+    if [ "$platform" = windows ]; then
+        wine "$LEDROVO_E2E_TOOLS/Broker.exe" </dev/null >/dev/null 2>&1 &
+        server_name=Broker.exe
+    else
+        "$work/prog/ledrovo-broker" --dir "$LEDROVO_BROKER_DIR" </dev/null >/dev/null 2>&1 &
+        server_name=ledrovo-broker
+    fi
+    for _ in $(seq 100); do pgrep -f "$server_name" >/dev/null && break; sleep 0.1; done
+    sleep 1  # the server registers itself before it answers
+    run 2020-03-23 AUTO NSE EODONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    pgrep -f "$server_name" >/dev/null || fail "the server the user had open was ended"
+    [ "$(quotes "select count(*) from quotes where date='2020-03-23'")" -gt 1000 ] || fail "imports not saved"
+    ;;
 bse_indices)
     settings 1
-    echo "^BSESN=SENSEX" >>"$XDG_CONFIG_HOME/ledrovo/settings.ini"
+    setting "^BSESN" SENSEX
     mkdir -p "$work/mirror/quotes.bseindia.com"
     printf '"3/17/2020",31611.57,32047.98,30394.94,30579.09,0\n' \
         >"$work/mirror/quotes.bseindia.com/quote.csv?s=^BSESN&f=d1ohgcv"
@@ -107,7 +170,7 @@ missing_date)
 nse_common_layout)
     # Today's files: the common layout for the day, the daily closing file for the index quotes.
     settings 0
-    echo "S&P CNX NIFTY=NIFTY" >>"$XDG_CONFIG_HOME/ledrovo/settings.ini"
+    setting "S&P CNX NIFTY" NIFTY
     name=BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv
     zipped "$realdata/nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv" "$name" \
         "$work/mirror/nsearchives.nseindia.com/content/cm/$name.zip"
@@ -126,4 +189,16 @@ nse_common_layout)
     ;;
 *) fail "unknown scenario $scenario" ;;
 esac
+
+# The same import and index files, byte for byte, as the same scenario wrote on Linux.
+if [ -n "${LEDROVO_E2E_COMPARE:-}" ]; then
+    for folder in NSEFiles BSEFiles "F&OFiles"; do
+        for file in "$LEDROVO_E2E_COMPARE/prog/$folder"/*; do
+            [ -f "$file" ] || continue
+            name=$(basename "$file")
+            cmp -s "$file" "$work/prog/$folder/$name" || fail "$folder/$name differs from the Linux build's"
+            echo "same bytes: $folder/$name"
+        done
+    done
+fi
 echo "PASS $scenario"

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/Numbers.h"
+#include "base/Paths.h"
 
 namespace broker {
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ json Error(const std::string& text) {
 
 std::unique_ptr<QuoteStore> QuoteStore::Open(const std::string& folder, std::string& why) {
     sqlite3* db = nullptr;
-    const std::string file = (fs::path(folder) / kDatabaseFile).string();
+    const std::string file = ledrovo::TextOf(ledrovo::PathOf(folder) / kDatabaseFile);
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -102,13 +103,13 @@ bool QuoteStore::Save(const std::map<std::string, std::string>& symbols,
 
 Broker::Broker(const std::string& defaultDatabase) {
     std::error_code ec;
-    fs::create_directories(defaultDatabase, ec);
+    fs::create_directories(ledrovo::PathOf(defaultDatabase), ec);
     if (!LoadDatabase(defaultDatabase)) m_database = defaultDatabase;
 }
 
 bool Broker::LoadDatabase(const std::string& folder) {
     std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return false;
+    if (folder.empty() || !fs::is_directory(ledrovo::PathOf(folder), ec)) return false;
     if (folder == m_database && m_store) return true;
     std::string why;
     auto store = QuoteStore::Open(folder, why);
@@ -122,17 +123,17 @@ bool Broker::LoadDatabase(const std::string& folder) {
 }
 
 int Broker::Import(const std::string& file, const std::string& definition, ImportReport& report) {
-    std::ifstream defIn(definition);
+    std::ifstream defIn(ledrovo::PathOf(definition));
     ImportDefinition def;
     std::string why;
     if (!defIn || !ParseDefinition(defIn, def, why)) {
         // Nothing is imported; the log says why.
-        std::ofstream log(fs::path(m_database) / kImportLog, std::ios::binary | std::ios::app);
+        std::ofstream log(ledrovo::PathOf(m_database) / kImportLog, std::ios::binary | std::ios::app);
         const std::string entry = definition + ": " + (defIn ? why : std::string("cannot read the definition")) + "\n";
         log.write(entry.data(), static_cast<std::streamsize>(entry.size()));
         return 2;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(ledrovo::PathOf(file), std::ios::binary);
     if (!in) return 1;
 
     // Rows passed over are logged in the database folder: the file, the line number, the reason and
@@ -142,7 +143,7 @@ int Broker::Import(const std::string& file, const std::string& definition, Impor
     auto note = [&](int lineNo, const std::string& reason) {
         ++report.skipped;
         if (!def.debug) return;
-        if (!log.is_open()) log.open(fs::path(m_database) / kImportLog, std::ios::binary | std::ios::app);
+        if (!log.is_open()) log.open(ledrovo::PathOf(m_database) / kImportLog, std::ios::binary | std::ios::app);
         std::string entry = file + ": line " + ledrovo::FormatInt(lineNo) + ": " + reason + ": ";
         entry += line;
         if (!entry.empty() && entry.back() == '\r') entry.pop_back();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include "base/Paths.h"
 #include "base/Prompts.h"
 #include "platform/System.h"
 
@@ -47,20 +48,24 @@ std::optional<fs::path> SafeRelative(std::string name) {
         if (slash == std::string::npos) slash = name.size();
         const std::string step = name.substr(start, slash - start);
         if (step == ".." || platform::IsReservedName(step)) return std::nullopt;
-        if (!step.empty() && step != ".") rel /= step;
+        if (!step.empty() && step != ".") rel /= ledrovo::PathOf(step);
         start = slash + 1;
     }
     return rel;
 }
 
+// Names as UTF-8. Where libarchive cannot give UTF-8 (on Windows it converts through the ANSI code
+// page, which lacks most letters), its wide form is converted here.
 std::string EntryName(struct archive_entry* e) {
     if (const char* n = archive_entry_pathname_utf8(e)) return n;
+    if (const wchar_t* n = archive_entry_pathname_w(e)) return platform::WideToUtf8(n);
     if (const char* n = archive_entry_pathname(e)) return n;
     return {};
 }
 
 std::string LinkTarget(struct archive_entry* e) {
     if (const char* n = archive_entry_symlink_utf8(e)) return n;
+    if (const wchar_t* n = archive_entry_symlink_w(e)) return platform::WideToUtf8(n);
     if (const char* n = archive_entry_symlink(e)) return n;
     return {};
 }
@@ -68,7 +73,8 @@ std::string LinkTarget(struct archive_entry* e) {
 // A name beside target that nobody else uses, so a half-written member never carries its name.
 fs::path TemporaryBeside(const fs::path& target) {
     static std::mt19937 rng{std::random_device{}()};
-    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(rng() % 1000000u) + ".part");
+    return target.parent_path() /
+           ledrovo::PathOf("." + ledrovo::TextOf(target.filename()) + "." + std::to_string(rng() % 1000000u) + ".part");
 }
 
 enum class WriteStatus { Ok, ReadFailed, WriteFailed };
@@ -135,7 +141,7 @@ public:
         if (type == AE_IFDIR) return Folder(target);
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
-        if (ec) return Fail(Outcome::WriteFailed, "cannot create " + target.parent_path().string());
+        if (ec) return Fail(Outcome::WriteFailed, "cannot create " + ledrovo::TextOf(target.parent_path()));
         if (const char* hard = archive_entry_hardlink(entry)) return HardLink(target, hard, member);
         if (type == AE_IFLNK) return SymLink(target, LinkTarget(entry), member);
         if (type != AE_IFREG) return Refuse("not a file: " + member);
@@ -156,7 +162,7 @@ private:
     void Folder(const fs::path& target) {
         std::error_code ec;
         fs::create_directories(target, ec);
-        if (ec) return Fail(Outcome::WriteFailed, "cannot create " + target.string());
+        if (ec) return Fail(Outcome::WriteFailed, "cannot create " + ledrovo::TextOf(target));
         Written();
     }
 
@@ -166,7 +172,7 @@ private:
         if (!rel || rel->empty()) return Refuse("link leaves the folder: " + member);
         std::error_code ec;
         fs::copy_file(m_root / *rel, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) return Fail(Outcome::WriteFailed, "cannot write " + target.string());
+        if (ec) return Fail(Outcome::WriteFailed, "cannot write " + ledrovo::TextOf(target));
         Written();
     }
 
@@ -176,7 +182,7 @@ private:
         const std::optional<fs::path> down = SafeRelative(to);
         if (!down || down->empty() || to.find('\\') != std::string::npos)
             return Refuse("link leaves the folder: " + member + " -> " + to);
-        if (!WriteLink(target, to)) return Fail(Outcome::WriteFailed, "cannot write " + target.string());
+        if (!WriteLink(target, to)) return Fail(Outcome::WriteFailed, "cannot write " + ledrovo::TextOf(target));
         Written();
     }
 
@@ -186,7 +192,7 @@ private:
                 ++m_r.written;
                 break;
             case WriteStatus::WriteFailed:
-                Note(m_r, Outcome::WriteFailed, "cannot write " + target.string());
+                Note(m_r, Outcome::WriteFailed, "cannot write " + ledrovo::TextOf(target));
                 break;
             case WriteStatus::ReadFailed:
                 if (archive_entry_is_data_encrypted(entry))
@@ -208,11 +214,11 @@ private:
 ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archivePath, const std::string& folder) {
     ExtractResult r;
     std::error_code ec;
-    if (!fs::is_regular_file(archivePath, ec)) {
+    if (!fs::is_regular_file(ledrovo::PathOf(archivePath), ec)) {
         Note(r, Outcome::MissingArchive, "no archive " + archivePath);
         return r;
     }
-    const fs::path root = fs::absolute(folder, ec).lexically_normal();
+    const fs::path root = fs::absolute(ledrovo::PathOf(folder), ec).lexically_normal();
     fs::create_directories(root, ec);
     if (ec || !fs::is_directory(root, ec)) {
         Note(r, Outcome::WriteFailed, "no folder " + folder);
@@ -223,9 +229,11 @@ ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archiveP
     struct archive* a = archive_read_new();
     archive_read_support_format_zip(a);
     archive_read_set_passphrase_callback(a, &ctx, AskPassphrase);
-    if (archive_read_open_filename(a, archivePath.c_str(), 65536) != ARCHIVE_OK) {
+    std::FILE* file = platform::OpenForReading(ledrovo::PathOf(archivePath));
+    if (!file || archive_read_open_FILE(a, file) != ARCHIVE_OK) {
         const std::string why = archive_error_string(a) ? archive_error_string(a) : "cannot read";
         archive_read_free(a);
+        if (file) std::fclose(file);
         Note(r, Outcome::NotAnArchive, archivePath + ": " + why);
         return r;
     }
@@ -242,6 +250,7 @@ ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archiveP
         writer.Write(entry, ctx.member);
     }
     archive_read_free(a);
+    std::fclose(file);
     return r;
 }
 

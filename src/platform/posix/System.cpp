@@ -34,4 +34,31 @@ bool IsReservedName(std::string_view) {
     return false;
 }
 
+std::optional<Proxy> SystemProxy(std::string_view) { return std::nullopt; }
+
+std::FILE* OpenForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
+
+std::string WideToUtf8(std::wstring_view text) {
+    std::string out;
+    for (const wchar_t w : text) {
+        const auto c = static_cast<char32_t>(w);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 }  // namespace platform

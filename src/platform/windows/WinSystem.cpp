@@ -81,4 +81,15 @@ std::FILE* CreateNewFile(const std::filesystem::path& path) {
 
 bool IsReservedName(std::string_view step) { return windows::WindowsMisreadsName(step); }
 
+// The user's proxy as Windows' Internet settings (or HTTP(S)_PROXY) give it, as the system's own
+// downloads would take it.
+std::optional<Proxy> SystemProxy(std::string_view scheme) {
+    const windows::ProxySettings p = windows::UserProxy(scheme);
+    return Proxy{p.proxy, p.noProxy};
+}
+
+std::FILE* OpenForReading(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
+
+std::string WideToUtf8(std::wstring_view text) { return windows::WideToUtf8(text); }
+
 }  // namespace platform
