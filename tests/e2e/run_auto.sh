@@ -22,8 +22,12 @@ export QT_QPA_PLATFORM=nonexistent
 if [ "$platform" = windows ]; then
     : "${WINEPREFIX:?}" "${LEDROVO_E2E_TOOLS:?}"
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" NO_FAKE_STAT=1
+    # Only the date is faked: wine's waits (a COM server's start among them) run on the monotonic
+    # clock, and a faked one lets them time out at once.
+    export FAKETIME_DONT_FAKE_MONOTONIC=1
     # One wine server for the whole scenario, started without the faked date.
-    wineserver -p60 </dev/null >/dev/null 2>&1
+    mkdir -p "$WINEPREFIX"
+    wineserver -p60 </dev/null >/dev/null 2>&1 || true  # fails when one is running already
     wine cmd /c exit </dev/null >/dev/null 2>&1
     wine "$LEDROVO_E2E_TOOLS/Broker.exe" /RegServer </dev/null >/dev/null 2>&1
     exe=("wine" "$work/prog/ledrovo.exe")
