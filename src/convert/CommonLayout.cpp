@@ -26,7 +26,6 @@ enum Col {
     kXpryDt = 9,
     kStrkPric = 11,
     kOptnTp = 12,
-    kFinInstrmNm = 13,
     kOpnPric = 14,
     kHghPric = 15,
     kLwPric = 16,
@@ -205,8 +204,10 @@ private:
         return {};
     }
 
+    // SC_NAME from the short scrip id ("RELIANCE"), the nearest to the old column's short name: the
+    // long FinInstrmNm would change every user's tickers.
     void Bse(const std::vector<std::string_view>& f) {
-        for (const int c : {kFinInstrmId, kFinInstrmNm, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric, kClsPric,
+        for (const int c : {kFinInstrmId, kTckrSymb, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric, kClsPric,
                             kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
             Add(f[c]);  // the trailing comma leaves TDCLOINDI empty
     }

@@ -44,6 +44,17 @@ constexpr char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 "
     "Safari/537.36";
 
+// Headers a host's own pages would send: the exchanges' sites answer only requests that come from
+// one of their pages.
+struct HostHeaders {
+    const char* host;
+    const char* header;
+};
+constexpr HostHeaders kHostHeaders[] = {
+    {"www.bseindia.com", "Referer: https://www.bseindia.com/"},
+    {"www.nseindia.com", "Referer: https://www.nseindia.com/"},
+};
+
 long ToLong(curl_off_t v) {
     return static_cast<long>(
         std::clamp<curl_off_t>(v, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()));
@@ -210,6 +221,9 @@ bool CFileDownload::StartDownloading(const std::string& sSrc, const std::string&
         for (const char* h : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
                               "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
             headers = curl_slist_append(headers, h);
+        // By the exchange's host, also when a mirror serves it.
+        for (const auto& h : kHostHeaders)
+            if (HostOf(sSrc) == h.host) headers = curl_slist_append(headers, h.header);
         st->writeFailed = false;
         st->receiving = false;
         ApplyOptions(st->curl, url, st.get(), headers);

@@ -5,8 +5,8 @@
 #include "convert/CommonLayout.h"
 #include "convert/FoConvert.h"
 #include "convert/NseConvert.h"
+#include "download/HolidayFetch.h"
 #include "download/unzip/modUnzip.h"
-#include "indices/IndexCloseAll.h"
 #include "indices/IndexDownload.h"
 
 namespace ledrovo {
@@ -69,9 +69,18 @@ bool ExchangeRunSteps::DownloadIndices(Date, Date) {
     const int exchange = m_run.gExchange;
     const std::string folder = IsExchange(exchange) ? m_run.gDataFolder[static_cast<size_t>(exchange)] : std::string();
     const IndexSelection indices = m_indices ? m_indices() : IndexSelection{};
-    // NSE falls back on the daily index closing files where the history service does not answer.
-    if (exchange == kNSE) return DownloadNseIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, folder);
-    return ledrovo::DownloadIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, exchange, folder);
+    return ledrovo::DownloadIndices(m_run, m_transfer, m_log, m_watchdog, m_controls, indices, exchange, folder,
+                                    [this](Date d) { return IsHoliday(d); });
+}
+
+bool ExchangeRunSteps::IsHoliday(Date d) {
+    if (!m_calendar) {
+        const int exchange = m_run.gExchange;
+        const std::string folder =
+            IsExchange(exchange) ? m_run.gDataFolder[static_cast<size_t>(exchange)] : std::string();
+        m_calendar.emplace(folder, exchange, m_run.Today(), HolidayListFetch(m_run, m_transfer, m_watchdog));
+    }
+    return m_calendar->IsHoliday(d);
 }
 
 }  // namespace ledrovo

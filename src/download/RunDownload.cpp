@@ -314,7 +314,12 @@ std::string FindFileNoCase(const std::string& path) {
 }
 
 bool RunDownload(RunContext& ctx) {
-    const bool& gStopRequested = ctx.run.gStopRequested;
+    // Stop pressed: the window closes and the run ends.
+    auto StopTest = [&ctx] {
+        if (!ctx.run.gStopRequested) return false;
+        if (ctx.closeWindow) ctx.closeWindow();
+        return true;
+    };
     bool allOk = true;
     ctx.log.Cut(ctx.log.Text().size());
 
@@ -323,13 +328,20 @@ bool RunDownload(RunContext& ctx) {
         for (Date d = ctx.controls.FromDate(); d <= last; d += std::chrono::days{1}) {
             const std::string dateText = FormatDate(d, "dd-mm-yyyy");
             const int wd = WeekdayNumber(d);
-            if ((wd == 7 || wd == 1) && !ctx.controls.AllowWeekday()) {
+            const bool weekend = wd == 7 || wd == 1;
+            if (weekend && !ctx.controls.AllowWeekday()) {
                 ctx.log.Append(dateText + kWeekday + kCrLf);
                 continue;
             }
-            if (gStopRequested) {
-                if (ctx.closeWindow) ctx.closeWindow();
-                return false;
+            if (StopTest()) return false;
+            // The holiday list may be asked for here, the first time a date of its year needs it; Stop
+            // pressed meanwhile ends the run as at the stop test.
+            const bool holiday = !weekend && Step([&] { return ctx.steps.IsHoliday(d); });
+            if (StopTest()) return false;
+            if (holiday) {
+                ctx.log.Append(dateText + kHoliday + kCrLf);
+                ctx.log.ScrollLogToEnd();
+                continue;
             }
             ctx.log.SetBar("");
             ctx.log.Append(dateText + kDownloading);
@@ -362,18 +374,12 @@ bool RunDownload(RunContext& ctx) {
     }
 
     // A run the user stopped fetches nothing more, index quotes included.
-    if (gStopRequested) {
-        if (ctx.closeWindow) ctx.closeWindow();
-        return false;
-    }
+    if (StopTest()) return false;
     const bool indicesOk =
         Step([&] { return ctx.steps.DownloadIndices(ctx.controls.FromDate(), ctx.controls.ToDate()); });
     allOk = allOk && indicesOk;
     // Stop pressed during the index step ends the run there, as at a date's stop test.
-    if (gStopRequested) {
-        if (ctx.closeWindow) ctx.closeWindow();
-        return false;
-    }
+    if (StopTest()) return false;
     ctx.log.Append(std::string(kClosingLine) + kCrLf);
     ctx.log.ScrollLogToEnd();
     if (ctx.setStopCaption) ctx.setStopCaption("E&xit");

@@ -30,6 +30,8 @@ public:
     virtual bool FilterFoUnits(const std::string& csv, Date d) = 0;
     // Index quotes for the range; true when nothing asked for failed.
     virtual bool DownloadIndices(Date from, Date to) = 0;
+    // A weekday the exchange lists as a trading holiday: it has no file to fetch.
+    virtual bool IsHoliday(Date d) = 0;
 };
 
 struct RunContext {
@@ -51,6 +53,7 @@ inline constexpr char kConverting[] = "....Convert";       // second interim sta
 inline constexpr char kCompleted[] = "....Completed";
 inline constexpr char kError[] = "....Error!";
 inline constexpr char kWeekday[] = ".....Weekday";
+inline constexpr char kHoliday[] = "....Holiday";
 inline constexpr char kClosingLine[] = "*** Use Export2AmiBroker Option to Export Downloaded Data";
 
 // Where an exchange's daily file comes from. Each exchange has one table of these, by date: the last
@@ -90,7 +93,7 @@ std::string FindFileNoCase(const std::string& path);
 
 // Runs to the end of the range (or the stop test; a stop during the index step ends the run after
 // it, without the closing line). Returns false when a date, or the index download, failed, or the
-// run was stopped; weekend dates are no failure.
+// run was stopped; weekend dates and listed holidays are no failure.
 bool RunDownload(RunContext& ctx);
 
 }  // namespace ledrovo

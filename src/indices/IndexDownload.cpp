@@ -2,17 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <istream>
-#include <ostream>
-#include <sstream>
-#include <vector>
+#include <utility>
 
 #include "base/Exchanges.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "convert/FileNames.h"
-#include "indices/IndexAddresses.h"
-#include "indices/ReadDate.h"
+#include "indices/IndexCloseAll.h"
+#include "indices/IndexSummary.h"
 #include "platform/System.h"
 
 namespace ledrovo {
@@ -20,42 +17,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ContainsDate(const std::string& line) {
-    return Upper(line).find("DATE") != std::string::npos;
+const IndexDaySource kNseSource{IndexCloseAllAddress, ReadCloseAll, CloseAllNames};
+const IndexDaySource kBseSource{IndexSummaryAddress, ReadIndexSummary, SummaryNames};
+
+std::string FileName(const std::string& address) {
+    return address.substr(address.rfind('/') + 1);
 }
 
-// One reply line as an index-file line; empty when its first field is no date.
-std::string IndexLine(const std::string& line, int exchange, const std::string& alias, bool swapDayMonth) {
+// "a, b or c"
+std::string Listed(const std::vector<std::string>& names) {
     std::string text;
-    for (char c : line)
-        if (c != '"') text += c;
-    // The appended field gives a line of only five fields its sixth (the volume).
-    const auto f = Split(text + ",0", ',');
-    if (f.size() < 6) throw IndexQuotesError("index quotes line of fewer than five fields: " + line);
-
-    auto date = ReadDate(f[0]);
-    if (!date) return {};
-    if (exchange == kBSE) {
-        // The quote reply writes month first; a day that could be a month is taken as one.
-        if (swapDayMonth && Day(*date) <= 12) *date = MakeDate(Year(*date), Day(*date), Month(*date));
-        return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + ",0" +
-               f[5];
-    }
-    return alias + "," + FormatDate(*date, "ddmmyyyy") + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5];
+    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
 }
 
 }  // namespace
 
-void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchange, const std::string& alias,
-                        bool swapDayMonth) {
-    std::string line;
-    while (std::getline(reply, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) break;  // the reply ends at its first empty line
-        if (ContainsDate(line)) continue;
-        const std::string out = IndexLine(line, exchange, alias, swapDayMonth);
-        if (!out.empty()) indexFile << out << "\r\n";
-    }
+const IndexDaySource* IndexDaySourceOf(int exchange) {
+    if (exchange == kNSE) return &kNseSource;
+    if (exchange == kBSE) return &kBseSource;
+    return nullptr;
 }
 
 bool AppendIndexLines(const std::string& dataFolder, const std::string& lines) {
@@ -69,26 +50,6 @@ bool AppendIndexLines(const std::string& dataFolder, const std::string& lines) {
     return static_cast<bool>(out);
 }
 
-void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::string& alias, bool swapDayMonth) {
-    const std::string temp = TempQuotesFilePath(dataFolder);
-    std::ostringstream lines;
-    {
-        std::ifstream reply(PathOf(temp), std::ios::binary);
-        if (!reply) throw IndexQuotesError("no index quotes reply: " + temp);
-        try {
-            ConvertIndexQuotes(reply, lines, exchange, alias, swapDayMonth);
-        } catch (const IndexQuotesError&) {
-            // The lines before the bad one stay in the index file.
-            AppendIndexLines(dataFolder, lines.str());
-            throw;
-        }
-    }
-    if (!AppendIndexLines(dataFolder, lines.str()))
-        throw IndexQuotesError("cannot write the index file: " + IndexFilePath(dataFolder));
-    std::error_code ec;
-    fs::remove(PathOf(temp), ec);
-}
-
 bool IndexStepWanted(const IMainControls& controls) {
     const std::string caption = controls.IndexCaption();
     if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return false;
@@ -100,71 +61,89 @@ void AppendIndexStartLine(IProgressLog& log, Date from, Date to) {
                "\r\n");
 }
 
+std::vector<Date> IndexDays(const IMainControls& controls, const HolidayTest& isHoliday) {
+    std::vector<Date> days;
+    for (Date d = controls.FromDate(); d <= controls.ToDate(); d += std::chrono::days{1}) {
+        const int wd = WeekdayNumber(d);
+        const bool weekend = wd == 1 || wd == 7;
+        if (weekend ? !controls.AllowWeekday() : isHoliday && isHoliday(d)) continue;
+        days.push_back(d);
+    }
+    return days;
+}
+
 bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
                      const IMainControls& controls, const IndexSelection& indices, int exchange,
-                     const std::string& dataFolder) {
+                     const std::string& dataFolder, const HolidayTest& isHoliday) {
     if (!IndexStepWanted(controls)) return true;
-    const Date from = controls.FromDate();
-    const Date to = controls.ToDate();
-    AppendIndexStartLine(log, from, to);
+    AppendIndexStartLine(log, controls.FromDate(), controls.ToDate());
+    const IndexDaySource* source = IndexDaySourceOf(exchange);
+    bool anyTicked = false;
+    for (const auto& entry : indices) anyTicked = anyTicked || entry.ticked;
+    if (!source || !anyTicked) return true;
 
+    // The user pressed Stop (or closed the progress window): no further request.
+    auto Stopped = [&run] { return run.gStopRequested; };
+    const std::vector<Date> days = IndexDays(controls, isHoliday);
     const std::string temp = TempQuotesFilePath(dataFolder);
-    bool allFetched = true;
-    try {
-        for (const auto& entry : indices) {
-            if (!entry.ticked) continue;
-            // Stop (or closing the progress window) ends the step before its next request.
-            if (run.gStopRequested) {
-                allFetched = false;
-                break;
-            }
-            std::string first;
-            if (exchange == kNSE)
-                first = IndexAddresses::NseIndexRequest(entry.name, from, to);
-            else if (exchange == kBSE)
-                first = IndexAddresses::BseQuoteRequest(entry.name);
-            else
-                continue;
-
-            platform::DeleteUrlCacheEntry(first);
-            watchdog.Arm();
-            if (!transfer.StartDownloading(first, temp)) {
-                allFetched = false;
-                continue;
-            }
-            if (run.gStopRequested) {
-                allFetched = false;
-                break;
-            }
-
-            std::string second;
-            if (exchange == kNSE) {
-                // The page reply only prepares the file; it is replaced unread.
-                second = IndexAddresses::NseIndexFileRequest(entry.name, from, to);
-            } else {
-                AppendIndexQuotes(dataFolder, exchange, entry.alias, true);
-                second = IndexAddresses::BseHistoryRequest(entry.name, from, to);
-            }
-            watchdog.Arm();
-            if (transfer.StartDownloading(second, temp)) {
-                AppendIndexQuotes(dataFolder, exchange, entry.alias, false);
-            } else {
-                allFetched = false;
-                // BSE's quote is already in the index file; only NSE has nothing to show.
-                if (exchange == kNSE) continue;
-            }
-            log.Append("Completed Downloading for : " + entry.alias + "\r\n");
-            log.ScrollLogToEnd();
+    bool ok = true;
+    std::vector<std::map<std::string, std::string>> files;  // the quotes of each day file read
+    for (const Date d : days) {
+        if (Stopped()) break;
+        const std::string address = source->address(d);
+        platform::DeleteUrlCacheEntry(address);
+        watchdog.Arm();
+        std::string why = "not fetched";
+        bool read = transfer.StartDownloading(address, temp);
+        if (Stopped()) break;
+        if (read) {
+            std::ifstream in(PathOf(temp), std::ios::binary);
+            std::map<std::string, std::string> quotes;
+            read = source->read(in, d, quotes, why);
+            if (read) files.push_back(std::move(quotes));
+            why = ": " + why;
+        } else {
+            why = " " + why;
         }
-    } catch (const std::exception&) {
-        // A reply that cannot be converted ends the step; what was written stays, and so does
-        // the reply for a look at what came back.
-        return false;
+        if (!read) {
+            log.Append(FormatDate(d, "dd-mm-yyyy") + "....Error! " + FileName(address) + why + "\r\n");
+            log.ScrollLogToEnd();
+            ok = false;
+        }
     }
-
     std::error_code ec;
     fs::remove(PathOf(temp), ec);
-    return allFetched;
+    // A range cut short by Stop is no quote set to write.
+    if (Stopped()) return false;
+
+    for (const auto& entry : indices) {
+        if (!entry.ticked) continue;
+        const auto names = source->names(entry.name);
+        std::string rows;
+        for (const auto& day : files) {
+            for (const auto& name : names) {
+                const auto it = day.find(Upper(name));
+                if (it == day.end()) continue;
+                rows += entry.alias + "," + it->second + "\r\n";
+                break;
+            }
+        }
+        if (rows.empty()) {
+            // A file read without the index is a changed name (or an index that ended): say which.
+            if (!files.empty()) {
+                log.Append("No quotes for : " + entry.alias + " (no row named " + Listed(names) + ")\r\n");
+                ok = false;
+            }
+            continue;
+        }
+        if (!AppendIndexLines(dataFolder, rows)) {
+            ok = false;
+            continue;
+        }
+        log.Append("Completed Downloading for : " + entry.alias + "\r\n");
+        log.ScrollLogToEnd();
+    }
+    return ok;
 }
 
 }  // namespace ledrovo

@@ -1,36 +1,32 @@
 #pragma once
-// Fetching the quotes of the selected indices into the index file of the exchange's data folder.
-#include <iosfwd>
-#include <stdexcept>
+// Fetching the quotes of the selected indices into the index file of the exchange's data folder,
+// from the exchanges' daily index files: one file per trading day holds every index of that day.
+#include <istream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/MainControls.h"
 #include "base/RunInterfaces.h"
 #include "base/RunState.h"
+#include "base/TradingCalendar.h"
 #include "indices/IndexList.h"
 
 namespace ledrovo {
 
 inline constexpr const char* kIndexFileHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN";
 
-// A reply that cannot be converted (a line of fewer than five fields, a missing reply file).
-// It ends the index download; lines already written stay.
-class IndexQuotesError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// An exchange's daily index file.
+struct IndexDaySource {
+    std::string (*address)(Date d);
+    // Upper-cased index name -> the index line after its symbol ("DDMMYYYY,open,high,low,close,
+    // volume"); false with why when the reply is not that date's file.
+    bool (*read)(std::istream& file, Date d, std::map<std::string, std::string>& quotes, std::string& why);
+    // The names an index of the dialog has carried in the files.
+    std::vector<std::string> (*names)(const std::string& dialogName);
 };
-
-// Converts reply lines into index-file lines under alias, up to the end of the reply or its
-// first empty line. Header lines (any line containing "date" in any case) are skipped, and so
-// are lines whose first field is no date. exchange 1 (BSE) writes the volume as "0" + field 6;
-// with swapDayMonth a date whose day is 1..12 has its day and month exchanged.
-// Throws IndexQuotesError at a line of fewer than five fields.
-void ConvertIndexQuotes(std::istream& reply, std::ostream& indexFile, int exchange, const std::string& alias,
-                        bool swapDayMonth);
-
-// Converts <dataFolder>/tmp1.csv into lines of <dataFolder>/index.csv (created with its header
-// line when absent), then deletes tmp1.csv. Throws IndexQuotesError.
-void AppendIndexQuotes(const std::string& dataFolder, int exchange, const std::string& alias, bool swapDayMonth);
+// NSE's closing files, BSE's summary files; null for the other exchanges.
+const IndexDaySource* IndexDaySourceOf(int exchange);
 
 // Appends lines (each ended by CR LF) to <dataFolder>/index.csv, created with its header line when
 // absent; false when the file cannot be written.
@@ -41,15 +37,20 @@ bool IndexStepWanted(const IMainControls& controls);
 // "Downloading INDICES Data from dd-mm-yy to dd-mm-yy" and a line break.
 void AppendIndexStartLine(IProgressLog& log, Date from, Date to);
 
+// The dates of the range whose files are asked for: the weekdays that are not listed holidays, and
+// Saturdays and Sundays when they are allowed.
+std::vector<Date> IndexDays(const IMainControls& controls, const HolidayTest& isHoliday);
+
 // The index step of a download run. Does nothing when the Indices caption ends in "None" or the
-// download option is 2 (EOD only); otherwise logs the start line and fetches every ticked entry
-// of indices, in list order (NSE: exchange 0, BSE: exchange 1; other exchanges fetch nothing),
-// logging "Completed Downloading for : <alias>" for each converted one.
-// Stop (gStopRequested) ends the step before its next request.
-// Returns false when a request failed or a reply could not be converted (which ends the step), or
-// when the step was stopped.
+// download option is 2 (EOD only); otherwise logs the start line and, for NSE and BSE, fetches the
+// day file of each date of IndexDays (one request each, Stop tested before every one), then writes
+// every ticked entry's rows of those files to the index file under its alias, in list order, with
+// "Completed Downloading for : <alias>" for each. A day file that cannot be had or is not that
+// date's file gives "<date>....Error! <file>..." and adds nothing; an entry in none of the files
+// read gives "No quotes for : <alias> ...". Returns false after either, or when the step was
+// stopped (which writes nothing). A range without a date to fetch asks nothing and succeeds.
 bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
                      const IMainControls& controls, const IndexSelection& indices, int exchange,
-                     const std::string& dataFolder);
+                     const std::string& dataFolder, const HolidayTest& isHoliday = {});
 
 }  // namespace ledrovo

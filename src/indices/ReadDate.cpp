@@ -69,4 +69,14 @@ std::optional<Date> ReadDate(const std::string& text) {
     return Valid(YearOf(n[2]), NumberOf(n[0]), NumberOf(n[1]));
 }
 
+bool DateTextIs(const std::string& text, Date d) {
+    std::string t = Trim(text);
+    if (const auto blank = t.rfind(' '); blank != std::string::npos && t.find(':', blank) != std::string::npos)
+        t = Trim(std::string_view(t).substr(0, blank));
+    if (ReadDate(t) == d) return true;
+    const auto n = Tokens(t, "-/");
+    if (n.size() != 3 || n[0].size() == 4) return false;
+    return Valid(YearOf(n[2]), NumberOf(n[0]), NumberOf(n[1])) == d;
+}
+
 }  // namespace ledrovo

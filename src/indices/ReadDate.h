@@ -1,5 +1,5 @@
 #pragma once
-// Reading a date from the text of a quotes reply.
+// Reading a date from the text of an index quotes file.
 #include <optional>
 #include <string>
 
@@ -16,5 +16,9 @@ namespace ledrovo {
 // Two-digit years 00-29 mean 2000-2029, 30-99 mean 1930-1999. Surrounding blanks are ignored.
 // Anything else gives no date.
 std::optional<Date> ReadDate(const std::string& text);
+
+// Whether a day file's date text names d: read as above, or all-numeric with day and month in
+// either order (some files print the month first), a time of day after a blank ignored.
+bool DateTextIs(const std::string& text, Date d);
 
 }  // namespace ledrovo

@@ -165,7 +165,9 @@ TEST(CommonLayout, BseRealDayGivesTheSameImportFile) {
                              {"Src", "BSE"},
                              {"FinInstrmTp", f[3]},
                              {"FinInstrmId", f[0]},
-                             {"FinInstrmNm", f[1]},
+                             // The old short name is the scrip id; the long name must not reach SC_NAME.
+                             {"TckrSymb", f[1]},
+                             {"FinInstrmNm", f[1] + " (full name)"},
                              {"SctySrs", f[2]},
                              {"OpnPric", f[4]},
                              {"HghPric", f[5]},

@@ -157,18 +157,18 @@ TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
     server.Serve(DaySourceFor(kBSE, d, "").address, kHeader +
-                                                        Row(head + "500002,INE117A01022,,A,,,,,ABB LTD.",
+                                                        Row(head + "500002,INE117A01022,ABB,A,,,,,ABB INDIA LIMITED",
                                                             "7200.00,7300.00,7150.00,7250.50,7250.00,"
                                                             "7190.00,,7250.50,,,14648,106000000.00,1257,"
                                                             "F1,1,,,,,") +
-                                                        Row(head + "600010,INE000A01010,,F,,,,,SOME BOND",
+                                                        Row(head + "600010,INE000A01010,SOMEBOND,F,,,,,SOME BOND",
                                                             "100.00,100.00,100.00,100.00,100.00,100.00,"
                                                             ",100.00,,,5,500.00,1,F1,1,,,,,"));
     EXPECT_TRUE(Run(kBSE, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
     EXPECT_EQ(Lines(Folder(1) + "/20240708.txt"),
               (std::vector<std::string>{"SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN",
-                                        "ABB LTD.,500002,08-Jul-2024,7200.00,7300.00,7150.00,7250.50,14648"}));
+                                        "ABB,500002,08-Jul-2024,7200.00,7300.00,7150.00,7250.50,14648"}));
     EXPECT_FALSE(fs::exists(Folder(1) + "/BhavCopy_BSE_CM_0_0_0_20240708_F_0000.CSV"));
     EXPECT_FALSE(fs::exists(Folder(1) + "/eq080724.csv"));
 }
@@ -200,8 +200,11 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
                                         "NIFTY-II,08-Jul-2024,24400.00,24500.00,24350.00,24450.00,5000,1000000",
                                         "SBIN-I,08-Jul-2024,850.00,860.00,845.00,855.00,7500,90000000",
                                         "NIFTY-I-CE-24000,08-Jul-2024,330.00,360.00,310.00,345.00,7500,500000"}));
-    // No lot file needed, none fetched.
-    EXPECT_EQ(server.Targets().size(), 1u);
+    // No lot file needed, none fetched: the holiday list (not served) and the day's file.
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/www.nseindia.com/",
+                                                          "/www.nseindia.com/api/holiday-master?type=trading&year=2024",
+                                                          "/nsearchives.nseindia.com/content/fo/"
+                                                          "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"}));
     EXPECT_FALSE(fs::exists(Folder(2) + "/mktlots.csv"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A loopback server in the mirror layout (/<host>/<path>): answers the replies queued for a target
-// in turn (the last one stays), 404 with an HTML page otherwise, and records every target.
+// in turn (the last one stays), 404 with an HTML page otherwise, and records every request.
 #include <httplib.h>
 
 #include <chrono>
@@ -18,6 +18,9 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string setCookie;  // sent as Set-Cookie when not empty
+    // A request without this cookie (name=value) is refused with 401, as a site refuses a client
+    // that has not been to its pages.
+    std::string requireCookie = {};
 };
 
 class MirrorFiles {
@@ -25,7 +28,9 @@ public:
     MirrorFiles() {
         m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
-            m_seen.push_back({req.target, req.get_header_value("Cookie"), std::chrono::steady_clock::now()});
+            const std::string cookie = req.get_header_value("Cookie");
+            m_seen.push_back({req.target, cookie, std::chrono::steady_clock::now(), req.get_header_value("Referer"),
+                              req.get_header_value("User-Agent")});
             const auto it = m_replies.find(req.target);
             if (it == m_replies.end() || it->second.empty()) {
                 res.status = 404;
@@ -33,6 +38,11 @@ public:
                 return;
             }
             const Reply r = it->second.front();
+            if (!r.requireCookie.empty() && cookie.find(r.requireCookie) == std::string::npos) {
+                res.status = 401;
+                res.set_content("{\"error\":\"unauthorized\"}", "application/json");
+                return;
+            }
             if (it->second.size() > 1) it->second.pop_front();
             res.status = r.status;
             if (!r.setCookie.empty()) res.set_header("Set-Cookie", r.setCookie);
@@ -61,6 +71,7 @@ public:
     struct Seen {
         std::string target, cookie;
         std::chrono::steady_clock::time_point at;
+        std::string referer, userAgent;
     };
     std::vector<Seen> Requests() {
         std::lock_guard lock(m_mutex);

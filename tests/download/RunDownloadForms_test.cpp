@@ -11,6 +11,7 @@
 
 #include "app/modLedrovo.h"
 #include "settings/modRegister.h"
+#include "support/HolidayList.h"
 #include "support/TestRun.h"
 #include "support/Zip.h"
 #include "ui/main/MainForm.h"
@@ -86,6 +87,10 @@ const std::string kFoDir = "/nsearchives.nseindia.com/content/historical/DERIVAT
 const std::string kLots = "/nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
 const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\n";
 const std::string kMto = "/nsearchives.nseindia.com/archives/equities/mto/MTO_";
+const std::string kIndexDir = "/nsearchives.nseindia.com/content/indices/";
+// The holiday list, asked after the site's page; nobody serves them unless a test says so.
+const std::string kSite = "/www.nseindia.com/";
+const std::string kHolidays = "/www.nseindia.com/api/holiday-master?type=trading";
 // What the exchanges answer with status 200 for a file they do not have.
 const std::string kPage =
     "<!DOCTYPE html>\n<html>\n<head>\n<title>404 Not Found</title>\n</head>\n<body>\n<h1>Not Found</h1>\n"
@@ -169,10 +174,11 @@ TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
     // Monday's archive: the real rows under Monday's date.
     server.Serve(kNseDir + "2016/JAN/cm04JAN2016bhav.csv.zip",
                  testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
-    server.Serve("/www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=01-01-2016&to=04-01-2016&type=page",
-                 "<html>page</html>");
-    server.Serve("/www.nseindia.com/indices/history/S&P%20CNX%20NIFTY01-01-2016-04-01-2016.csv",
-                 "Date,Open,High,Low,Close,Shares Traded\r\n01-Jan-2016,7938.45,7972.8,7909.8,7963.2,134599000\r\n");
+    // The index quotes: real closing files under the run's dates.
+    server.Serve(kIndexDir + "ind_close_all_01012016.csv",
+                 Replace(ReadFile(kRealData + "/nse_index/ind_close_all_08092014.csv"), "08-09-2014", "01-01-2016"));
+    server.Serve(kIndexDir + "ind_close_all_04012016.csv",
+                 Replace(ReadFile(kRealData + "/nse_index/ind_close_all_01092026.csv"), "01-09-2026", "04-01-2016"));
     Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
     EXPECT_EQ(Download(),
               "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
@@ -184,8 +190,9 @@ TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
     EXPECT_NE(friday.find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"), std::string::npos);
     EXPECT_NE(friday.find("3IINFOTECH,01-JAN-2016,4.9,5.3,4.8,5.15,4818484,0\r\n"), std::string::npos);
     EXPECT_NE(ReadFile(Folder(0) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,"), std::string::npos);
-    EXPECT_NE(ReadFile(Folder(0) + "/index.csv").find("NIFTY,01012016,7938.45,7972.8,7909.8,7963.2,134599000"),
-              std::string::npos);
+    EXPECT_EQ(ReadFile(Folder(0) + "/index.csv"),
+              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,01012016,8132.95,8180.2,8126.15,8173.9,120694390\r\n"
+              "NIFTY,04012016,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
     // Archive, CSV and day file are gone once converted.
     for (const char* gone : {"cm01JAN2016bhav.csv.zip", "cm01JAN2016bhav.csv", "20160101.csv"})
         EXPECT_FALSE(fs::exists(Folder(0) + "/" + gone)) << gone;
@@ -219,7 +226,8 @@ TEST_F(DownloadRunWindow, FoDateFetchesTheLotFileOnlyWhenAskedOrMissing) {
         form->SetCheck(C::chkContract, contract);
         const bool lotPresent = fs::exists(Folder(2) + "/mktlots.csv");
         EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
-        EXPECT_EQ(server.Targets().size() - before, (contract || !lotPresent) ? 2u : 1u);
+        // The holiday list is asked for in every run (none is served), then the archive and the lot file.
+        EXPECT_EQ(server.Targets().size() - before, (contract || !lotPresent) ? 4u : 3u);
     }
     // NIFTY lot 75, SBIN 3000 (real lot file); the untraded option is dropped.
     const std::string rows = ReadFile(Folder(2) + "/20200323.txt");
@@ -251,7 +259,9 @@ TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
     StopAfter(std::chrono::milliseconds(300));
     EXPECT_EQ(Download(), "07-03-2011....Error!\n");
     EXPECT_TRUE(t.run.gStopRequested);
-    EXPECT_EQ(server.Targets().size(), 1u);  // no further date fetched
+    // The holiday list, then the first date: no further date fetched.
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{kSite, kHolidays, kNseDir + "2011/MAR/cm07MAR2011bhav.csv.zip"}));
 }
 
 TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
@@ -324,17 +334,48 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
     EXPECT_EQ(std::count(targets.begin(), targets.end(), kLots), 2);
 }
 
-// Stop while the index service is asked: the index step ends before its next request (no fallback
-// to the closing files of the range), and the run ends there.
+// Stop while the index step's first file is fetched: the step asks for no further file, and the run
+// ends there.
 TEST_F(DownloadRunWindow, StopDuringTheIndexStepFetchesNothingMore) {
     Write("S&P CNX NIFTY", "NIFTY");
-    server.Serve("/www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=07-03-2011&to=08-04-2011&type=page",
-                 "stall");
+    server.Serve(kIndexDir + "ind_close_all_07032011.csv", "stall");
     Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 4, 8), 60000);
     View().SetListIndex(C::cboDownloadOption, kIndicesOnly);
     StopAfter(std::chrono::milliseconds(300));
     EXPECT_EQ(Download(), "Downloading INDICES Data from 07-03-11 to 08-04-11\n");
     EXPECT_TRUE(t.run.gStopRequested);
-    EXPECT_EQ(server.Targets().size(), 1u);
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kSite, kHolidays, kIndexDir + "ind_close_all_07032011.csv"}));
     EXPECT_FALSE(fs::exists(Folder(0) + "/index.csv"));
+}
+
+// A scheduled run on a listed holiday (Republic Day, a Friday) fetches nothing for it and succeeds;
+// with no list to be had the day is fetched and fails, as ever.
+TEST_F(DownloadRunWindow, ScheduledRunOnAListedHoliday) {
+    Write("S&P CNX NIFTY", "NIFTY");
+    const Date republicDay = MakeDate(2024, 1, 26);
+    t.run.services.today = [republicDay] { return republicDay; };
+    Load(kNSE, republicDay, republicDay);
+    EXPECT_EQ(Download(),
+              "26-01-2024....Error!\nDownloading INDICES Data from 26-01-24 to 26-01-24\n"
+              "26-01-2024....Error! ind_close_all_26012024.csv not fetched\n" +
+                  kClosing);
+    EXPECT_TRUE(t.run.gRunFailed);
+
+    server.Serve(kSite, "<html>home</html>");
+    server.Serve(kHolidays, testsupport::HolidayListReply({"22-Jan-2024", "26-Jan-2024", "08-Mar-2024"}));
+    t.run.gRunFailed = false;
+    const size_t before = server.Targets().size();
+    Load(kNSE, republicDay, republicDay);
+    EXPECT_EQ(Download(), "26-01-2024....Holiday\nDownloading INDICES Data from 26-01-24 to 26-01-24\n" + kClosing);
+    EXPECT_FALSE(t.run.gRunFailed);
+    const auto targets = server.Targets();
+    EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<long>(before), targets.end()),
+              (std::vector<std::string>{kSite, kHolidays}));
+    EXPECT_TRUE(fs::exists(Folder(0) + "/holidays-2024.json"));
+
+    // The next run reads the kept list: nothing asked at all.
+    Load(kNSE, republicDay, republicDay);
+    EXPECT_EQ(Download(), "26-01-2024....Holiday\nDownloading INDICES Data from 26-01-24 to 26-01-24\n" + kClosing);
+    EXPECT_EQ(server.Targets().size(), before + 2);
+    EXPECT_FALSE(t.run.gRunFailed);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "support/TempDir.h"
@@ -75,7 +76,14 @@ struct FakeSteps : IRunSteps {
         if (stopInIndices) run->gStopRequested = true;  // Stop pressed during its transfers
         return indicesOk && !stopInIndices;
     }
-    bool stopInIndices = false;
+    bool IsHoliday(Date d) override {
+        asked.push_back(d);
+        if (stopInHolidays) run->gStopRequested = true;  // Stop pressed while the list is asked for
+        return holidays.contains(d);
+    }
+    bool stopInIndices = false, stopInHolidays = false;
+    std::set<Date> holidays;
+    std::vector<Date> asked;  // the dates asked about
     RunState* run = nullptr;
 };
 
@@ -326,6 +334,53 @@ TEST_F(RunDownloadTest, StopRequestedClosesWithoutFetchingMore) {
     EXPECT_EQ(log.Text(), "05-03-2011.....Weekday\r\n06-03-2011.....Weekday\r\n");
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(steps.calls.empty());  // no index download after a stop
+}
+
+// A listed holiday is no date to fetch and no failure; the weekdays around it are fetched.
+TEST_F(RunDownloadTest, ListedHolidayIsNotFetched) {
+    const std::string kThu =
+        "https://nsearchives.nseindia.com/content/historical/EQUITIES/2024/JAN/cm25JAN2024bhav.csv.zip";
+    const std::string kMon =
+        "https://nsearchives.nseindia.com/content/historical/EQUITIES/2024/JAN/cm29JAN2024bhav.csv.zip";
+    transfer.served[kThu] = transfer.served[kMon] = "zip";
+    steps.members["cm25JAN2024bhav.csv.zip"] = {"cm25JAN2024bhav.csv"};
+    steps.members["cm29JAN2024bhav.csv.zip"] = {"cm29JAN2024bhav.csv"};
+    steps.holidays = {MakeDate(2024, 1, 26)};
+    controls.from = MakeDate(2024, 1, 25);  // Thursday
+    controls.to = MakeDate(2024, 1, 29);    // Monday
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(log.Text(),
+              "25-01-2024....Completed\r\n26-01-2024....Holiday\r\n27-01-2024.....Weekday\r\n"
+              "28-01-2024.....Weekday\r\n29-01-2024....Completed\r\n"
+              "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(), kThu), 1);
+    EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(), kMon), 1);
+    for (const auto& r : transfer.requests) EXPECT_EQ(r.find("26JAN2024"), std::string::npos) << r;
+    // Weekends are never looked up.
+    EXPECT_EQ(steps.asked, (std::vector<Date>{MakeDate(2024, 1, 25), MakeDate(2024, 1, 26), MakeDate(2024, 1, 29)}));
+
+    // A holiday alone: a scheduled run on it succeeds and closes by itself.
+    t.run.gAutoMode = true;
+    controls.from = controls.to = MakeDate(2024, 1, 26);
+    transfer.requests.clear();
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(log.Text(), "26-01-2024....Holiday\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_TRUE(transfer.requests.empty());
+    EXPECT_EQ(stopClicks, 1);
+
+    // Unlisted (no list could be had): fetched, and missing, as before.
+    steps.holidays.clear();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(log.Text().substr(0, 22), "26-01-2024....Error!\r\n");
+}
+
+// Stop pressed while the holiday list is asked for ends the run before the date is fetched.
+TEST_F(RunDownloadTest, StopWhileTheHolidayListIsAskedFor) {
+    steps.stopInHolidays = true;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(transfer.requests.empty());
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(RunDownloadTest, AutomaticModeClosesByItself) {

@@ -64,7 +64,7 @@ zipped() {  # zipped <source-file> <member-name> <zip-path>: a real archive made
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$mirror_server" "$work/mirror" "$work/port" >/dev/null 2>&1 &
+"$mirror_server" "$work/mirror" "$work/port" "$work/requests" >/dev/null 2>&1 &
 server_pid=$!
 broker_cleanup() {
     pkill -f "$work/prog/" 2>/dev/null || true
@@ -136,18 +136,46 @@ nse_eod_server_running)
 bse_indices)
     settings 1
     setting "^BSESN" SENSEX
-    mkdir -p "$work/mirror/quotes.bseindia.com"
-    printf '"3/17/2020",31611.57,32047.98,30394.94,30579.09,0\n' \
-        >"$work/mirror/quotes.bseindia.com/quote.csv?s=^BSESN&f=d1ohgcv"
-    serve "$realdata/index_history/^BSESN.csv" \
-        "quotes.bseindia.com/history.csv?s=^BSESN&g=d&a=2&b=17&c=2020&e=2&f=17&g=2020"
+    # BSE's index summary file of the day, made for this test (no copy of one was kept): the
+    # header by its column names, the Sensex's real values of 17 March 2020.
+    mkdir -p "$work/mirror/www.bseindia.com/bsedata/Index_Bhavcopy"
+    printf '%s\r\n' "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice" \
+        "S&P BSE 100,9390.12,9502.33,9011.7,9067.6" \
+        "S&P BSE SENSEX,31611.57,32047.98,30394.94,30579.09" \
+        >"$work/mirror/www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_17032020.csv"
     run 2020-03-17 AUTO BSE INDICESONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
     grep -q "17-03-2020" "$work/stdout" && fail "a date line in an indices-only run"
     grep -q "^Completed Downloading for : SENSEX" "$work/stdout" || fail "no index line"
     grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
-    grep -q "^SENSEX,17032020,31611.57,32047.98,30394.94,30579.09," "$work/prog/BSEFiles/index.csv" ||
+    grep -q "^SENSEX,17032020,31611.57,32047.98,30394.94,30579.09,00"$'\r'"\$" "$work/prog/BSEFiles/index.csv" ||
         fail "index quotes not written"
+    ;;
+nse_holiday)
+    # Republic Day 2024, a Friday the exchange lists as a trading holiday.
+    settings 0
+    setting "S&P CNX NIFTY" NIFTY
+    # No list to be had: the day is fetched, is missing and fails the run, as ever.
+    run 2024-01-26 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -ne 0 ] || fail "a missing date exited 0"
+    grep -q "^26-01-2024....Error!" "$work/stdout" || fail "no error line"
+    # The site's page and the list behind it, made for this test in the exchange's form.
+    mkdir -p "$work/mirror/www.nseindia.com/api"
+    echo "<html><body>home</body></html>" >"$work/mirror/www.nseindia.com/index.html"
+    printf '%s' '{"CM":[{"tradingDate":"26-Jan-2024","weekDay":"Friday","description":"Republic Day","Sr_no":1},' \
+        '{"tradingDate":"08-Mar-2024","weekDay":"Friday","description":"Mahashivratri","Sr_no":2}],' \
+        '"FO":[{"tradingDate":"26-Jan-2024","weekDay":"Friday","description":"Republic Day","Sr_no":1}]}' \
+        >"$work/mirror/www.nseindia.com/api/holiday-master?type=trading"
+    : >"$work/requests"
+    # The scheduled run as cron starts it: day file, index quotes and the import.
+    run 2024-01-26 AUTO NSE
+    [ "$rc" -eq 0 ] || fail "exit $rc on a listed holiday"
+    grep -q "^26-01-2024....Holiday" "$work/stdout" || fail "no holiday line"
+    grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
+    grep -qx "/www.nseindia.com/" "$work/requests" || fail "the site's page not asked"
+    grep -qx "/www.nseindia.com/api/holiday-master?type=trading" "$work/requests" || fail "the list not asked"
+    grep -qi "26JAN2024\|26012024" "$work/requests" && fail "a file of the holiday was asked for"
+    [ -s "$work/prog/NSEFiles/holidays-2024.json" ] || fail "the list not kept"
     ;;
 fo_eod)
     settings 0

@@ -1,15 +1,16 @@
-// The index step against a loopback server reached through LEDROVO_MIRROR.
+// The index step against a loopback mirror: NSE's daily closing files (real ones) and BSE's daily
+// summary files (made for the test), one request per date to fetch.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <set>
 
+#include "base/Text.h"
 #include "download/CFileDownload.h"
+#include "download/MirrorFiles.h"
+#include "indices/IndexCloseAll.h"
 #include "indices/IndexDownload.h"
+#include "indices/IndexSummary.h"
+#include "support/CaseName.h"
 #include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
 #include "support/TestRun.h"
@@ -21,107 +22,94 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers the raw request targets it was given, 404 otherwise; records every target.
-class QuotesServer {
-public:
-    QuotesServer() {
-        m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            targets.push_back(req.target);
-            const auto it = replies.find(req.target);
-            if (it == replies.end()) {
-                res.status = 404;
-                res.set_content("<html><body>Not found</body></html>", "text/html");
-                return;
-            }
-            res.set_content(it->second, "text/csv");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~QuotesServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string Mirror() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+std::string RealCloseAll(const std::string& ddmmyyyy) {
+    return ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_index" / ("ind_close_all_" + ddmmyyyy + ".csv"));
+}
 
-    std::map<std::string, std::string> replies;  // raw target -> body
-    std::vector<std::string> targets;
+// A real closing file under another date: every row's date text replaced.
+std::string Redated(std::string file, const std::string& from, const std::string& to) {
+    for (size_t p = 0; (p = file.find(from, p)) != std::string::npos; p += to.size()) file.replace(p, from.size(), to);
+    return file;
+}
 
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-};
+// The Sensex row of a day, its values taken from the real daily history ("2020-03-17").
+std::string SensexRow(const std::string& isoDate) {
+    const std::string history = ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "index_history" / "^BSESN.csv");
+    const auto at = history.find("\n" + isoDate + ",");
+    EXPECT_NE(at, std::string::npos) << isoDate;
+    const auto f = Split(history.substr(at + 1, history.find('\n', at + 1) - at - 1), ',');
+    return "S&P BSE SENSEX," + f[1] + "," + f[2] + "," + f[3] + "," + f[4];
+}
 
-struct CountingWatchdog : IWatchdog {
-    int armed = 0, disarmed = 0;
+// BSE's summary file of a day, made for the test (no saved copy exists): the header of its
+// columns, the Sensex among other indices.
+std::string Summary(const std::string& sensexRow) {
+    return "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\r\nS&P BSE 100,9500.1,9610.2,9200.3,9300.4\r\n" +
+           sensexRow + "\r\nS&P BSE 500,12000,12100,11900,12050\r\n";
+}
+
+struct Watchdog : IWatchdog {
+    int armed = 0;
     void Arm() override { ++armed; }
-    void Disarm() override { ++disarmed; }
+    void Disarm() override {}
 };
 
-// Raw targets as the mirror receives them for the example range 1 to 4 April 2008.
-const std::string kNiftyPage =
-    "/www.nseindia.com/indices/history?index=S%26P+CNX+NIFTY&from=01-04-2008&to=04-04-2008&type=page";
-const std::string kNiftyFile = "/www.nseindia.com/indices/history/S&P%20CNX%20NIFTY01-04-2008-04-04-2008.csv";
-const std::string kBankPage =
-    "/www.nseindia.com/indices/history?index=BANK+NIFTY&from=01-04-2008&to=04-04-2008&type=page";
-const std::string kBankFile = "/www.nseindia.com/indices/history/BANK%20NIFTY01-04-2008-04-04-2008.csv";
-const std::string kBseQuote = "/quotes.bseindia.com/quote.csv?s=^BSESN&f=d1ohgcv";
-const std::string kBseHistory = "/quotes.bseindia.com/history.csv?s=^BSESN&g=d&a=3&b=1&c=2008&e=3&f=4&g=2008";
-// A page reply is never read: converting it would fail.
-const std::string kPage = "<html><body>Preparing the file</body></html>\r\n";
 const std::string kHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n";
 
-class DownloadIndicesTest : public ::testing::Test {
+class IndexStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LEDROVO_MIRROR", server.Mirror().c_str(), 1);
-        controls.from = MakeDate(2008, 4, 1);
-        controls.to = MakeDate(2008, 4, 4);
+        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
         controls.indexCaption = "&Indices\rSelected";
         controls.downloadOption = kEodAndIndices;
     }
-    void TearDown() override { unsetenv("LEDROVO_MIRROR"); }
 
     bool Run(int exchange) { return Run(exchange, transfer); }
     bool Run(int exchange, IFileTransfer& through) {
-        return DownloadIndices(t.run, through, log, watchdog, controls, indices, exchange, dir.str());
+        return DownloadIndices(t.run, through, log, watchdog, controls, indices, exchange, dir.str(),
+                               [this](Date d) { return holidays.contains(d); });
     }
     std::string IndexFile() const { return ReadFile(dir / "index.csv"); }
 
     testsupport::TestRun t;
     TempDir dir;
-    QuotesServer server;
+    testsupport::MirrorFiles server;
     CFileDownload transfer{t.run.pacing};
     MemoryLog log;
-    CountingWatchdog watchdog;
+    Watchdog watchdog;
     FixedControls controls;
-    IndexSelection indices = {
-        {"BANK NIFTY", true, "BANKNIFTY"}, {"CNX IT", false, ""}, {"S&P CNX NIFTY", true, "NIFTY"}};
+    std::set<Date> holidays;
+    IndexSelection indices = {{"BANK NIFTY", true, "BANKNIFTY"},
+                              {"CNX IT", false, ""},
+                              {"CNX NIFTY JUNIOR", true, "JUNIOR"},
+                              {"S&P CNX NIFTY", true, "NIFTY"}};
 };
-
-const std::string kStartLine = "Downloading INDICES Data from 01-04-08 to 04-04-08\r\n";
 
 }  // namespace
 
-TEST_F(DownloadIndicesTest, NseTwoIndicesInListOrder) {
-    server.replies = {
-        {kBankPage, kPage},
-        {kBankFile, "Date,Open,High,Low,Close,Shares Traded\r\n01-Apr-2008,200,210,190,205,900\r\n"},
-        {kNiftyPage, kPage},
-        {kNiftyFile, "Date,Open,High,Low,Close,Shares Traded\r\n01-Apr-2008,100.5,110,95.25,105,1200\r\n"}};
+// Friday's file names the indices as before the 2015 renames, Monday's as after: one series each.
+TEST_F(IndexStepTest, NseRangeAcrossTheRenames) {
+    controls.from = MakeDate(2015, 11, 6);  // Friday
+    controls.to = MakeDate(2015, 11, 9);    // Monday
+    server.Serve(IndexCloseAllAddress(controls.from), Redated(RealCloseAll("08092014"), "08-09-2014", "06-11-2015"));
+    server.Serve(IndexCloseAllAddress(controls.to), Redated(RealCloseAll("01092026"), "01-09-2026", "09-11-2015"));
     EXPECT_TRUE(Run(kNSE));
     EXPECT_EQ(log.Text(),
-              kStartLine + "Completed Downloading for : BANKNIFTY\r\nCompleted Downloading for : NIFTY\r\n");
-    EXPECT_EQ(server.targets, (std::vector<std::string>{kBankPage, kBankFile, kNiftyPage, kNiftyFile}));
-    EXPECT_EQ(IndexFile(),
-              kHeader + "BANKNIFTY,01042008,200,210,190,205,900\r\n" + "NIFTY,01042008,100.5,110,95.25,105,1200\r\n");
+              "Downloading INDICES Data from 06-11-15 to 09-11-15\r\nCompleted Downloading for : BANKNIFTY\r\n"
+              "Completed Downloading for : JUNIOR\r\nCompleted Downloading for : NIFTY\r\n");
+    EXPECT_EQ(IndexFile(), kHeader +
+                               "BANKNIFTY,06112015,16084.2,16222.55,16049.25,16206.7,20521106\r\n"
+                               "BANKNIFTY,09112015,57560.3,57766.25,57150.7,57409.6,198506270\r\n"
+                               "JUNIOR,06112015,17442.65,17593.5,17442.65,17581.8,75693169\r\n"
+                               "JUNIOR,09112015,73462.4,73480.2,72550,72874.75,206811078\r\n"
+                               "NIFTY,06112015,8132.95,8180.2,8126.15,8173.9,120694390\r\n"
+                               "NIFTY,09112015,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
+    // One request per weekday, whatever the number of indices.
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{"/nsearchives.nseindia.com/content/indices/ind_close_all_06112015.csv",
+                                        "/nsearchives.nseindia.com/content/indices/ind_close_all_09112015.csv"}));
+    EXPECT_EQ(watchdog.armed, 2);
     EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
-    EXPECT_EQ(watchdog.armed, 4);
-    EXPECT_EQ(watchdog.disarmed, 0);  // the timer stays enabled after the step
 
     // A second run appends the same quotes under the one header.
     const std::string once = IndexFile();
@@ -129,97 +117,201 @@ TEST_F(DownloadIndicesTest, NseTwoIndicesInListOrder) {
     EXPECT_EQ(IndexFile(), once + once.substr(kHeader.size()));
 }
 
-TEST_F(DownloadIndicesTest, BseQuoteSwappedThenHistory) {
-    indices = {{"^BSESN", true, "BSE30"}};
-    server.replies = {
-        {kBseQuote, "\"4/10/2008\",100.5,110,95.25,105,1200\n\"4/13/2008\",100.5,110,95.25,105,1200\n"},
-        {kBseHistory, "Date,Open,High,Low,Close,Volume,Adj Close\n2008-04-01,100.5,110,95.25,105,1200,105\n"}};
+// The real file of 6 April 2023 prints its date month first (04-06-2023); Good Friday, 7 April, is a
+// listed holiday and is not asked for.
+TEST_F(IndexStepTest, NseRangeAcrossTheMonthFirstFileAndAHoliday) {
+    controls.from = MakeDate(2023, 4, 5);  // Wednesday
+    controls.to = MakeDate(2023, 4, 10);   // Monday
+    holidays = {MakeDate(2023, 4, 7)};
+    indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
+    server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 5)),
+                 Redated(RealCloseAll("01092026"), "01-09-2026", "05-04-2023"));
+    server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 6)), RealCloseAll("06042023"));
+    server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 10)),
+                 Redated(RealCloseAll("01102012"), "01-10-2012", "10-04-2023"));
+    EXPECT_TRUE(Run(kNSE));
+    EXPECT_EQ(log.Text(),
+              "Downloading INDICES Data from 05-04-23 to 10-04-23\r\nCompleted Downloading for : NIFTY\r\n");
+    EXPECT_EQ(IndexFile(), kHeader +
+                               "NIFTY,05042023,24077.55,24143.15,23952.55,24055.8,334207690\r\n"
+                               "NIFTY,06042023,17533.85,17638.7,17502.85,17599.15,242708337\r\n"
+                               "NIFTY,10042023,5704.75,5722.95,5694,5718.8,123138510\r\n");
+    for (const auto& target : server.Targets()) EXPECT_EQ(target.find("07042023"), std::string::npos) << target;
+    EXPECT_EQ(server.Targets().size(), 3u);
+}
+
+TEST_F(IndexStepTest, BseSensexOverARange) {
+    controls.from = MakeDate(2020, 3, 13);  // Friday
+    controls.to = MakeDate(2020, 3, 17);    // Tuesday
+    indices = {{"^BSESN", true, "SENSEX"}};
+    for (const char* iso : {"2020-03-13", "2020-03-16", "2020-03-17"}) {
+        const std::string ddmmyyyy = std::string(iso + 8, 2) + std::string(iso + 5, 2) + std::string(iso, 4);
+        server.Serve("https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_" + ddmmyyyy + ".csv",
+                     Summary(SensexRow(iso)));
+    }
     EXPECT_TRUE(Run(kBSE));
-    EXPECT_EQ(server.targets, (std::vector<std::string>{kBseQuote, kBseHistory}));
-    EXPECT_EQ(log.Text(), kStartLine + "Completed Downloading for : BSE30\r\n");
-    EXPECT_EQ(IndexFile(), kHeader + "BSE30,10042008,100.5,110,95.25,105,01200\r\n" +
-                               "BSE30,13042008,100.5,110,95.25,105,01200\r\n" +
-                               "BSE30,01042008,100.5,110,95.25,105,01200\r\n");
+    EXPECT_EQ(log.Text(),
+              "Downloading INDICES Data from 13-03-20 to 17-03-20\r\nCompleted Downloading for : SENSEX\r\n");
+    // The BSE form: the volume is "0" followed by the file's, which has none.
+    EXPECT_EQ(IndexFile(), kHeader +
+                               "SENSEX,13032020,31214.130859,34769.480469,29388.970703,34103.480469,00\r\n"
+                               "SENSEX,16032020,33103.238281,33103.238281,31276.300781,31390.070313,00\r\n"
+                               "SENSEX,17032020,31611.570313,32047.980469,30394.939453,30579.089844,00\r\n");
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].target, "/www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_13032020.csv");
+    for (const auto& s : seen) {
+        EXPECT_EQ(s.referer, "https://www.bseindia.com/");
+        EXPECT_NE(s.userAgent.find("Mozilla/5.0 ("), std::string::npos) << s.userAgent;
+    }
+}
 
-    // Without the history the quote is still written and the index counts as done, but the step failed.
-    server.replies.erase(kBseHistory);
-    fs::remove(dir / "index.csv");
-    log = MemoryLog();
+// The Sensex under a name the table does not know: one line says which names were looked for.
+TEST_F(IndexStepTest, BseSensexUnderAnUnknownName) {
+    controls.from = controls.to = MakeDate(2020, 3, 17);
+    indices = {{"^BSESN", true, "SENSEX"}};
+    server.Serve(IndexSummaryAddress(controls.from), Summary("BSE SENSEX 30,1,2,3,4"));
     EXPECT_FALSE(Run(kBSE));
-    EXPECT_EQ(log.Text(), kStartLine + "Completed Downloading for : BSE30\r\n");
-    EXPECT_EQ(IndexFile(), kHeader + "BSE30,10042008,100.5,110,95.25,105,01200\r\n" +
-                               "BSE30,13042008,100.5,110,95.25,105,01200\r\n");
-}
-
-TEST_F(DownloadIndicesTest, FailedRequestOnlySkipsThatIndex) {
-    // BANK NIFTY: no page; NIFTY: page, but no file.
-    server.replies = {{kNiftyPage, kPage}};
-    EXPECT_FALSE(Run(kNSE));
-    EXPECT_EQ(log.Text(), kStartLine);
-    EXPECT_EQ(server.targets, (std::vector<std::string>{kBankPage, kNiftyPage, kNiftyFile}));
+    EXPECT_EQ(log.Text(),
+              "Downloading INDICES Data from 17-03-20 to 17-03-20\r\n"
+              "No quotes for : SENSEX (no row named S&P BSE SENSEX, BSE SENSEX or SENSEX)\r\n");
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
-    EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));  // the page reply left behind is removed at the end
-
-    // First request failing, second index fine.
-    server.replies = {{kNiftyPage, kPage}, {kNiftyFile, "01-Apr-2008,1,2,3,4,5\n"}};
-    log = MemoryLog();
-    EXPECT_FALSE(Run(kNSE));
-    EXPECT_EQ(log.Text(), kStartLine + "Completed Downloading for : NIFTY\r\n");
-    EXPECT_EQ(IndexFile(), kHeader + "NIFTY,01042008,1,2,3,4,5\r\n");
 }
 
-TEST_F(DownloadIndicesTest, ShortLineEndsTheStep) {
-    server.replies = {
-        {kBankPage, kPage},
-        {kBankFile, "01-Apr-2008,1,2,3,4,5\n02-Apr-2008,1,2,3,4,5\n03-Apr-2008,1,2\n04-Apr-2008,1,2,3,4,5\n"},
-        {kNiftyPage, kPage},
-        {kNiftyFile, "01-Apr-2008,1,2,3,4,5\n"}};
-    EXPECT_FALSE(Run(kNSE));  // returns normally: the run goes on with its closing line
-    EXPECT_EQ(log.Text(), kStartLine);
-    EXPECT_EQ(IndexFile(), kHeader + "BANKNIFTY,01042008,1,2,3,4,5\r\nBANKNIFTY,02042008,1,2,3,4,5\r\n");
-    EXPECT_TRUE(fs::exists(dir / "tmp1.csv"));
-    EXPECT_EQ(server.targets, (std::vector<std::string>{kBankPage, kBankFile}));  // NIFTY is not fetched
+namespace {
+struct BadReply {
+    const char* name;
+    int exchange;
+    std::string body;   // served with status 200; "404": not served
+    std::string error;  // the date's log line
+};
+class IndexStepBadReply : public IndexStepTest, public ::testing::WithParamInterface<BadReply> {};
+
+const std::string kPage =
+    "<!DOCTYPE html>\n<html>\n<head>\n<title>404 Not Found</title>\n</head>\n<body>\n<h1>Not Found</h1>\n</body>\n"
+    "</html>\n";
+}  // namespace
+
+// A reply that is not the date's file: one clear line, nothing appended, the index file as it was;
+// the other dates of the range are still written.
+TEST_P(IndexStepBadReply, ErrorLineAndNothingAppended) {
+    const auto& c = GetParam();
+    const bool nse = c.exchange == kNSE;
+    const Date bad = nse ? MakeDate(2026, 9, 2) : MakeDate(2020, 3, 17);
+    controls.from = nse ? MakeDate(2026, 9, 1) : MakeDate(2020, 3, 16);
+    controls.to = bad;
+    indices = nse ? IndexSelection{{"S&P CNX NIFTY", true, "NIFTY"}} : IndexSelection{{"^BSESN", true, "SENSEX"}};
+    if (nse)
+        server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("01092026"));
+    else
+        server.Serve(IndexSummaryAddress(controls.from), Summary("S&P BSE SENSEX,1,2,3,4"));
+    if (c.body != "404") server.Serve(nse ? IndexCloseAllAddress(bad) : IndexSummaryAddress(bad), c.body);
+    const std::string earlier = kHeader + "OLD,01012020,1,2,3,4,5\r\n";
+    testsupport::WriteFile(dir / "index.csv", earlier);
+
+    // The bad date alone: nothing written.
+    controls.from = bad;
+    EXPECT_FALSE(Run(c.exchange));
+    const std::string start =
+        "Downloading INDICES Data from " + FormatDate(bad, "dd-mm-yy") + " to " + FormatDate(bad, "dd-mm-yy") + "\r\n";
+    EXPECT_EQ(log.Text(), start + c.error + "\r\n");
+    EXPECT_EQ(IndexFile(), earlier);
+    EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
+
+    // With a good date before it: that date's quotes are written, the step still fails.
+    controls.from = bad - std::chrono::days{1};
+    log.Cut(log.Text().size());
+    EXPECT_FALSE(Run(c.exchange));
+    EXPECT_EQ(log.Text().substr(log.Text().find("\r\n") + 2),
+              c.error + "\r\nCompleted Downloading for : " + indices[0].alias + "\r\n");
+    EXPECT_EQ(IndexFile(), earlier + (nse ? "NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690\r\n"
+                                          : "SENSEX,16032020,1,2,3,4,00\r\n"));
 }
 
-TEST_F(DownloadIndicesTest, NothingAskedForOrNothingServed) {
+INSTANTIATE_TEST_SUITE_P(
+    Replies, IndexStepBadReply,
+    ::testing::Values(
+        BadReply{"nsePage", kNSE, kPage,
+                 "02-09-2026....Error! ind_close_all_02092026.csv: unknown header: <!DOCTYPE html>"},
+        BadReply{"nseEmpty", kNSE, "", "02-09-2026....Error! ind_close_all_02092026.csv: empty file"},
+        BadReply{"nseAnotherDate", kNSE, RealCloseAll("01092026"),
+                 "02-09-2026....Error! ind_close_all_02092026.csv: row dated 01-09-2026 in the file of 02-09-2026"},
+        BadReply{"nseHeaderWithoutTheColumns", kNSE,
+                 "Index Name,Index Date,Closing Index Value\nNifty 50,02-09-2026,24055.8\n",
+                 "02-09-2026....Error! ind_close_all_02092026.csv: unknown header: Index Name,Index Date,Closing "
+                 "Index Value"},
+        BadReply{"nseMissing", kNSE, "404", "02-09-2026....Error! ind_close_all_02092026.csv not fetched"},
+        BadReply{"bsePage", kBSE, kPage,
+                 "17-03-2020....Error! INDEXSummary_17032020.csv: no IndexName, OpenPrice, HighPrice, LowPrice, "
+                 "ClosePrice column in the header <!DOCTYPE html>"},
+        BadReply{"bseEmpty", kBSE, "", "17-03-2020....Error! INDEXSummary_17032020.csv: empty file"},
+        BadReply{"bseAnotherDate", kBSE,
+                 "Date,IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\r\n16/03/2020,S&P BSE SENSEX,1,2,3,4\r\n",
+                 "17-03-2020....Error! INDEXSummary_17032020.csv: line 2 is dated 16/03/2020, the file of 17-03-2020"},
+        BadReply{"bseHeaderWithoutTheColumns", kBSE,
+                 "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose\r\nS&P BSE SENSEX,1,2,3,4\r\n",
+                 "17-03-2020....Error! INDEXSummary_17032020.csv: no ClosePrice column in the header "
+                 "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose"},
+        BadReply{"bseMissing", kBSE, "404", "17-03-2020....Error! INDEXSummary_17032020.csv not fetched"}),
+    ledrovo::test::ByName());
+
+TEST_F(IndexStepTest, NothingAskedForOrNothingToFetch) {
     struct Case {
         const char* caption;
         int option;
         int exchange;
-        std::string log;
+        Date from, to;
+        bool logged;
     };
+    const Date republicDay = MakeDate(2024, 1, 26);
     const Case cases[] = {
-        {"&Indices\rNone", kEodAndIndices, kNSE, ""},
-        {"&Indices\rALL", kEodOnly, kNSE, ""},
-        {"&Indices\rALL", kEodAndIndices, kFO, kStartLine},
+        {"&Indices\rNone", kEodAndIndices, kNSE, republicDay, republicDay, false},
+        {"&Indices\rALL", kEodOnly, kNSE, republicDay, republicDay, false},
+        {"&Indices\rALL", kEodAndIndices, kFO, MakeDate(2024, 1, 25), republicDay, true},
+        // A listed holiday and a weekend: no date to fetch, which is no failure.
+        {"&Indices\rALL", kEodAndIndices, kNSE, republicDay, MakeDate(2024, 1, 28), true},
+        {"&Indices\rALL", kEodAndIndices, kBSE, republicDay, MakeDate(2024, 1, 28), true},
     };
+    holidays = {republicDay};
     for (const auto& c : cases) {
         controls.indexCaption = c.caption;
         controls.downloadOption = c.option;
+        controls.from = c.from;
+        controls.to = c.to;
         log = MemoryLog();
-        EXPECT_TRUE(Run(c.exchange)) << c.caption << " " << c.option;
-        EXPECT_EQ(log.Text(), c.log) << c.caption << " " << c.option;
+        EXPECT_TRUE(Run(c.exchange)) << c.caption << " " << c.option << " " << c.exchange;
+        EXPECT_EQ(log.Text(), c.logged ? "Downloading INDICES Data from " + FormatDate(c.from, "dd-mm-yy") + " to " +
+                                             FormatDate(c.to, "dd-mm-yy") + "\r\n"
+                                       : "")
+            << c.caption << " " << c.option << " " << c.exchange;
     }
-    EXPECT_TRUE(server.targets.empty());
+    EXPECT_TRUE(server.Targets().empty());
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
 }
 
-// Stop during a request ends the step there: no second request of that index, no further index.
-TEST_F(DownloadIndicesTest, StopEndsTheStepBeforeItsNextRequest) {
-    server.replies = {{kBseQuote, "\"4/10/2008\",100.5,110,95.25,105,1200\n"},
-                      {kBseHistory, "Date,Open,High,Low,Close,Volume\n2008-04-01,100.5,110,95.25,105,1200\n"}};
-    for (int exchange : {kNSE, kBSE}) {
-        indices = exchange == kBSE
-                      ? IndexSelection{{"^BSESN", true, "BSE30"}, {"BSE500", true, "BSE500"}}
-                      : IndexSelection{{"BANK NIFTY", true, "BANKNIFTY"}, {"S&P CNX NIFTY", true, "NIFTY"}};
-        server.targets.clear();
-        log = MemoryLog();
-        t.run.gStopRequested = false;
-        testsupport::StoppingTransfer stopping(t.run, transfer, 1);
-        EXPECT_FALSE(Run(exchange, stopping)) << exchange;
-        EXPECT_EQ(server.targets.size(), 1u) << exchange;
-        EXPECT_EQ(log.Text(), kStartLine) << exchange;
-    }
+namespace {
+struct StopCase {
+    const char* name;
+    int stopAt;  // the request during which Stop is pressed
+};
+class IndexStepStop : public IndexStepTest, public ::testing::WithParamInterface<StopCase> {};
+}  // namespace
+
+// Stop ends the step before its next request, and nothing is written.
+TEST_P(IndexStepStop, NoRequestAfterTheStop) {
+    controls.from = MakeDate(2026, 8, 31);  // Monday
+    controls.to = MakeDate(2026, 9, 4);     // Friday
+    server.Serve(IndexCloseAllAddress(MakeDate(2026, 8, 31)),
+                 Redated(RealCloseAll("01092026"), "01-09-2026", "31-08-2026"));
+    server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll("01092026"));
+    testsupport::StoppingTransfer stopping(t.run, transfer, GetParam().stopAt);
+    EXPECT_FALSE(Run(kNSE, stopping));
+    EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));
+    EXPECT_EQ(log.Text(), "Downloading INDICES Data from 31-08-26 to 04-09-26\r\n");
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
     EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, IndexStepStop,
+                         ::testing::Values(StopCase{"duringTheFirstFile", 1}, StopCase{"afterAFileWasRead", 3}),
+                         ledrovo::test::ByName());

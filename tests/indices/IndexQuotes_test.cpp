@@ -1,20 +1,15 @@
-// Reading dates, building the index requests and turning replies into index-file lines.
+// Reading dates, the index list, and BSE's daily index summary file.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
-#include "indices/IndexAddresses.h"
-#include "indices/IndexDownload.h"
 #include "indices/IndexList.h"
+#include "indices/IndexSummary.h"
 #include "indices/ReadDate.h"
 #include "support/CaseName.h"
-#include "support/TempDir.h"
 
 using namespace ledrovo;
-using testsupport::ReadFile;
-using testsupport::TempDir;
-using testsupport::WriteFile;
-namespace fs = std::filesystem;
 
 // ---- Reading a date from text ----
 
@@ -63,22 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"01-Sept-2008", 0, 0, 0}, DateCase{"+1-01-2008", 0, 0, 0}),
     [](const auto& info) { return ledrovo::test::CaseName(info.param.text, info.index); });
 
-// ---- Requests ----
-
-TEST(IndexAddressesTest, BuiltFromTheFixedPieces) {
-    using namespace IndexAddresses;
-    const Date from = MakeDate(2008, 4, 1), to = MakeDate(2008, 4, 4);
-    EXPECT_EQ(NseIndexRequest("S&P CNX NIFTY", from, to),
-              std::string(kA1) + "S%26P+CNX+NIFTY" + kA2 + "01-04-2008" + kA3 + "04-04-2008" + kA4);
-    EXPECT_EQ(NseIndexFileRequest("S&P CNX NIFTY", from, to),
-              std::string(kB1) + "S&P%20CNX%20NIFTY01-04-2008-04-04-2008" + kB2);
-    EXPECT_EQ(BseQuoteRequest("^BSESN"), std::string(kC1) + "^BSESN" + kC2);
-    EXPECT_EQ(BseHistoryRequest("^BSESN", from, to), std::string(kD1) + "^BSESN&g=d&a=3&b=1&c=2008&e=3&f=4&g=2008");
-    // Months from 0, no leading zeros, "&" of a ticker escaped.
-    EXPECT_EQ(BseHistoryRequest("A&B", MakeDate(2010, 12, 5), MakeDate(2011, 1, 9)),
-              std::string(kD1) + "A%26B&g=d&a=11&b=5&c=2010&e=0&f=9&g=2011");
-}
-
 // ---- Index list ----
 
 TEST(IndexListTest, NamesPerExchangeAndCaption) {
@@ -96,81 +75,73 @@ TEST(IndexListTest, NamesPerExchangeAndCaption) {
     EXPECT_EQ(IndexOptionsCaption({{"A", true, "A"}, {"B", false, ""}}), "&Indices\rSelected");
 }
 
-// ---- Reply lines ----
+// ---- A day file's date ----
 
-struct LineCase {
+TEST(DateTextIs, EitherOrderOfDayAndMonth) {
+    const Date d = MakeDate(2023, 4, 6);
+    for (const char* text :
+         {"06-04-2023", "04-06-2023", "6/4/2023", "06-Apr-2023", "2023-04-06", " 06/04/2023 00:00:00"})
+        EXPECT_TRUE(DateTextIs(text, d)) << text;
+    for (const char* text : {"05-04-2023", "06-04-2022", "2023-06-04", "06-04", "", "Date"})
+        EXPECT_FALSE(DateTextIs(text, d)) << text;
+}
+
+// ---- BSE's index summary file ----
+
+struct SummaryCase {
     const char* name;
-    int exchange;
-    bool swap;
-    const char* reply;
-    const char* expected;  // index-file lines
+    std::string file;
+    const char* sensex;  // the quote of "S&P BSE SENSEX"; null: the file is refused
+    const char* why;     // the refusal
 };
 
-class ConvertTest : public ::testing::TestWithParam<LineCase> {};
+class IndexSummaryRead : public ::testing::TestWithParam<SummaryCase> {};
 
-TEST_P(ConvertTest, Converts) {
+TEST_P(IndexSummaryRead, ColumnsByTheirHeaderNames) {
     const auto& c = GetParam();
-    std::istringstream reply(c.reply);
-    std::ostringstream out;
-    ConvertIndexQuotes(reply, out, c.exchange, c.exchange == 0 ? "NIFTY" : "BSE30", c.swap);
-    EXPECT_EQ(out.str(), c.expected);
+    std::istringstream file(c.file);
+    std::map<std::string, std::string> quotes;
+    std::string why;
+    const bool read = ReadIndexSummary(file, MakeDate(2020, 3, 17), quotes, why);
+    ASSERT_EQ(read, c.sensex != nullptr) << why;
+    if (read)
+        EXPECT_EQ(quotes["S&P BSE SENSEX"], c.sensex);
+    else
+        EXPECT_EQ(why, c.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, ConvertTest,
+    Files, IndexSummaryRead,
     ::testing::Values(
-        LineCase{"NseLine", 0, false, "01-Apr-2008,100.5,110,95.25,105,1200\r\n",
-                 "NIFTY,01042008,100.5,110,95.25,105,1200\r\n"},
-        LineCase{"NseFiveFieldsAndExtraFields", 0, false, "01-Apr-2008,1,2,3,4\n02-Apr-2008,1,2,3,4,5,6,7\n",
-                 "NIFTY,01042008,1,2,3,4,0\r\nNIFTY,02042008,1,2,3,4,5\r\n"},
-        LineCase{"QuotesRemoved", 0, false, "\"01-Apr-2008\",\"100.5\",\"110\",\"95.25\",\"105\",\"1200\"\n",
-                 "NIFTY,01042008,100.5,110,95.25,105,1200\r\n"},
-        LineCase{"HeaderAnyCaseAndDateWordSkipped", 0, false,
-                 "Date,Open,High,Low,Close\ndate,open\nUpdated,1,2,3,4,5\n01-Apr-2008,1,2,3,4,5\n",
-                 "NIFTY,01042008,1,2,3,4,5\r\n"},
-        LineCase{"BseHistoryLine", 1, false,
-                 "Date,Open,High,Low,Close,Volume,Adj Close\n2008-04-01,100.5,110,95.25,105,1200,105\n",
-                 "BSE30,01042008,100.5,110,95.25,105,01200\r\n"},
-        LineCase{"BseFiveFields", 1, false, "2008-04-01,1,2,3,4\n", "BSE30,01042008,1,2,3,4,00\r\n"},
-        LineCase{"BseQuoteSwapped", 1, true,
-                 "\"4/10/2008\",1,2,3,4,5\n\"4/13/2008\",1,2,3,4,5\n\"4/1/2008\",1,2,3,4,5\n",
-                 "BSE30,10042008,1,2,3,4,05\r\nBSE30,13042008,1,2,3,4,05\r\nBSE30,01042008,1,2,3,4,05\r\n"},
-        LineCase{"BseUnswappedKeepsDayFirst", 1, false, "4/10/2008,1,2,3,4,5\n", "BSE30,04102008,1,2,3,4,05\r\n"},
-        // Years outside 1930-2029 keep their century.
-        LineCase{"FourDigitYearKept", 1, true, "3/1/2031,1,2,3,4,5\n3/15/1929,1,2,3,4,5\n",
-                 "BSE30,01032031,1,2,3,4,05\r\nBSE30,15031929,1,2,3,4,05\r\n"},
-        LineCase{
-            "EmptyLineEndsTheReply", 0, false,
-            "01-Apr-2008,1,2,3,4,5\r\n02-Apr-2008,1,2,3,4,5\r\n03-Apr-2008,1,2,3,4,5\r\n\r\n04-Apr-2008,1,2,3,4,5\r\n",
-            "NIFTY,01042008,1,2,3,4,5\r\nNIFTY,02042008,1,2,3,4,5\r\nNIFTY,03042008,1,2,3,4,5\r\n"},
-        LineCase{"EmptyReply", 0, false, "", ""},
-        LineCase{"NoDateLineLeftOut", 0, false, "n/a,1,2,3,4,5\n01-Apr-2008,1,2,3,4,5\n",
-                 "NIFTY,01042008,1,2,3,4,5\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        SummaryCase{"namedColumns",
+                    "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\r\nS&P BSE 100,1,2,3,4\r\n"
+                    "S&P BSE SENSEX,31611.57,32047.98,30394.94,30579.09\r\n",
+                    "17032020,31611.57,32047.98,30394.94,30579.09,00", ""},
+        // Other spellings and order, a byte-order mark, quoted fields with thousands separators, a
+        // date column of the right date, names in other letter case, "-" for a price.
+        SummaryCase{"otherSpellings",
+                    "\xEF\xBB\xBF Index Name ,DATE,close_price,Open Price,HIGH,low\n"
+                    "\"s&p bse sensex\",17/03/2020,\"30,579.09\",\"31,611.57\",-,30394.94\n\n",
+                    "17032020,31611.57,0,30394.94,30579.09,00", ""},
+        SummaryCase{"dateColumnMonthFirst",
+                    "Trade Date,IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\n3/17/2020,S&P BSE SENSEX,1,2,3,4\n",
+                    "17032020,1,2,3,4,00", ""},
+        SummaryCase{"page", "\r\n<html><body>Not found</body></html>\r\n", nullptr,
+                    "no IndexName, OpenPrice, HighPrice, LowPrice, ClosePrice column in the header "
+                    "<html><body>Not found</body></html>"},
+        SummaryCase{"empty", "", nullptr, "empty file"},
+        SummaryCase{"noClose", "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose\nS&P BSE SENSEX,1,2,3,4\n", nullptr,
+                    "no ClosePrice column in the header IndexName,OpenPrice,HighPrice,LowPrice,PrevClose"},
+        SummaryCase{"shortLine", "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\nS&P BSE SENSEX,1,2,3\n", nullptr,
+                    "line 2 is short: S&P BSE SENSEX,1,2,3"},
+        SummaryCase{"priceThatIsNone", "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\nS&P BSE SENSEX,1,2,3,n/a\n",
+                    nullptr, "line 2: ClosePrice \"n/a\" is no number"},
+        SummaryCase{"anotherDate",
+                    "IndexName,Date,OpenPrice,HighPrice,LowPrice,ClosePrice\nS&P BSE SENSEX,16-Mar-2020,1,2,3,4\n",
+                    nullptr, "line 2 is dated 16-Mar-2020, the file of 17-03-2020"}),
+    ledrovo::test::ByName());
 
-TEST(ConvertTest, ShortLineRaisesAfterTheLinesBefore) {
-    for (const char* bad : {"01-Apr-2008,1,2,3", "   ", "<html><body>Not found</body></html>"}) {
-        std::istringstream reply(std::string("01-Apr-2008,1,2,3,4,5\n") + bad + "\n02-Apr-2008,1,2,3,4,5\n");
-        std::ostringstream out;
-        EXPECT_THROW(ConvertIndexQuotes(reply, out, 0, "NIFTY", false), IndexQuotesError) << bad;
-        EXPECT_EQ(out.str(), "NIFTY,01042008,1,2,3,4,5\r\n") << bad;
-    }
-}
-
-TEST(AppendIndexQuotesTest, HeaderOnceThenAppendsAndDeletesTheReply) {
-    TempDir dir;
-    const fs::path temp = dir / "tmp1.csv", index = dir / "index.csv";
-    WriteFile(temp, "Date,Open,High,Low,Close\n01-Apr-2008,1,2,3,4,5\n");
-    AppendIndexQuotes(dir.str(), 0, "NIFTY", false);
-    EXPECT_FALSE(fs::exists(temp));
-    WriteFile(temp, "02-Apr-2008,1,2,3,4,5\n");
-    AppendIndexQuotes(dir.str(), 0, "BANKNIFTY", false);
-    EXPECT_EQ(ReadFile(index),
-              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,01042008,1,2,3,4,5\r\nBANKNIFTY,02042008,1,2,3,4,5\r\n");
-}
-
-TEST(AppendIndexQuotesTest, MissingReplyRaisesAndWritesNothing) {
-    TempDir dir;
-    EXPECT_THROW(AppendIndexQuotes(dir.str(), 0, "NIFTY", false), IndexQuotesError);
-    EXPECT_FALSE(fs::exists(dir / "index.csv"));
+TEST(IndexSummaryRead, SensexNames) {
+    EXPECT_EQ(SummaryNames("^BSESN"), (std::vector<std::string>{"S&P BSE SENSEX", "BSE SENSEX", "SENSEX"}));
+    EXPECT_EQ(SummaryNames("BSE500"), std::vector<std::string>{"BSE500"});
 }

@@ -1,23 +1,31 @@
 // A loopback mirror for end-to-end runs: serves <root>/<host>/<path> for GET /<host>/<path>.
-// A request with a query is looked up as "<path>?<query>" first. Prints the port on stdout.
-// Usage: mirror_server <root> [port-file]
+// A request with a query is looked up as "<path>?<query>" first; a folder is served by its
+// index.html. Prints the port on stdout, and appends each request's target to the request log.
+// Usage: mirror_server <root> [port-file [request-log]]
 #include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: mirror_server <root> [port-file]\n";
+        std::cerr << "usage: mirror_server <root> [port-file [request-log]]\n";
         return 2;
     }
     const fs::path root = fs::canonical(argv[1]);
+    const std::string requestLog = argc > 3 ? argv[3] : "";
+    std::mutex logMutex;
     httplib::Server server;
     server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        if (!requestLog.empty()) {
+            std::lock_guard lock(logMutex);
+            std::ofstream(requestLog, std::ios::app) << req.target << '\n';
+        }
         std::string rel = req.path.substr(1);
         // The raw query, as sent: parameter order and repeats matter to the services mirrored.
         const auto q = req.target.find('?');
@@ -28,6 +36,8 @@ int main(int argc, char** argv) {
             fs::path withQuery = fs::weakly_canonical(root / (rel + "?" + query), ec);
             if (fs::is_regular_file(withQuery)) file = withQuery;
         }
+        std::error_code folderEc;
+        if (fs::is_directory(file, folderEc)) file /= "index.html";
         const std::string fileStr = file.string();
         if (ec || fileStr.compare(0, root.string().size(), root.string()) != 0 || !fs::is_regular_file(file)) {
             res.status = 404;

@@ -1,0 +1,65 @@
+#pragma once
+// The exchanges' trading holidays: the list the exchange publishes for each year, kept in a data
+// folder and read as one calendar. NSE and BSE close on the same days; F&O has a list of its own.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/Dates.h"
+
+namespace ledrovo {
+
+// The first year the exchange publishes a list for.
+inline constexpr int kFirstHolidayYear = 2011;
+
+// The list's segment of an exchange: "CM" for NSE and BSE equities, "FO" for F&O; empty for an
+// exchange without a list.
+std::string HolidaySegment(int exchange);
+
+// <folder>/holidays-YYYY.json
+std::filesystem::path HolidayFilePath(const std::string& folder, int year);
+
+// One year's holidays by segment.
+using HolidayList = std::map<std::string, std::set<Date>, std::less<>>;
+
+// The exchange's reply: a JSON object whose members are segments, each an array of entries like
+// {"tradingDate":"26-Jan-2024","weekDay":"Friday","description":"Republic Day","Sr_no":1}.
+// Members that are not arrays are passed over. None, with why, when the text is no such object,
+// an entry has no readable tradingDate, a date lies outside year, or neither CM nor FO is there.
+std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why);
+
+// Whether the stored list of year is good as it stands on today, by the day the file was last
+// written: a list written after its year had ended never changes; any other is good for a week.
+bool HolidayListFresh(const std::filesystem::path& file, int year, Date today);
+
+// Is d a listed holiday.
+using HolidayTest = std::function<bool(Date)>;
+
+// The calendar of one exchange, each year's list loaded once, on first need: the stored list when
+// it is fresh; otherwise fetch(year, replyFile) asks the exchange, and a reply that parses replaces
+// the stored list. A stale stored list serves when no new one can be had; a year with no usable list
+// has no holidays, so its days are fetched as they always were.
+class TradingCalendar {
+public:
+    // Writes the exchange's list of year to replyFile; false when none came.
+    using Fetch = std::function<bool(int year, const std::string& replyFile)>;
+
+    TradingCalendar(std::string folder, int exchange, Date today, Fetch fetch);
+
+    bool IsHoliday(Date d);
+
+private:
+    const std::set<Date>& Holidays(int year);
+    std::optional<std::set<Date>> Stored(const std::filesystem::path& file, int year) const;
+
+    std::string m_folder, m_segment;
+    Date m_today;
+    Fetch m_fetch;
+    std::map<int, std::set<Date>> m_years;
+};
+
+}  // namespace ledrovo

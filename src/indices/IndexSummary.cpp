@@ -1,0 +1,144 @@
+#include "indices/IndexSummary.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "base/Numbers.h"
+#include "base/Text.h"
+#include "indices/ReadDate.h"
+
+namespace ledrovo {
+namespace {
+
+constexpr char kSummaryBase[] = "https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_";
+
+// The Sensex row's names, newest first.
+const std::vector<std::string> kSensexNames = {"S&P BSE SENSEX", "BSE SENSEX", "SENSEX"};
+
+// The columns read, each by the header spellings seen for it; compared in capitals without blanks
+// and underscores, so "Open Price", "OPEN_PRICE" and "OpenPrice" are one spelling.
+enum Column { kName, kOpen, kHigh, kLow, kClose, kDate, kColumnCount };
+struct ColumnNames {
+    const char* shown;  // the name a refusal gives
+    std::vector<std::string_view> spellings;
+};
+const std::array<ColumnNames, kColumnCount> kColumns = {{
+    {"IndexName", {"IndexName", "Index"}},
+    {"OpenPrice", {"OpenPrice", "Open", "OpenIndexValue"}},
+    {"HighPrice", {"HighPrice", "High", "HighIndexValue"}},
+    {"LowPrice", {"LowPrice", "Low", "LowIndexValue"}},
+    {"ClosePrice", {"ClosePrice", "Close", "ClosingPrice", "ClosingIndexValue"}},
+    {"Date", {"Date", "IndexDate", "TradeDate", "TradingDate", "BusinessDate"}},
+}};
+
+std::string Normal(std::string_view name) {
+    std::string out;
+    for (char c : TrimView(name))
+        if (c != ' ' && c != '_') out += c;
+    return Upper(out);
+}
+
+// Fields of one line; a field in double quotes may hold commas, and its quotes are removed.
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    for (auto& f : fields) f = Trim(f);
+    return fields;
+}
+
+// A price as the index file writes it: "-" or nothing is 0, thousands separators go.
+std::optional<std::string> Price(const std::string& field) {
+    if (field.empty() || field == "-") return "0";
+    const std::string plain = ReplaceAll(field, ",", "");
+    if (!ParseDecimal(plain)) return std::nullopt;
+    return plain;
+}
+
+bool NextLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::string IndexSummaryAddress(Date d) {
+    return kSummaryBase + FormatDate(d, "ddmmyyyy") + ".csv";
+}
+
+std::vector<std::string> SummaryNames(const std::string& dialogName) {
+    if (dialogName == "^BSESN") return kSensexNames;
+    return {dialogName};
+}
+
+bool ReadIndexSummary(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why) {
+    quotes.clear();
+    std::string line;
+    // The header is the first line with text: a page may begin with blank lines.
+    while (NextLine(file, line) && TrimView(line).empty()) {
+    }
+    if (TrimView(line).empty()) {
+        why = "empty file";
+        return false;
+    }
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+
+    std::array<std::optional<size_t>, kColumnCount> at;
+    const auto header = Fields(line);
+    for (size_t i = 0; i < header.size(); ++i)
+        for (int c = 0; c < kColumnCount; ++c)
+            for (const auto spelling : kColumns[c].spellings)
+                if (!at[c] && Normal(header[i]) == Normal(spelling)) at[c] = i;
+    std::string missing;
+    for (int c = kName; c <= kClose; ++c)
+        if (!at[c]) missing += (missing.empty() ? "" : ", ") + std::string(kColumns[c].shown);
+    if (!missing.empty()) {
+        why = "no " + missing + " column in the header " + line.substr(0, 80);
+        return false;
+    }
+    size_t needed = 0;
+    for (const auto& c : at)
+        if (c) needed = std::max(needed, *c + 1);
+
+    const std::string dateText = FormatDate(fileDate, "ddmmyyyy");
+    for (size_t number = 2; NextLine(file, line); ++number) {
+        if (TrimView(line).empty()) continue;
+        const auto f = Fields(line);
+        if (f.size() < needed) {
+            why = "line " + std::to_string(number) + " is short: " + line.substr(0, 80);
+            return false;
+        }
+        if (at[kDate] && !DateTextIs(f[*at[kDate]], fileDate)) {
+            why = "line " + std::to_string(number) + " is dated " + f[*at[kDate]] + ", the file of " +
+                  FormatDate(fileDate, "dd-mm-yyyy");
+            return false;
+        }
+        std::string quote = dateText;
+        for (int c = kOpen; c <= kClose; ++c) {
+            const auto price = Price(f[*at[c]]);
+            if (!price) {
+                why =
+                    "line " + std::to_string(number) + ": " + kColumns[c].shown + " \"" + f[*at[c]] + "\" is no number";
+                return false;
+            }
+            quote += "," + *price;
+        }
+        quotes.emplace(Upper(f[*at[kName]]), quote + ",00");
+    }
+    if (file.bad()) {
+        why = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ledrovo

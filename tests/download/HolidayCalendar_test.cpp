@@ -1,0 +1,256 @@
+// The trading holiday calendar: the exchange's list read, kept per year in the data folder, and asked
+// for as a browser does (the site's page first, whose cookies the list needs).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "base/Exchanges.h"
+#include "base/TradingCalendar.h"
+#include "download/CFileDownload.h"
+#include "download/HolidayFetch.h"
+#include "download/MirrorFiles.h"
+#include "support/CaseName.h"
+#include "support/HolidayList.h"
+#include "support/TempDir.h"
+#include "support/TestRun.h"
+
+using namespace ledrovo;
+using testsupport::HolidayListReply;
+using testsupport::ReadFile;
+using testsupport::Reply;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    std::string text;
+    bool parses;
+    std::vector<Date> cm;  // the CM holidays read
+};
+
+class HolidayListParse : public ::testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+TEST_P(HolidayListParse, ReadsOrRefuses) {
+    const auto& c = GetParam();
+    std::string why;
+    const auto list = ParseHolidayList(c.text, 2024, why);
+    ASSERT_EQ(list.has_value(), c.parses) << why;
+    if (!list) {
+        EXPECT_FALSE(why.empty());
+        return;
+    }
+    const std::set<Date> cm(c.cm.begin(), c.cm.end());
+    EXPECT_EQ(list->at("CM"), cm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HolidayListParse,
+    ::testing::Values(
+        ListCase{"segments",
+                 "{\"CM\":[{\"tradingDate\":\"26-Jan-2024\",\"weekDay\":\"Friday\",\"description\":\"Republic "
+                 "Day\",\"Sr_no\":1},{\"tradingDate\":\"08-MAR-2024\",\"Sr_no\":2,\"morning_session\":null}],"
+                 "\"FO\":[{\"tradingDate\":\"26-Jan-2024\"}],\"CBM\":[],\"status\":\"ok\"}",
+                 true,
+                 {MakeDate(2024, 1, 26), MakeDate(2024, 3, 8)}},
+        ListCase{"aYearWithoutHolidays", "{\"CM\":[],\"FO\":[]}", true, {}},
+        ListCase{"page", "<!DOCTYPE html><html><body>Access Denied</body></html>", false, {}},
+        ListCase{"empty", "", false, {}}, ListCase{"cutShort", "{\"CM\":[{\"tradingDate\":\"26-Jan-2024\"}", false, {}},
+        ListCase{"notAnObject", "[{\"tradingDate\":\"26-Jan-2024\"}]", false, {}},
+        ListCase{"noEquityOrDerivatives", "{\"CD\":[{\"tradingDate\":\"26-Jan-2024\"}]}", false, {}},
+        ListCase{"entryWithoutDate", "{\"CM\":[{\"description\":\"Republic Day\"}]}", false, {}},
+        ListCase{"dateThatIsNone", "{\"CM\":[{\"tradingDate\":\"30-Feb-2024\"}]}", false, {}},
+        ListCase{"dateInAnotherForm", "{\"CM\":[{\"tradingDate\":\"2024-01-26\"}]}", false, {}},
+        // The current year's list answered for another year.
+        ListCase{"anotherYear", "{\"CM\":[{\"tradingDate\":\"26-Jan-2023\"}],\"FO\":[]}", false, {}}),
+    ledrovo::test::ByName());
+
+namespace {
+
+void Touch(const fs::path& file, Date written) {
+    fs::last_write_time(file,
+                        std::chrono::file_clock::from_sys(std::chrono::sys_seconds{written + std::chrono::hours(12)}));
+}
+
+struct FreshCase {
+    const char* name;
+    int year;
+    Date written, today;
+    bool fresh;
+};
+
+class HolidayListAge : public ::testing::TestWithParam<FreshCase> {};
+
+}  // namespace
+
+TEST_P(HolidayListAge, ByTheDayTheListWasWritten) {
+    const auto& c = GetParam();
+    TempDir dir;
+    const fs::path file = HolidayFilePath(dir.str(), c.year);
+    WriteFile(file, "{}");
+    Touch(file, c.written);
+    EXPECT_EQ(HolidayListFresh(file, c.year, c.today), c.fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ages, HolidayListAge,
+    ::testing::Values(FreshCase{"pastYearWrittenAfterItEnded", 2023, MakeDate(2024, 1, 1), MakeDate(2030, 6, 1), true},
+                      // Holidays declared late in a year reach a list written during it only by a new request.
+                      FreshCase{"pastYearWrittenDuringIt", 2023, MakeDate(2023, 12, 20), MakeDate(2024, 1, 20), false},
+                      FreshCase{"currentYearAWeekOld", 2024, MakeDate(2024, 1, 13), MakeDate(2024, 1, 20), true},
+                      FreshCase{"currentYearEightDaysOld", 2024, MakeDate(2024, 1, 12), MakeDate(2024, 1, 20), false}),
+    ledrovo::test::ByName());
+
+TEST(HolidayListAge, NoFileIsNotFresh) {
+    TempDir dir;
+    EXPECT_FALSE(HolidayListFresh(HolidayFilePath(dir.str(), 2024), 2024, MakeDate(2024, 1, 20)));
+}
+
+namespace {
+// A calendar whose fetch answers with a scripted reply (none: nothing came) and counts its calls.
+struct ScriptedFetch {
+    std::optional<std::string> reply;
+    std::vector<int> years;
+    TradingCalendar::Fetch Fn() {
+        return [this](int year, const std::string& file) {
+            years.push_back(year);
+            if (!reply) return false;
+            WriteFile(file, *reply);
+            return true;
+        };
+    }
+};
+
+const Date kRepublicDay = MakeDate(2024, 1, 26);  // a Friday
+const Date kToday = MakeDate(2024, 1, 20);
+}  // namespace
+
+TEST(TradingCalendar, EachYearAskedOnceThenKept) {
+    TempDir dir;
+    ScriptedFetch fetch{HolidayListReply({"26-Jan-2024"}, {"26-Jan-2024", "22-Jan-2024"}), {}};
+    TradingCalendar nse(dir.str(), kNSE, kToday, fetch.Fn());
+    EXPECT_TRUE(nse.IsHoliday(kRepublicDay));
+    EXPECT_FALSE(nse.IsHoliday(MakeDate(2024, 1, 22)));  // listed for derivatives only
+    EXPECT_FALSE(nse.IsHoliday(MakeDate(2024, 1, 25)));
+    EXPECT_EQ(fetch.years, std::vector<int>{2024});
+    EXPECT_EQ(ReadFile(HolidayFilePath(dir.str(), 2024)), *fetch.reply);
+
+    // The next run reads the stored list; F&O reads its own segment of it.
+    fetch.reply.reset();
+    TradingCalendar fo(dir.str(), kFO, kToday, fetch.Fn());
+    EXPECT_TRUE(fo.IsHoliday(MakeDate(2024, 1, 22)));
+    TradingCalendar bse(dir.str(), kBSE, kToday, fetch.Fn());
+    EXPECT_TRUE(bse.IsHoliday(kRepublicDay));
+    EXPECT_EQ(fetch.years, std::vector<int>{2024});
+    // No list before the exchange's first, none for an exchange without one.
+    EXPECT_FALSE(bse.IsHoliday(MakeDate(2010, 1, 26)));
+    TradingCalendar mcx(dir.str(), kMCX, kToday, fetch.Fn());
+    EXPECT_FALSE(mcx.IsHoliday(kRepublicDay));
+    EXPECT_EQ(fetch.years, std::vector<int>{2024});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A list that cannot be had or does not parse changes nothing: the stored one, however old, serves;
+// without one there are no holidays.
+TEST(TradingCalendar, NoNewListChangesNothing) {
+    const std::string stored = HolidayListReply({"26-Jan-2024"});
+    for (const std::optional<std::string>& reply :
+         {std::optional<std::string>{}, std::optional<std::string>{"<html>Access Denied</html>"},
+          std::optional<std::string>{""}, std::optional<std::string>{HolidayListReply({"26-Jan-2023"})}}) {
+        const std::string shown = reply ? "reply " + *reply : "no reply";
+        TempDir dir;
+        ScriptedFetch fetch{reply, {}};
+        EXPECT_FALSE(TradingCalendar(dir.str(), kNSE, kToday, fetch.Fn()).IsHoliday(kRepublicDay)) << shown;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << shown;
+
+        const fs::path file = HolidayFilePath(dir.str(), 2024);
+        WriteFile(file, stored);
+        Touch(file, MakeDate(2024, 1, 2));  // stale
+        EXPECT_TRUE(TradingCalendar(dir.str(), kNSE, kToday, fetch.Fn()).IsHoliday(kRepublicDay)) << shown;
+        EXPECT_EQ(fetch.years, (std::vector<int>{2024, 2024})) << shown;
+        EXPECT_EQ(ReadFile(file), stored) << shown;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << shown;
+    }
+}
+
+TEST(TradingCalendar, StaleListReplacedByTheNewOne) {
+    TempDir dir;
+    const fs::path file = HolidayFilePath(dir.str(), 2024);
+    WriteFile(file, HolidayListReply({"26-Jan-2024"}));
+    Touch(file, MakeDate(2024, 1, 2));
+    // The new list knows a holiday declared since.
+    ScriptedFetch fetch{HolidayListReply({"22-Jan-2024", "26-Jan-2024"}), {}};
+    EXPECT_TRUE(TradingCalendar(dir.str(), kNSE, kToday, fetch.Fn()).IsHoliday(MakeDate(2024, 1, 22)));
+    EXPECT_EQ(ReadFile(file), *fetch.reply);
+}
+
+namespace {
+class HolidayFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        t.run.services.today = [] { return kToday; };
+    }
+    TradingCalendar Calendar() {
+        return TradingCalendar(dir.str(), kNSE, kToday, HolidayListFetch(t.run, transfer, watchdog));
+    }
+
+    struct Watchdog : IWatchdog {
+        int armed = 0, disarmed = 0;
+        void Arm() override { ++armed; }
+        void Disarm() override { ++disarmed; }
+    } watchdog;
+    testsupport::TestRun t;
+    TempDir dir;
+    testsupport::MirrorFiles server;
+    CFileDownload transfer{t.run.pacing};
+};
+const std::string kHome = "/www.nseindia.com/";
+const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
+}  // namespace
+
+// The list answers only a client that carries the cookies the site's page set, as the exchange's
+// does: the page is asked first, once, and its cookies go with every list request.
+TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
+    server.Serve(kHolidaySiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
+    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
+    server.Serve(HolidayListAddress(2023, kToday), {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
+    auto calendar = Calendar();
+    EXPECT_TRUE(calendar.IsHoliday(kRepublicDay));
+    EXPECT_TRUE(calendar.IsHoliday(MakeDate(2023, 4, 7)));
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].target, kHome);
+    EXPECT_EQ(seen[1].target, kList);
+    EXPECT_EQ(seen[2].target, kList + "&year=2023");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(seen[i].cookie, "nsit=abc123");
+        EXPECT_EQ(seen[i].referer, "https://www.nseindia.com/");
+        EXPECT_NE(seen[i].userAgent.find("Mozilla/5.0"), std::string::npos);
+    }
+    EXPECT_EQ(watchdog.armed, 3);
+    EXPECT_EQ(watchdog.disarmed, 3);
+    EXPECT_TRUE(fs::exists(HolidayFilePath(dir.str(), 2023)));
+    EXPECT_TRUE(fs::exists(HolidayFilePath(dir.str(), 2024)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // nothing else
+}
+
+// Without the page's cookies the list is refused: no holidays, nothing stored. (The mirror proves the
+// cookie step above.)
+TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
+    server.Serve(kHolidaySiteAddress, "<html>home</html>");
+    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
+    EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList}));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(HolidayFetchTest, StopAsksNothing) {
+    t.run.gStopRequested = true;
+    EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
+    EXPECT_TRUE(server.Targets().empty());
+}
