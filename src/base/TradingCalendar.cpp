@@ -51,7 +51,7 @@ std::string HolidaySegment(int exchange) {
 }
 
 fs::path HolidayFilePath(const std::string& folder, int year) {
-    return PathOf(folder) / ("holidays- + std::to_string(year) + ".json");
+    return PathOf(folder) / ("holidays-" + std::to_string(year) + ".json");
 }
 
 std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why) {
@@ -121,12 +121,12 @@ const std::set<Date>& TradingCalendar::Holidays(int year) {
     if (HolidayListFresh(file, year, m_today))
         if (auto stored = Stored(file, year)) return days = std::move(*stored);
     if (year >= kFirstHolidayYear && m_fetch) {
-        const fs::path reply = file.string() + ".new";
+        const fs::path reply = PathOf(TextOf(file) + ".new");
         std::optional<std::set<Date>> fetched;
         // Only a reply that is a list of the year replaces the stored one.
-        if (m_fetch(year, reply.string())) fetched = Stored(reply, year);
+        if (m_fetch(year, TextOf(reply))) fetched = Stored(reply, year);
         std::error_code ec;
-        if (fetched) platform::ReplaceFile(reply, file, ec);
+        if (fetched) platform::RenameOver(reply, file, ec);
         Remove(reply);
         if (fetched) return days = std::move(*fetched);
     }

@@ -66,9 +66,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$mirror_server" "$work/mirror" "$work/port" "$work/requests" >/dev/null 2>&1 &
 server_pid=$!
+user_server=""  # a charting server started here, as the user would have it open
 broker_cleanup() {
     pkill -f "$work/prog/" 2>/dev/null || true
-    [ "$platform" = windows ] && pkill -f 'Broker.exe' 2>/dev/null
+    if [ -n "$user_server" ]; then kill "$user_server" 2>/dev/null || true; fi
     kill "$server_pid" 2>/dev/null || true
 }
 trap broker_cleanup EXIT
@@ -121,16 +122,15 @@ nse_eod_server_running)
         "nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm23MAR2020bhav.csv.zip"
     if [ "$platform" = windows ]; then
         wine "$LEDROVO_E2E_TOOLS/Broker.exe" </dev/null >/dev/null 2>&1 &
-        server_name=Broker.exe
+        user_server=$!
     else
         "$work/prog/ledrovo-broker" --dir "$LEDROVO_BROKER_DIR" </dev/null >/dev/null 2>&1 &
-        server_name=ledrovo-broker
+        user_server=$!
     fi
-    for _ in $(seq 100); do pgrep -f "$server_name" >/dev/null && break; sleep 0.1; done
     sleep 1  # the server registers itself before it answers
     run 2020-03-23 AUTO NSE EODONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
-    pgrep -f "$server_name" >/dev/null || fail "the server the user had open was ended"
+    kill -0 "$user_server" 2>/dev/null || fail "the server the user had open was ended"
     [ "$(quotes "select count(*) from quotes where date='2020-03-23'")" -gt 1000 ] || fail "imports not saved"
     ;;
 bse_indices)
