@@ -104,6 +104,10 @@ nse_eod)
         fail "import file"
     [ "$(quotes "select close, volume from quotes where ticker='20MICRONS' and date='2020-03-23'")" = "19.9|29446.0" ] ||
         fail "quote not in the database"
+    # Every row of the import file is a quote of the database.
+    rows=$(($(wc -l <"$work/prog/NSEFiles/20200323.txt") - 1))
+    [ "$(quotes "select count(*) from quotes where date='2020-03-23'")" -eq "$rows" ] ||
+        fail "the database does not hold all $rows quotes of the import file"
     ;;
 bse_eod)
     settings 1
