@@ -13,6 +13,7 @@ ledrovo::Services SystemServices::For(ledrovo::IPrompts& prompts) const {
     s.settings = settings.get();
     s.processes = processes.get();
     s.programFolder = platform::ProgramFolder();
+    s.userDataFolder = platform::UserDataFolder();
     s.activate = platform::SystemActivator(s.programFolder);
     s.today = [] { return platform::LocalToday(); };
     s.out = &std::cout;

@@ -1,5 +1,6 @@
 #include "app/modLedrovo.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "platform/System.h"
 #include "settings/modRegister.h"
 
 namespace modLedrovo {
@@ -48,11 +50,35 @@ std::optional<std::int16_t> NumberValue(const std::string& text, int low, int hi
     return static_cast<std::int16_t>(*value);
 }
 
-void InitRunState(RunState& run, const std::string& argText) {
+namespace {
+// Whether a file can be made in folder (and is removed again at once).
+bool CanWriteIn(const std::string& folder) {
+    const fs::path probe = PathOf(folder + static_cast<char>(fs::path::preferred_separator) + ".ledrovo-write-probe");
+    std::FILE* f = platform::CreateNewFile(probe);
+    if (!f) return false;
+    std::fclose(f);
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return true;
+}
+
+// Where the data folders lie: beside the program, where a portable program folder keeps them; an
+// installed program's folder is not the user's to write, so then the user's data folder.
+std::string DataRoot(const RunState& run) {
     const std::string& program = run.ProgramFolder();
+    const std::string& user = run.services.userDataFolder;
+    if (user.empty() || CanWriteIn(program)) return program;
+    std::error_code ec;
+    fs::create_directories(PathOf(user), ec);
+    return user;
+}
+}  // namespace
+
+void InitRunState(RunState& run, const std::string& argText) {
+    const std::string program = DataRoot(run);
     const char sep = fs::path::preferred_separator;
 
-    // 1. Data folders beside the program.
+    // 1. Data folders beside the program (or in the user's data folder, see DataRoot).
     for (int exchange : kDataFolderOrder) {
         const fs::path folder = PathOf(program + sep + ExchangeAt(exchange).dataFolder);
         std::error_code ec;

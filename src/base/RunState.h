@@ -47,6 +47,7 @@ struct Services {
     platform::Activator activate;  // obtains the automation object by class name
     std::function<Date()> today;
     std::string programFolder;    // the executable's folder, no trailing separator
+    std::string userDataFolder;   // the user's own folder for the data folders of an installed program
     std::ostream* out = nullptr;  // an automatic run's log lines
 };
 

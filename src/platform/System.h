@@ -13,6 +13,10 @@ namespace platform {
 // The folder of the running executable, without a trailing separator.
 std::string ProgramFolder();
 
+// The user's folder for a program's data ($XDG_DATA_HOME/ledrovo, %LOCALAPPDATA%\Ledrovo), for a
+// program installed where it cannot write.
+std::string UserDataFolder();
+
 // Today's date by the local clock.
 std::chrono::sys_days LocalToday();
 

@@ -165,6 +165,25 @@ TEST_F(StartTest, FolderThatCannotBeCreatedIsNamedAndStartGoesOn) {
     EXPECT_EQ(ReadSettingValue("OptionData"), "0");
 }
 
+// An installed program's folder is not the user's to write: the data folders go to the user's
+// data folder, and a portable folder keeps them beside the program.
+TEST_F(StartTest, DataFoldersGoToTheUsersFolderWhenTheProgramFolderCannotBeWritten) {
+    testsupport::TempDir user;
+    run.services.userDataFolder = (user / "ledrovo").string();
+    InitRunState("");
+    EXPECT_EQ(run.gDataFolder[0], program.str() + "/NSEFiles");  // writable: beside the program
+    EXPECT_FALSE(std::filesystem::exists(user / "ledrovo"));
+
+    testsupport::WriteFile(program / "installed", "a file: nothing can be made below it, by anyone");
+    run.services.programFolder = (program / "installed" / "bin").string();
+    InitRunState("");
+    for (const char* f : {"NSEFiles", "BSEFiles", "F&OFiles", "MCXFiles", "NCDFiles"})
+        EXPECT_TRUE(std::filesystem::is_directory(user / "ledrovo" / f)) << f;
+    EXPECT_EQ(run.gDataFolder[0], (user / "ledrovo" / "NSEFiles").string());
+    EXPECT_EQ(run.gDataFolder[3], (user / "ledrovo" / "MCXFiles").string());
+    EXPECT_EQ(prompts.Count("msg"), 0);
+}
+
 struct WeekdayCase {
     ledrovo::Date from, to;
     bool allow;

@@ -1,6 +1,7 @@
 // Program folder, today and file replacement on this platform.
 #include "platform/System.h"
 
+#include <cstdlib>
 #include <ctime>
 
 namespace platform {
@@ -10,6 +11,13 @@ std::string ProgramFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path().string() : exe.parent_path().string();
+}
+
+std::string UserDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return (fs::path(xdg) / "ledrovo").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home ? home : ".") / ".local" / "share" / "ledrovo").string();
 }
 
 std::chrono::sys_days LocalToday() {

@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -30,6 +32,15 @@ std::string ProgramFolder() {
         }
         buffer.resize(buffer.size() * 2);  // a long path: the name was cut to fit
     }
+}
+
+std::string UserDataFolder() {
+    PWSTR local = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+        folder = windows::WideToUtf8(local) + "\\Ledrovo";
+    CoTaskMemFree(local);
+    return folder;
 }
 
 std::chrono::sys_days LocalToday() {
