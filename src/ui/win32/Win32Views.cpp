@@ -1,0 +1,203 @@
+#include "ui/win32/Win32Views.h"
+
+#include <commctrl.h>
+
+namespace ledrovo {
+namespace {
+// Posted when the progress window is up: the run starts from the modal loop, so the loop already
+// serves the window while the run goes on.
+constexpr UINT kActivate = WM_APP + 1;
+constexpr UINT_PTR kTimer1 = 1;
+
+// While a modal window is up its owner takes no input.
+void EnableOwner(HWND owner, bool enable) {
+    if (owner) EnableWindow(owner, enable);
+}
+}  // namespace
+
+Win32MainView::Win32MainView(MainForm& form) : Win32FormView(MainWindowSpec(), nullptr), m_form(form) {
+    CentreOnWorkArea();
+}
+
+int Win32MainView::WindowLeft() const {
+    RECT rc;
+    GetWindowRect(Window(), &rc);
+    return rc.left;
+}
+
+void Win32MainView::Exit(int status) {
+    ShowWindow(Window(), SW_HIDE);
+    PostQuitMessage(status);
+}
+
+std::unique_ptr<IProgressView> Win32MainView::NewProgressView(ProgressForm& form) {
+    return std::make_unique<Win32ProgressView>(form, Window());
+}
+
+std::unique_ptr<IIndexView> Win32MainView::NewIndexView(IndexForm& form) {
+    return std::make_unique<Win32IndexView>(form, Window());
+}
+
+int Win32MainView::Run() {
+    ShowWindow(Window(), SW_SHOW);
+    SetForegroundWindow(Window());
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchWindowMessage(msg);
+    return static_cast<int>(msg.wParam);
+}
+
+void Win32MainView::OnCommand(int row, int code) {
+    using C = MainCtl;
+    if (row == C::cboSource) {
+        if (code == CBN_SELCHANGE) m_form.cboSource_Click();
+        if (code == CBN_SETFOCUS) m_form.cboSource_GotFocus();
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (row) {
+        case C::chkOptionData:
+            m_form.chkOptionData_Click();
+            break;
+        case C::chkScriptName:
+            m_form.chkScriptName_Click();
+            break;
+        case C::cmdDownload:
+            m_form.cmdDownload_Click();
+            break;
+        case C::cmdExportToAmi:
+            m_form.cmdExportToAmi_Click();
+            break;
+        case C::cmdAmiError:
+            m_form.cmdAmiError_Click();
+            break;
+        case C::cmdIndex:
+            m_form.cmdIndex_Click();
+            break;
+        case C::cmdExit:
+            m_form.cmdExit_Click();
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32MainView::OnClose() {
+    // Closing is never refused.
+    m_form.Form_QueryUnload();
+    ShowWindow(Window(), SW_HIDE);
+    PostQuitMessage(0);
+}
+
+Win32ProgressView::Win32ProgressView(ProgressForm& form, HWND owner)
+    : Win32FormView(ProgressWindowSpec(), owner), m_form(form) {}
+
+Win32ProgressView::~Win32ProgressView() {
+    StopTimer();
+    EndModal();
+}
+
+void Win32ProgressView::RunModal() {
+    m_open = true;
+    EnableOwner(Owner(), false);
+    ShowWindow(Window(), SW_SHOW);
+    SetForegroundWindow(Window());
+    PostMessageW(Window(), kActivate, 0, 0);
+    RunMessageLoop([this] { return !m_open; });
+    EndModal();
+}
+
+bool Win32ProgressView::OnAppMessage(UINT msg, WPARAM, LPARAM) {
+    if (msg != kActivate) return false;
+    m_form.Form_Activate();
+    return true;
+}
+
+void Win32ProgressView::Close() {
+    m_open = false;
+    EndModal();
+    PostMessageW(Window(), WM_NULL, 0, 0);  // wakes the modal loop
+}
+
+void Win32ProgressView::EndModal() {
+    // The owner first, so that it is the window activated when this one goes.
+    EnableOwner(Owner(), true);
+    if (IsWindowVisible(Window())) ShowWindow(Window(), SW_HIDE);
+}
+
+void Win32ProgressView::StartTimer(int intervalMs) {
+    SetTimer(Window(), kTimer1, static_cast<UINT>(intervalMs), nullptr);
+    m_timerActive = true;
+}
+
+void Win32ProgressView::StopTimer() {
+    if (m_timerActive) KillTimer(Window(), kTimer1);
+    m_timerActive = false;
+}
+
+void Win32ProgressView::OnTimer(UINT_PTR id) {
+    if (id == kTimer1 && m_timerActive) m_form.Timer1_Timer();
+}
+
+void Win32ProgressView::ServeEvents() {
+    ServePendingMessages();
+}
+
+void Win32ProgressView::OnCommand(int row, int code) {
+    if (row == ProgressCtl::cmdStopDownload && code == BN_CLICKED) m_form.cmdStopDownload_Click();
+}
+
+Win32IndexView::Win32IndexView(IndexForm& form, HWND owner) : Win32FormView(IndexWindowSpec(), owner), m_form(form) {}
+
+Win32IndexView::~Win32IndexView() {
+    if (m_shown) Hide();
+}
+
+void Win32IndexView::ShowModalAt(int left, int topTwips) {
+    MoveTo(left, MonitorOrigin().y + Px(topTwips));
+    m_shown = true;
+    EnableOwner(Owner(), false);
+    ShowWindow(Window(), SW_SHOW);
+    SetForegroundWindow(Window());
+    RunMessageLoop([this] { return !m_shown; });
+    if (m_shown) Hide();
+}
+
+void Win32IndexView::Hide() {
+    m_shown = false;
+    EnableOwner(Owner(), true);
+    ShowWindow(Window(), SW_HIDE);
+    PostMessageW(Window(), WM_NULL, 0, 0);  // wakes the modal loop
+}
+
+void Win32IndexView::OnCommand(int row, int code) {
+    if (code != BN_CLICKED) return;
+    switch (row) {
+        case IndexCtl::chkAll:
+            m_form.chkAll_Click();
+            break;
+        case IndexCtl::cmdSave:
+            m_form.cmdSave_Click();
+            break;
+        case IndexCtl::cmdCancel:
+            m_form.cmdCancel_Click();
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32IndexView::OnItemCheck(int row, int item) {
+    if (row == IndexCtl::lstIndex) m_form.lstIndex_ItemCheck(item);
+    if (row == IndexCtl::lstAlias) m_form.lstAlias_ItemCheck(item);
+}
+
+void Win32IndexView::OnNotify(int row, const NMHDR& header) {
+    if (row == IndexCtl::lstIndex && header.code == NM_CLICK) m_form.lstIndex_MouseUp();
+    if (row == IndexCtl::lstAlias && header.code == NM_DBLCLK) m_form.lstAlias_DblClick();
+}
+
+MainViewFactory Win32MainViews() {
+    return [](MainForm& form) { return std::make_unique<Win32MainView>(form); };
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,75 @@
+#pragma once
+// The three windows as native Win32 windows: built from their tables, forwarding the user's
+// actions to their forms and showing what the forms ask. No decisions are taken here.
+#include "download/ProgressForm.h"
+#include "indices/IndexForm.h"
+#include "ui/main/MainForm.h"
+#include "ui/win32/Win32FormView.h"
+
+namespace ledrovo {
+
+class Win32MainView : public Win32FormView, public IMainView {
+public:
+    explicit Win32MainView(MainForm& form);
+
+    int WindowLeft() const override;
+    void Exit(int status) override;
+    std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) override;
+    std::unique_ptr<IIndexView> NewIndexView(IndexForm& form) override;
+
+    // Shows the window and serves it until the program ends; the exit status.
+    int Run();
+
+private:
+    void OnCommand(int row, int code) override;
+    void OnClose() override;
+
+    MainForm& m_form;
+};
+
+class Win32ProgressView : public Win32FormView, public IProgressView {
+public:
+    Win32ProgressView(ProgressForm& form, HWND owner);
+    ~Win32ProgressView() override;
+
+    void RunModal() override;
+    void Close() override;
+    void StartTimer(int intervalMs) override;
+    void StopTimer() override;
+    bool TimerActive() const override { return m_timerActive; }
+    void ServeEvents() override;
+
+private:
+    void OnCommand(int row, int code) override;
+    void OnCancel() override { m_form.Form_QueryUnload(); }
+    void OnClose() override { m_form.Form_QueryUnload(); }
+    void OnTimer(UINT_PTR id) override;
+    bool OnAppMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void EndModal();
+
+    ProgressForm& m_form;
+    bool m_timerActive = false, m_open = false;
+};
+
+class Win32IndexView : public Win32FormView, public IIndexView {
+public:
+    Win32IndexView(IndexForm& form, HWND owner);
+    ~Win32IndexView() override;
+
+    void ShowModalAt(int left, int topTwips) override;
+    void Hide() override;
+
+private:
+    void OnCommand(int row, int code) override;
+    void OnNotify(int row, const NMHDR& header) override;
+    void OnItemCheck(int row, int item) override;
+    void OnCancel() override { m_form.cmdCancel_Click(); }
+    void OnClose() override { m_form.cmdCancel_Click(); }
+
+    IndexForm& m_form;
+    bool m_shown = false;
+};
+
+MainViewFactory Win32MainViews();
+
+}  // namespace ledrovo

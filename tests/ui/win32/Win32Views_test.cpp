@@ -1,0 +1,620 @@
+// The native windows show what their forms ask: names (control IDs), captions, places, fonts and
+// colours of the control tables read back through Win32 calls, the user's actions reaching the
+// forms, a download run clicked through against a loopback mirror, and the indices dialog's rules
+// through the real list views. LEDROVO_SCREENSHOT_DIR=<folder> saves a picture of each window.
+// The windows need a display (Xvfb under wine): without one the tests are skipped.
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "WinWindows.h"
+#include "app/modLedrovo.h"
+#include "platform/windows/WindowsBoundary.h"
+#include "settings/modRegister.h"
+#include "ui/main/MainForm.h"
+#include "ui/win32/Win32Prompts.h"
+#include "ui/win32/Win32Views.h"
+
+using namespace ledrovo;
+using namespace wintest;
+namespace fs = std::filesystem;
+using platform::windows::Utf8ToWide;
+using platform::windows::WideToUtf8;
+
+namespace {
+const std::string kRealData = LEDROVO_REALDATA_DIR;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool HaveDisplay() {
+    wchar_t display[64];
+    return GetEnvironmentVariableW(L"DISPLAY", display, 64) > 0;
+}
+
+// Serves fixed bodies by target on loopback; "stall" holds the transfer open for seconds.
+class MirrorServer {
+public:
+    MirrorServer() {
+        m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string body;
+            {
+                std::lock_guard lock(m_mutex);
+                m_targets.push_back(req.target);
+                auto it = m_replies.find(req.target);
+                if (it == m_replies.end()) {
+                    res.status = 404;
+                    res.set_content("<html>Not Found</html>", "text/html");
+                    return;
+                }
+                body = it->second;
+            }
+            if (body == "stall") {
+                res.set_content_provider(1 << 20, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
+                    for (int i = 0; i < 250 && !m_stopping; ++i) {
+                        if (!sink.is_writable()) return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    return false;
+                });
+                return;
+            }
+            res.set_content(body, "application/zip");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~MirrorServer() {
+        m_stopping = true;
+        m_server.stop();
+        m_thread.join();
+    }
+    void Serve(const std::string& target, std::string body) {
+        std::lock_guard lock(m_mutex);
+        m_replies[target] = std::move(body);
+    }
+    std::vector<std::string> Targets() {
+        std::lock_guard lock(m_mutex);
+        return m_targets;
+    }
+    bool Asked(const std::string& target) {
+        const auto t = Targets();
+        return std::find(t.begin(), t.end(), target) != t.end();
+    }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_replies;
+    std::vector<std::string> m_targets;
+    std::atomic<bool> m_stopping{false};
+    int m_port = 0;
+};
+
+const std::wstring kWindowClass = L"LedrovoWindow";
+
+const wchar_t* ClassFor(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label:
+            return L"Static";
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+            return L"Button";
+        case ControlKind::Frame:
+            return L"LedrovoFrame";
+        case ControlKind::DropDown:
+            return L"ComboBox";
+        case ControlKind::MultiList:
+            return L"ListBox";
+        case ControlKind::CheckList:
+            return L"SysListView32";
+        case ControlKind::DatePicker:
+            return L"SysDateTimePick32";
+        case ControlKind::LogBox:
+            return L"Edit";
+    }
+    return L"";
+}
+
+const FontSpec& TableFont(const WindowSpec& spec, int row) {
+    const ControlSpec& c = spec.controls.at(static_cast<size_t>(row));
+    if (!c.font.family.empty()) return c.font;
+    return c.parent < 0 ? spec.font : TableFont(spec, c.parent);
+}
+
+std::wstring ToolTipOf(HWND tooltips, HWND control) {
+    wchar_t text[512] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = GetAncestor(control, GA_ROOT);
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = text;
+    SendMessageW(tooltips, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    return text;
+}
+
+// Every control of a table is a native control with its row's ID below its container, of the
+// kind's class, at its place, in its font, with its tool tip; the window has the table's client
+// size, a fixed dialog border and no minimise or maximise box.
+void ExpectTable(HWND window, HWND tooltips, const WindowSpec& spec) {
+    const UINT dpi = GetDpiForWindow(window);
+    const auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, px(spec.width));
+    EXPECT_EQ(client.bottom, px(spec.height));
+    const auto style = GetWindowLongPtrW(window, GWL_STYLE);
+    const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
+    EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU));
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_EQ(static_cast<bool>(exStyle & WS_EX_APPWINDOW), spec.taskbar);
+    for (int row = 0; row < static_cast<int>(spec.controls.size()); ++row) {
+        const ControlSpec& c = spec.controls[static_cast<size_t>(row)];
+        HWND h = ControlOf(window, spec, row);
+        ASSERT_NE(h, nullptr) << c.name;
+        EXPECT_EQ(ClassOf(h), ClassFor(c.kind)) << c.name;
+        const RECT r = PlaceOf(h);
+        EXPECT_EQ(r.left, px(c.place.left)) << c.name;
+        EXPECT_EQ(r.top, px(c.place.top)) << c.name;
+        if (!(c.style & kAutoSize)) {  // else sized to its text
+            EXPECT_EQ(r.right - r.left, px(c.place.width)) << c.name;
+            EXPECT_EQ(r.bottom - r.top, px(c.place.height)) << c.name;
+        }
+        EXPECT_EQ(static_cast<bool>(GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE), !(c.style & kHidden)) << c.name;
+        if (c.kind != ControlKind::Frame) {
+            const FontSpec& f = TableFont(spec, row);
+            const LOGFONTW lf = FontOf(h);
+            EXPECT_EQ(WideToUtf8(lf.lfFaceName), f.family) << c.name;
+            EXPECT_EQ(lf.lfHeight, FontHeight(f.points, dpi)) << c.name;
+            EXPECT_EQ(lf.lfWeight, f.bold ? FW_BOLD : FW_NORMAL) << c.name;
+        }
+        if (!c.toolTip.empty()) {
+            EXPECT_EQ(WideToUtf8(ToolTipOf(tooltips, h)), c.toolTip) << c.name;
+        }
+    }
+}
+
+// The brush and text colour a control is painted with, as its container answers.
+struct Paint {
+    COLORREF background, text;
+};
+Paint PaintOf(HWND control, UINT message) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control), message, (WPARAM)dc, (LPARAM)control));
+    LOGBRUSH lb{};
+    GetObjectW(brush, sizeof lb, &lb);
+    const Paint p{lb.lbColor, GetTextColor(dc)};
+    DeleteDC(dc);
+    return p;
+}
+
+class Win32Views : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
+    }
+    void Start(int exchange, int watchdogMs = ProgressForm::kWatchdogInterval) {
+        modRegister::WriteSettingValue(t.run, "DefaultExchange", std::to_string(exchange));
+        modLedrovo::InitRunState(t.run, "");
+        form = std::make_unique<MainForm>(t.run, Win32MainViews(), watchdogMs);
+        form->Form_Load();
+        form->SetSourceTag(t.run.gExchange);
+    }
+    Win32MainView& View() { return dynamic_cast<Win32MainView&>(form->View()); }
+    HWND Main() { return View().Window(); }
+    HWND Ctl(int row) { return View().Control(row); }
+    void Show() {
+        ShowWindow(Main(), SW_SHOW);
+        SetForegroundWindow(Main());
+        ServeUntil([] { return false; }, 100);
+    }
+
+    WinRun t;
+    std::unique_ptr<MainForm> form;
+};
+
+}  // namespace
+
+TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
+    Start(kNSE);
+    ExpectTable(Main(), View().ToolTips(), MainWindowSpec());
+    using C = MainCtl;
+    EXPECT_EQ(TextOf(Main()), L"Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
+    EXPECT_EQ(ClassOf(Main()), kWindowClass);
+    // Centred on the work area.
+    MONITORINFO mi{sizeof mi};
+    GetMonitorInfoW(MonitorFromWindow(Main(), MONITOR_DEFAULTTOPRIMARY), &mi);
+    RECT rc;
+    GetWindowRect(Main(), &rc);
+    EXPECT_NEAR((rc.left + rc.right) / 2, (mi.rcWork.left + mi.rcWork.right) / 2, 1);
+    EXPECT_NEAR((rc.top + rc.bottom) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2, 1);
+    // 96 dpi: 15 twips a pixel, as the Qt windows.
+    EXPECT_EQ(PlaceOf(Ctl(C::cmdDownload)).left, 312 * static_cast<int>(GetDpiForWindow(Main())) / 96);
+    // Lists, captions and states as the form left them.
+    wchar_t item[32] = {};
+    SendMessageW(Ctl(C::cboSource), CB_GETLBTEXT, 2, (LPARAM)item);
+    EXPECT_EQ(std::wstring(item), L"F&O");
+    EXPECT_EQ(SendMessageW(Ctl(C::cboSource), CB_GETCURSEL, 0, 0), kNSE);
+    EXPECT_EQ(SendMessageW(Ctl(C::cboDownloadOption), CB_GETCOUNT, 0, 0), 3);
+    EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::cboSource), GWL_STYLE) & CBS_DROPDOWNLIST);
+    EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::cboFilter), GWL_STYLE) & LBS_MULTIPLESEL);
+    EXPECT_EQ(SendMessageW(Ctl(C::cboFilter), LB_GETSEL, 0, 0), 0);  // "All" deselected
+    EXPECT_GT(SendMessageW(Ctl(C::cboFilter), LB_GETSEL, 1, 0), 0);
+    EXPECT_GT(SendMessageW(Ctl(C::cboFilter), LB_GETSEL, 2, 0), 0);
+    EXPECT_EQ(TextOf(Ctl(C::cmdIndex)), L"&Indices\r\nNone");  // the form's CR, shown as a line break
+    EXPECT_EQ(TextOf(Ctl(C::cmdAmiError)), L"E&rror?");
+    EXPECT_FALSE(IsWindowEnabled(Ctl(C::cmdExportToAmi)));
+    SYSTEMTIME st{};
+    ASSERT_EQ(SendMessageW(Ctl(C::txtFrom), DTM_GETSYSTEMTIME, 0, (LPARAM)&st), GDT_VALID);
+    EXPECT_EQ(st.wYear * 10000 + st.wMonth * 100 + st.wDay, 20110307);
+    // The teal colours: white labels on the window's teal, the frame's controls on its lighter teal.
+    const Paint database = PaintOf(Ctl(C::lblDatabase), WM_CTLCOLORSTATIC);
+    EXPECT_EQ(database.background, RGB(0, 128, 128));
+    EXPECT_EQ(database.text, RGB(255, 255, 255));
+    EXPECT_EQ(PaintOf(Ctl(C::chkAllowWeekday), WM_CTLCOLORSTATIC).background, RGB(0, 192, 192));
+    EXPECT_EQ(PaintOf(Ctl(C::lblFrom), WM_CTLCOLORSTATIC).background, RGB(0, 192, 192));
+    EXPECT_EQ(PaintOf(Ctl(C::cmdExit), WM_CTLCOLORBTN).background, RGB(0, 128, 128));
+    HBRUSH dialog = reinterpret_cast<HBRUSH>(SendMessageW(Main(), WM_CTLCOLORDLG, 0, (LPARAM)Main()));
+    LOGBRUSH lb{};
+    GetObjectW(dialog, sizeof lb, &lb);
+    EXPECT_EQ(lb.lbColor, RGB(0, 128, 128));
+    // The program's window shows in the task bar, with an icon.
+    EXPECT_NE(GetClassLongPtrW(Main(), GCLP_HICON), 0);
+    Show();
+    Screenshot(Main(), "main-nse");
+}
+
+TEST_F(Win32Views, UserActionsReachTheMainForm) {
+    Start(kNSE);
+    using C = MainCtl;
+    Show();
+    HWND source = Ctl(C::cboSource);
+    SetFocus(source);
+    // Keys in the closed list pick the next entry: each pick runs the list's Click.
+    SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(t.run.gExchange, kBSE);
+    EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::chkScriptName), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(GetWindowLongPtrW(Ctl(C::cboFilter), GWL_STYLE) & WS_VISIBLE);
+    Screenshot(Main(), "main-bse");
+    SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(t.run.gExchange, kFO);
+    EXPECT_FALSE(IsWindowEnabled(Ctl(C::cboDownloadOption)));
+    EXPECT_EQ(SendMessageW(Ctl(C::cboDownloadOption), CB_GETCURSEL, 0, 0), kEodOnly);
+    EXPECT_FALSE(IsWindowEnabled(Ctl(C::cmdIndex)));
+    EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::chkOptionData), GWL_STYLE) & WS_VISIBLE);
+    // A click on a box: its Click stores the setting.
+    SendMessageW(Ctl(C::chkOptionData), BM_CLICK, 0, 0);
+    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "1");
+    Screenshot(Main(), "main-fo");
+    // MCX is refused and F&O selected again.
+    SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_EQ(t.prompts.Count("msg"), 1);
+    EXPECT_EQ(t.prompts.shown.back().title, "InProgress....");
+    EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kFO);
+    EXPECT_EQ(t.run.gExchange, kFO);
+    // Setting values from the form raises no handler: no question, no setting written.
+    form->View().SetChecked(C::chkOptionData, false);
+    form->View().SetListIndex(C::cboSource, kMCX);
+    ServeUntil([] { return false; }, 50);
+    EXPECT_EQ(t.prompts.Count("msg"), 1);
+    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "1");
+    form->SelectSource(kNSE);
+    // Access keys: a label's moves the focus to its date picker; a box's ticks it.
+    SetFocus(source);
+    MSG alt{GetFocus(), WM_SYSCHAR, 'f', 1 << 29};
+    EXPECT_TRUE(IsDialogMessageW(Main(), &alt));
+    EXPECT_EQ(GetFocus(), Ctl(C::txtFrom));
+    MSG altW{GetFocus(), WM_SYSCHAR, 'w', 1 << 29};
+    IsDialogMessageW(Main(), &altW);
+    ServeUntil([] { return false; }, 50);
+    EXPECT_EQ(SendMessageW(Ctl(C::chkAllowWeekday), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(form->AllowWeekday());
+}
+
+// Download, a finished run, Exit; then a run stopped with the close box during a transfer; then a
+// transfer the watchdog ends, its timer served from inside the transfer.
+TEST_F(Win32Views, DownloadRunsClickedThrough) {
+    MirrorServer server;
+    _putenv_s("LEDROVO_MIRROR", server.Address().c_str());
+    const std::string nse = "/nsearchives.nseindia.com/content/historical/EQUITIES/";
+    server.Serve(nse + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    Start(kNSE, 150);
+    using C = MainCtl;
+    Show();
+    form->View().SetDateValue(C::txtFrom, MakeDate(2016, 1, 1));
+    form->View().SetDateValue(C::txtTo, MakeDate(2016, 1, 1));
+    form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
+    const WindowSpec& spec = ProgressWindowSpec();
+    const auto stop = [&spec](HWND w) { return ControlOf(w, spec, ProgressCtl::cmdStopDownload); };
+    const auto log = [&spec](HWND w) { return WideToUtf8(TextOf(ControlOf(w, spec, ProgressCtl::txtDownloadProgress))); };
+
+    // 1. A finished run: the window stays, modal, until Exit.
+    std::string finished;
+    bool mainWasDisabled = false;
+    WhileModal([&] {
+        HWND w = ShownWindow(kWindowClass.c_str(), L"Download Progress...");
+        if (!w || TextOf(stop(w)) != L"E&xit") return false;
+        finished = log(w);
+        mainWasDisabled = !IsWindowEnabled(Main());
+        HWND tips = nullptr;
+        ExpectTable(w, tips, spec);
+        EXPECT_TRUE(GetWindowLongPtrW(ControlOf(w, spec, ProgressCtl::txtDownloadProgress), GWL_STYLE) & ES_READONLY);
+        EXPECT_TRUE(GetWindowLongPtrW(ControlOf(w, spec, ProgressCtl::txtDownloadProgress), GWL_STYLE) & WS_VSCROLL);
+        EXPECT_EQ(GetWindow(w, GW_OWNER), Main());
+        Screenshot(w, "progress");
+        SendMessageW(stop(w), BM_CLICK, 0, 0);
+        return true;
+    });
+    SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
+    EXPECT_FALSE(StepPending());
+    EXPECT_EQ(finished, "01-01-2016....Completed\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_TRUE(mainWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+    EXPECT_EQ(ShownWindow(kWindowClass.c_str(), L"Download Progress..."), nullptr);
+    EXPECT_NE(ReadFile(fs::path(Utf8ToWide(t.run.gDataFolder[kNSE])) / L"20160101.txt")
+                  .find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(t.run.gStopRequested);
+
+    // 2. The close box during a transfer stops the run; the window goes when the run has returned.
+    form = nullptr;
+    Start(kNSE, 60000);
+    form->View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 7));
+    form->View().SetDateValue(C::txtTo, MakeDate(2011, 3, 8));
+    form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
+    const std::string day7 = nse + "2011/MAR/cm07MAR2011bhav.csv.zip";
+    server.Serve(day7, "stall");
+    server.Serve(nse + "2011/MAR/cm08MAR2011bhav.csv.zip", "stall");
+    Show();
+    std::string stopped;
+    const auto started = std::chrono::steady_clock::now();
+    WhileModal([&] {
+        HWND w = ShownWindow(kWindowClass.c_str(), L"Download Progress...");
+        if (!w || !server.Asked(day7)) return false;
+        SendMessageW(w, WM_CLOSE, 0, 0);  // served from inside the transfer
+        WhileModal([&] {
+            HWND shown = ShownWindow(kWindowClass.c_str(), L"Download Progress...");
+            if (shown) stopped = log(shown);
+            return shown == nullptr;
+        });
+        return false;  // the inner step has taken over
+    });
+    SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));  // not the stall's 5 s
+    EXPECT_TRUE(t.run.gStopRequested);
+    EXPECT_EQ(stopped.substr(0, 20), "07-03-2011....Error!");
+    for (const auto& target : server.Targets()) EXPECT_EQ(target.find("cm08MAR2011"), std::string::npos);
+    ServeUntil([] { return !StepPending(); }, 2000);
+
+    // 3. The watchdog's third tick ends a stalled transfer.
+    form = nullptr;
+    Start(kNSE, 150);
+    form->View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 7));
+    form->View().SetDateValue(C::txtTo, MakeDate(2011, 3, 7));
+    form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
+    Show();
+    std::string aborted;
+    WhileModal([&] {
+        HWND w = ShownWindow(kWindowClass.c_str(), L"Download Progress...");
+        if (!w || TextOf(stop(w)) != L"E&xit") return false;
+        aborted = log(w);
+        SendMessageW(stop(w), BM_CLICK, 0, 0);
+        return true;
+    });
+    const auto watched = std::chrono::steady_clock::now();
+    SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - watched, std::chrono::seconds(4));
+    EXPECT_EQ(aborted, "07-03-2011....Error!\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_FALSE(t.run.gStopRequested);
+    _putenv_s("LEDROVO_MIRROR", "");
+}
+
+TEST_F(Win32Views, IndexDialogRulesThroughTheListViews) {
+    Start(kNSE);
+    Show();
+    using C = IndexCtl;
+    IndexForm& index = form->IndexWindow();
+    auto& view = dynamic_cast<Win32IndexView&>(index.View());
+    HWND dialog = view.Window();
+    ExpectTable(dialog, view.ToolTips(), IndexWindowSpec());
+    EXPECT_EQ(TextOf(dialog), L"Indices Configuration");
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), Main());
+    HWND names = view.Control(C::lstIndex), aliases = view.Control(C::lstAlias);
+    EXPECT_TRUE(SendMessageW(names, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES);
+    ASSERT_EQ(SendMessageW(names, LVM_GETITEMCOUNT, 0, 0), 8);
+    const auto setTick = [](HWND list, int item, bool ticked) {
+        LVITEMW it{};
+        it.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+        it.stateMask = LVIS_STATEIMAGEMASK;
+        SendMessageW(list, LVM_SETITEMSTATE, item, (LPARAM)&it);
+    };
+    const auto ticked = [](HWND list, int item) {
+        return (SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK) >> 12) == 2;
+    };
+    const auto text = [](HWND list, int item) {
+        wchar_t buffer[128] = {};
+        LVITEMW it{};
+        it.pszText = buffer;
+        it.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMTEXTW, item, (LPARAM)&it);
+        return WideToUtf8(buffer);
+    };
+    EXPECT_EQ(text(names, 7), "S&P CNX NIFTY");
+    // A tick, as a click makes it, asks for the alias; the alias list follows.
+    t.prompts.inputs = {"NIFTY"};
+    setTick(names, 7, true);
+    ASSERT_EQ(t.prompts.Count("input"), 1);
+    EXPECT_EQ(t.prompts.shown.back().title, "Alias!");
+    EXPECT_EQ(text(aliases, 7), "NIFTY");
+    EXPECT_TRUE(ticked(aliases, 7));
+    // An alias's own box goes back to its index's tick.
+    setTick(aliases, 0, true);
+    EXPECT_FALSE(ticked(aliases, 0));
+    setTick(aliases, 7, false);
+    EXPECT_TRUE(ticked(aliases, 7));
+    // Unticking clears the alias; ticks from the form ask nothing.
+    setTick(names, 7, false);
+    EXPECT_EQ(text(aliases, 7), "");
+    EXPECT_FALSE(ticked(aliases, 7));
+    index.View().SetItemChecked(C::lstIndex, 3, true);
+    EXPECT_EQ(t.prompts.Count("input"), 1);
+    index.View().SetItemChecked(C::lstIndex, 3, false);
+    // A click on an index moves the alias cursor there; a double click renames a ticked alias.
+    t.prompts.inputs = {"N50"};
+    setTick(names, 7, true);
+    ShowWindow(dialog, SW_SHOW);
+    RECT item{LVIR_BOUNDS};
+    SendMessageW(names, LVM_GETITEMRECT, 5, (LPARAM)&item);
+    const LPARAM at5 = MAKELPARAM(item.left + 40, (item.top + item.bottom) / 2);
+    PostMessageW(names, WM_LBUTTONUP, 0, at5);
+    SendMessageW(names, WM_LBUTTONDOWN, MK_LBUTTON, at5);
+    ServeUntil([] { return false; }, 100);
+    EXPECT_EQ(index.View().ListIndex(C::lstAlias), 5);
+    t.prompts.inputs = {"NIFTY 50"};
+    item = RECT{LVIR_BOUNDS};
+    SendMessageW(aliases, LVM_GETITEMRECT, 7, (LPARAM)&item);
+    const LPARAM at7 = MAKELPARAM(item.left + 40, (item.top + item.bottom) / 2);
+    SendMessageW(aliases, WM_LBUTTONDBLCLK, MK_LBUTTON, at7);
+    SendMessageW(aliases, WM_LBUTTONUP, 0, at7);
+    ServeUntil([] { return false; }, 100);
+    EXPECT_EQ(text(aliases, 7), "NIFTY 50");
+    ShowWindow(dialog, SW_HIDE);
+
+    // Shown from the Indices button: modal, at the main window's left edge, 200 twips from the top.
+    RECT mainRect;
+    GetWindowRect(Main(), &mainRect);
+    RECT placed{};
+    bool mainDisabled = false;
+    WhileModal([&] {
+        if (!IsWindowVisible(dialog)) return false;
+        GetWindowRect(dialog, &placed);
+        mainDisabled = !IsWindowEnabled(Main());
+        Screenshot(dialog, "indices");
+        SendMessageW(view.Control(C::cmdCancel), BM_CLICK, 0, 0);
+        return true;
+    });
+    SendMessageW(Ctl(MainCtl::cmdIndex), BM_CLICK, 0, 0);
+    EXPECT_EQ(placed.left, mainRect.left);
+    EXPECT_EQ(placed.top, TwipsToPixels(200, GetDpiForWindow(dialog)));
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+}
+
+// The boxes, the input box and the folder picker are the system's, with the asked-for title, text,
+// icon, buttons and default button.
+struct BoxCase {
+    std::string name;
+    Buttons buttons;
+    Icon icon;
+    int defaultButton;
+    LPCWSTR iconId;  // null: no icon
+    std::vector<int> ids;
+    int press;
+    Answer answer;
+};
+
+class Win32MessageBoxes : public ::testing::TestWithParam<BoxCase> {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
+    }
+};
+
+TEST_P(Win32MessageBoxes, ShowWhatTheFormAsks) {
+    const BoxCase& c = GetParam();
+    Win32Prompts prompts;
+    std::wstring text;
+    std::vector<int> ids;
+    int defaultId = 0;
+    HICON icon = nullptr;
+    WhileModal([&] {
+        HWND box = ShownWindow(L"#32770", L"Default Database for NSE?");
+        if (!box) return false;
+        text = TextOf(GetDlgItem(box, 0xFFFF));
+        for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
+            if (HWND b = GetDlgItem(box, id); b && IsWindowVisible(b)) {
+                ids.push_back(id);
+                if ((GetWindowLongPtrW(b, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) defaultId = id;
+            }
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM lp) -> BOOL {
+                if (ClassOf(child) == L"Static" && (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                    IsWindowVisible(child))
+                    *reinterpret_cast<HICON*>(lp) = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&icon));
+        SendMessageW(GetDlgItem(box, c.press), BM_CLICK, 0, 0);
+        return true;
+    });
+    const Answer answer = prompts.MsgBox("Line one\r\nline two\rline three", c.buttons, c.icon,
+                                         "Default Database for NSE?", c.defaultButton);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(text, L"Line one\r\nline two\r\nline three");
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(defaultId, c.ids.at(static_cast<size_t>(c.defaultButton)));
+    if (c.iconId)
+        EXPECT_EQ(icon, LoadIconW(nullptr, c.iconId));
+    else
+        EXPECT_EQ(icon, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Win32MessageBoxes,
+    ::testing::Values(
+        BoxCase{"OkInformation", Buttons::OK, Icon::Information, 0, reinterpret_cast<LPCWSTR>(IDI_INFORMATION), {IDOK},
+                IDOK, Answer::OK},
+        BoxCase{"YesNoQuestionDefaultNo", Buttons::YesNo, Icon::Question, 1, reinterpret_cast<LPCWSTR>(IDI_QUESTION),
+                {IDYES, IDNO}, IDYES, Answer::Yes},
+        BoxCase{"YesNoNoIcon", Buttons::YesNo, Icon::None, 0, nullptr, {IDYES, IDNO}, IDNO, Answer::No},
+        BoxCase{"OkExclamation", Buttons::OK, Icon::Exclamation, 0, reinterpret_cast<LPCWSTR>(IDI_EXCLAMATION), {IDOK},
+                IDOK, Answer::OK}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
+
+TEST(Win32InputBox, OffersTheDefaultSelectedAndCancelAnswersEmpty) {
+    if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
+    Win32Prompts prompts;
+    std::wstring prompt, shown;
+    DWORD from = 1, to = 0;
+    bool editFocused = false;
+    WhileModal([&] {
+        HWND box = ShownWindow(L"#32770", L"Alias!");
+        if (!box) return false;
+        prompt = TextOf(GetDlgItem(box, kInputPromptId));
+        HWND edit = GetDlgItem(box, kInputEditId);
+        shown = TextOf(edit);
+        SendMessageW(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+        editFocused = GetFocus() == edit;
+        SetWindowTextW(edit, L"  NIFTY ");
+        SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        return true;
+    });
+    EXPECT_EQ(prompts.InputBox("Enter Alias/New Name for indices", "Alias!", "S&P CNX NIFTY"), "  NIFTY ");
+    EXPECT_EQ(prompt, L"Enter Alias/New Name for indices");
+    EXPECT_EQ(shown, L"S&P CNX NIFTY");
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, shown.size());
+    EXPECT_TRUE(editFocused);
+    WhileModal([&] {
+        HWND box = ShownWindow(L"#32770", L"Alias!");
+        if (!box) return false;
+        SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+        return true;
+    });
+    EXPECT_EQ(prompts.InputBox("Enter Alias/New Name for indices", "Alias!", "S&P CNX NIFTY"), "");
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the Win32 window tests: reading windows back through Win32 calls, acting from inside
+// modal loops, pictures of windows, and a run state whose settings live in a registry key of the
+// test's own.
+#include <windows.h>
+// windows.h first
+#include <commctrl.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ControlTable.h"
+#include "base/RunState.h"
+#include "support/ScriptedPrompts.h"
+
+namespace wintest {
+
+std::wstring TextOf(HWND hwnd);
+std::wstring ClassOf(HWND hwnd);
+// The control's rectangle in its parent's client area.
+RECT PlaceOf(HWND control);
+LOGFONTW FontOf(HWND control);
+// The control of a table's row, found by its ID below its parent (the window or its frame).
+HWND ControlOf(HWND window, const ledrovo::WindowSpec& spec, int row);
+// The top-level window of this thread with that class and caption; null when none is shown.
+HWND ShownWindow(const wchar_t* cls, const std::wstring& caption);
+
+// Runs step from the message loops that serve this thread (the windows' modal loops, message
+// boxes and dialogs) every few milliseconds until it answers true, and serves messages here until
+// then or until limitMs has passed; false on the time limit.
+bool ServeUntil(const std::function<bool()>& done, int limitMs = 20000);
+// Arms step to run from whatever loop serves the thread next; it is retried until it answers true.
+void WhileModal(std::function<bool()> step);
+bool StepPending();
+
+// Saves a picture of the window as <LEDROVO_SCREENSHOT_DIR>/<name>.png when that variable is set.
+void Screenshot(HWND window, const std::string& name);
+
+// No process at all; ending one never succeeds.
+class NoProcesses : public platform::IProcessTable {
+public:
+    std::vector<platform::ProcessEntry> Snapshot() override { return {}; }
+    bool EndServer(std::int32_t) override { return false; }
+};
+
+// A run state for one test: scripted prompts, the settings in a registry key removed afterwards, a
+// temporary program folder, today 7 March 2011 and no charting program.
+struct WinRun {
+    WinRun();
+    ~WinRun();
+    WinRun(const WinRun&) = delete;
+    WinRun& operator=(const WinRun&) = delete;
+
+    std::filesystem::path program;
+    std::wstring settingsKey;
+    testsupport::ScriptedPrompts prompts;
+    std::unique_ptr<platform::ISettingsBackend> settings;
+    NoProcesses noProcesses;
+    ledrovo::RunState run;
+};
+
+}  // namespace wintest
