@@ -181,7 +181,9 @@ void Win32FormView::Create(const ControlSpec& c, int row) {
             break;
         case ControlKind::CheckBox:
             cls = WC_BUTTONW;
-            style |= BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP;
+            style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+            // A caption wraps in a box tall enough for two lines; a one-line box keeps it whole.
+            if (c.place.height >= 2.2 * FontOf(row).points * 20) style |= BS_MULTILINE;
             break;
         case ControlKind::DatePicker:
             cls = DATETIMEPICK_CLASSW;

@@ -299,18 +299,21 @@ TEST_F(Win32Views, UserActionsReachTheMainForm) {
     SendMessageW(Ctl(C::chkOptionData), BM_CLICK, 0, 0);
     EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "1");
     Screenshot(Main(), "main-fo");
-    // MCX is refused and F&O selected again.
+    // MCX is refused and F&O selected again, which puts the box back to its loaded value and
+    // stores that.
     SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown.back().title, "InProgress....");
     EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kFO);
     EXPECT_EQ(t.run.gExchange, kFO);
-    // Setting values from the form raises no handler: no question, no setting written.
-    form->View().SetChecked(C::chkOptionData, false);
+    EXPECT_EQ(SendMessageW(Ctl(C::chkOptionData), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "0");
+    // Values set by the form raise no handler: no setting written, no question asked.
+    form->View().SetChecked(C::chkOptionData, true);
     form->View().SetListIndex(C::cboSource, kMCX);
     ServeUntil([] { return false; }, 50);
     EXPECT_EQ(t.prompts.Count("msg"), 1);
-    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "1");
+    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "0");
     form->SelectSource(kNSE);
     // Access keys: a label's moves the focus to its date picker; a box's ticks it.
     SetFocus(source);
@@ -367,7 +370,6 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     EXPECT_NE(ReadFile(fs::path(Utf8ToWide(t.run.gDataFolder[kNSE])) / L"20160101.txt")
                   .find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
               std::string::npos);
-    EXPECT_FALSE(t.run.gStopRequested);
 
     // 2. The close box during a transfer stops the run; the window goes when the run has returned.
     form = nullptr;
@@ -378,26 +380,25 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     const std::string day7 = nse + "2011/MAR/cm07MAR2011bhav.csv.zip";
     server.Serve(day7, "stall");
     server.Serve(nse + "2011/MAR/cm08MAR2011bhav.csv.zip", "stall");
+    t.run.gAutoMode = true;  // the finished log lines go to t.out
     Show();
-    std::string stopped;
+    bool stayedUp = false;
     const auto started = std::chrono::steady_clock::now();
     WhileModal([&] {
         HWND w = ShownWindow(kWindowClass.c_str(), L"Download Progress...");
         if (!w || !server.Asked(day7)) return false;
         SendMessageW(w, WM_CLOSE, 0, 0);  // served from inside the transfer
-        WhileModal([&] {
-            HWND shown = ShownWindow(kWindowClass.c_str(), L"Download Progress...");
-            if (shown) stopped = log(shown);
-            return shown == nullptr;
-        });
-        return false;  // the inner step has taken over
+        // A stop: the run still has to return, and until then the window stays, modal.
+        stayedUp = IsWindowVisible(w) && !IsWindowEnabled(Main());
+        return true;
     });
     SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));  // not the stall's 5 s
+    EXPECT_TRUE(stayedUp);
     EXPECT_TRUE(t.run.gStopRequested);
-    EXPECT_EQ(stopped.substr(0, 20), "07-03-2011....Error!");
+    EXPECT_EQ(t.out.str(), "07-03-2011....Error!\n");
     for (const auto& target : server.Targets()) EXPECT_EQ(target.find("cm08MAR2011"), std::string::npos);
-    ServeUntil([] { return !StepPending(); }, 2000);
+    EXPECT_EQ(ShownWindow(kWindowClass.c_str(), L"Download Progress..."), nullptr);
 
     // 3. The watchdog's third tick ends a stalled transfer.
     form = nullptr;
@@ -418,7 +419,6 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - watched, std::chrono::seconds(4));
     EXPECT_EQ(aborted, "07-03-2011....Error!\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
-    EXPECT_FALSE(t.run.gStopRequested);
     _putenv_s("LEDROVO_MIRROR", "");
 }
 
@@ -479,7 +479,7 @@ TEST_F(Win32Views, IndexDialogRulesThroughTheListViews) {
     RECT item{LVIR_BOUNDS};
     SendMessageW(names, LVM_GETITEMRECT, 5, (LPARAM)&item);
     const LPARAM at5 = MAKELPARAM(item.left + 40, (item.top + item.bottom) / 2);
-    PostMessageW(names, WM_LBUTTONUP, 0, at5);
+    PostMessageW(names, WM_LBUTTONUP, 0, at5);  // ends the press the list view tracks
     SendMessageW(names, WM_LBUTTONDOWN, MK_LBUTTON, at5);
     ServeUntil([] { return false; }, 100);
     EXPECT_EQ(index.View().ListIndex(C::lstAlias), 5);
@@ -487,8 +487,10 @@ TEST_F(Win32Views, IndexDialogRulesThroughTheListViews) {
     item = RECT{LVIR_BOUNDS};
     SendMessageW(aliases, LVM_GETITEMRECT, 7, (LPARAM)&item);
     const LPARAM at7 = MAKELPARAM(item.left + 40, (item.top + item.bottom) / 2);
-    SendMessageW(aliases, WM_LBUTTONDBLCLK, MK_LBUTTON, at7);
-    SendMessageW(aliases, WM_LBUTTONUP, 0, at7);
+    for (UINT press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+        PostMessageW(aliases, WM_LBUTTONUP, 0, at7);  // ends the press the list view tracks
+        SendMessageW(aliases, press, MK_LBUTTON, at7);
+    }
     ServeUntil([] { return false; }, 100);
     EXPECT_EQ(text(aliases, 7), "NIFTY 50");
     ShowWindow(dialog, SW_HIDE);

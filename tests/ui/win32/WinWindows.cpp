@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <stdexcept>
 
@@ -67,17 +68,18 @@ HWND ShownWindow(const wchar_t* cls, const std::wstring& caption) {
 }
 
 namespace {
-std::function<bool()> g_step;
+std::deque<std::function<bool()>> g_steps;
 bool g_inStep = false;
 UINT_PTR g_timer = 0;
 
 void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_inStep || !g_step) return;  // a step that opened a modal loop is still running
+    if (g_inStep || g_steps.empty()) return;  // a step that opened a modal loop is still running
     g_inStep = true;
-    const bool done = g_step();
+    const bool done = g_steps.front()();
     g_inStep = false;
-    if (done) {
-        g_step = nullptr;
+    if (!done) return;
+    g_steps.pop_front();
+    if (g_steps.empty()) {
         KillTimer(nullptr, g_timer);
         g_timer = 0;
     }
@@ -115,12 +117,12 @@ std::string Png(int width, int height, const std::string& rows) {
 }  // namespace
 
 void WhileModal(std::function<bool()> step) {
-    g_step = std::move(step);
+    g_steps.push_back(std::move(step));
     if (!g_timer) g_timer = SetTimer(nullptr, 0, 20, StepTimer);
 }
 
 bool StepPending() {
-    return static_cast<bool>(g_step);
+    return !g_steps.empty();
 }
 
 bool ServeUntil(const std::function<bool()>& done, int limitMs) {
@@ -193,6 +195,7 @@ ledrovo::Services RunServices(WinRun& t) {
     s.today = [] { return ledrovo::MakeDate(2011, 3, 7); };
     s.programFolder = WideToUtf8(t.program.native());
     s.userDataFolder = s.programFolder;
+    s.out = &t.out;
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,10 @@ HWND ControlOf(HWND window, const ledrovo::WindowSpec& spec, int row);
 // The top-level window of this thread with that class and caption; null when none is shown.
 HWND ShownWindow(const wchar_t* cls, const std::wstring& caption);
 
-// Runs step from the message loops that serve this thread (the windows' modal loops, message
-// boxes and dialogs) every few milliseconds until it answers true, and serves messages here until
-// then or until limitMs has passed; false on the time limit.
+// Serves this thread's messages until done() answers true or limitMs has passed (false then).
 bool ServeUntil(const std::function<bool()>& done, int limitMs = 20000);
-// Arms step to run from whatever loop serves the thread next; it is retried until it answers true.
+// Queues step to run from whatever loop serves the thread (the windows' modal loops, message boxes,
+// dialogs), every few milliseconds until it answers true; then the next queued step runs.
 void WhileModal(std::function<bool()> step);
 bool StepPending();
 
@@ -59,6 +59,7 @@ struct WinRun {
     testsupport::ScriptedPrompts prompts;
     std::unique_ptr<platform::ISettingsBackend> settings;
     NoProcesses noProcesses;
+    std::ostringstream out;  // an automatic run's log lines
     ledrovo::RunState run;
 };
 
