@@ -620,3 +620,70 @@ TEST(Win32InputBox, OffersTheDefaultSelectedAndCancelAnswersEmpty) {
     });
     EXPECT_EQ(prompts.InputBox("Enter Alias/New Name for indices", "Alias!", "S&P CNX NIFTY"), "");
 }
+
+// Moved to a monitor of another DPI, the window lays itself out again: places and fonts at 144 dpi.
+TEST_F(Win32Views, NewDpiPlacesAndLettersTheControlsAnew) {
+    Start(kNSE);
+    using C = MainCtl;
+    RECT rc;
+    GetWindowRect(Main(), &rc);
+    const RECT suggested{rc.left, rc.top, rc.left + 900, rc.top + 400};
+    SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), (LPARAM)&suggested);
+    const WindowSpec& spec = MainWindowSpec();
+    const TwipsRect& download = spec.controls[C::cmdDownload].place;
+    const RECT placed = PlaceOf(Ctl(C::cmdDownload));
+    EXPECT_EQ(placed.left, TwipsToPixels(download.left, 144));
+    EXPECT_EQ(placed.top, TwipsToPixels(download.top, 144));
+    EXPECT_EQ(placed.right - placed.left, TwipsToPixels(download.width, 144));
+    EXPECT_EQ(placed.bottom - placed.top, TwipsToPixels(download.height, 144));
+    EXPECT_EQ(FontOf(Ctl(C::lblDatabase)).lfHeight, FontHeight(9.75, 144));
+    EXPECT_EQ(FontOf(Ctl(C::cmdExit)).lfHeight, FontHeight(8.25, 144));
+    EXPECT_EQ(FontHeight(8.25, 144), -17);
+    GetWindowRect(Main(), &rc);
+    EXPECT_EQ(rc.left, suggested.left);
+    EXPECT_EQ(rc.right - rc.left, suggested.right - suggested.left);
+}
+
+// The program carries its manifest (common controls 6, per-monitor DPI, UTF-8 as its code page),
+// its icon and its version 1.0.0.
+TEST(Win32Program, CarriesItsManifestIconAndVersion) {
+    const std::wstring exe = Utf8ToWide(std::string("Z:") + LEDROVO_BIN_DIR + "/ledrovo.exe");
+    HMODULE program = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program, nullptr);
+    HRSRC manifest = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(program, manifest))),
+                           SizeofResource(program, manifest));
+    for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "PerMonitorV2",
+                             "<activeCodePage", ">UTF-8<"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+    FreeLibrary(program);
+    DWORD handle = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(exe.c_str(), &handle));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));  // 1.0
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);              // .0.0
+    // This test carries the same manifest: the process's 8-bit code page is UTF-8.
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+}
+
+// The database folder comes from the system's folder picker; cancelling it answers empty.
+TEST(Win32FolderPicker, CancelAnswersEmpty) {
+    if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
+    Win32Prompts prompts;
+    bool shown = false;
+    WhileModal([&] {
+        HWND picker = ShownWindow(L"#32770", L"C:\\");
+        if (!picker) return false;
+        shown = true;
+        PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EXPECT_EQ(prompts.BrowseForFolder("C:\\"), "");
+    EXPECT_TRUE(shown);
+}
