@@ -687,3 +687,48 @@ TEST(Win32FolderPicker, CancelAnswersEmpty) {
     EXPECT_EQ(prompts.BrowseForFolder("C:\\"), "");
     EXPECT_TRUE(shown);
 }
+
+// The program started without AUTO shows its main window and ends with status 0 on Exit. It runs
+// from a copy of the program folder, with the settings key of the unattended runs (which the
+// test's registration keeps apart from them) holding a default exchange.
+TEST(Win32ProgramWindow, StartsShowsItsWindowAndExits) {
+    if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
+    const fs::path bin = Utf8ToWide(std::string("Z:") + LEDROVO_BIN_DIR);
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    const fs::path folder = fs::path(temp) / (L"ledrovo-program-" + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(folder);
+    for (const wchar_t* name : {L"ledrovo.exe", L"nse.format", L"bse.format", L"index.format"})
+        fs::copy_file(bin / name, folder / name, fs::copy_options::overwrite_existing);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Ledrovo");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Ledrovo", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"DefaultExchange", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1"), 2 * sizeof(wchar_t));
+    RegCloseKey(key);
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + (folder / L"ledrovo.exe").native() + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
+    CloseHandle(pi.hThread);
+    HWND main = nullptr;
+    for (int i = 0; i < 400 && !main; ++i) {
+        main = FindWindowW(L"LedrovoWindow", L"Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
+        if (!main || !IsWindowVisible(main)) main = nullptr, Sleep(50);
+    }
+    ASSERT_NE(main, nullptr);
+    HWND source = ControlOf(main, MainWindowSpec(), MainCtl::cboSource);
+    EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kBSE);  // the stored default exchange
+    EXPECT_TRUE(fs::is_directory(folder / L"BSEFiles"));
+    SendMessageW(ControlOf(main, MainWindowSpec(), MainCtl::cmdExit), BM_CLICK, 0, 0);
+    DWORD status = 99;
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    GetExitCodeProcess(pi.hProcess, &status);
+    EXPECT_EQ(status, 0u);
+    CloseHandle(pi.hProcess);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Ledrovo");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
