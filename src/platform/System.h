@@ -1,6 +1,7 @@
 #pragma once
 // The program folder, today's date and file replacement, as this platform provides them.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,10 @@ std::FILE* CreateNewFile(const std::filesystem::path& path);
 
 // Opens path for reading in binary; null when it cannot be opened.
 std::FILE* OpenForReading(const std::filesystem::path& path);
+
+// Moves the position of file (whence as for fseek) over files of any size; the new position, or
+// -1 on failure.
+std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence);
 
 // Wide text (UTF-16 on Windows, UTF-32 elsewhere) as UTF-8.
 std::string WideToUtf8(std::wstring_view text);

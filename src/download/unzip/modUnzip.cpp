@@ -121,6 +121,37 @@ bool WriteLink(const fs::path& target, const std::string& linkTo) {
     return !ec;
 }
 
+// The archive read from a file opened by its UTF-8 name (a narrow name would be read in the ANSI
+// code page on Windows), with seeking, which the ZIP reader needs to see the central directory
+// (where links and other member types are recorded).
+struct ArchiveFile {
+    std::FILE* file = nullptr;
+    char buffer[65536];
+
+    static la_ssize_t Read(struct archive*, void* data, const void** block) {
+        auto* self = static_cast<ArchiveFile*>(data);
+        *block = self->buffer;
+        return static_cast<la_ssize_t>(std::fread(self->buffer, 1, sizeof self->buffer, self->file));
+    }
+    static la_int64_t Seek(struct archive*, void* data, la_int64_t offset, int whence) {
+        const auto position = platform::SeekFile(static_cast<ArchiveFile*>(data)->file, offset, whence);
+        return position < 0 ? ARCHIVE_FATAL : position;
+    }
+    static la_int64_t Skip(struct archive*, void* data, la_int64_t request) {
+        return platform::SeekFile(static_cast<ArchiveFile*>(data)->file, request, SEEK_CUR) < 0 ? 0 : request;
+    }
+};
+
+int OpenArchive(struct archive* a, ArchiveFile& f, const fs::path& path) {
+    f.file = platform::OpenForReading(path);
+    if (!f.file) return ARCHIVE_FATAL;
+    archive_read_set_read_callback(a, &ArchiveFile::Read);
+    archive_read_set_seek_callback(a, &ArchiveFile::Seek);
+    archive_read_set_skip_callback(a, &ArchiveFile::Skip);
+    archive_read_set_callback_data(a, &f);
+    return archive_read_open1(a);
+}
+
 void Note(ExtractResult& r, Outcome o, const std::string& reason) {
     if (r.outcome != Outcome::Ok) return;  // the first problem names the outcome
     r.outcome = o;
@@ -229,11 +260,11 @@ ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archiveP
     struct archive* a = archive_read_new();
     archive_read_support_format_zip(a);
     archive_read_set_passphrase_callback(a, &ctx, AskPassphrase);
-    std::FILE* file = platform::OpenForReading(ledrovo::PathOf(archivePath));
-    if (!file || archive_read_open_FILE(a, file) != ARCHIVE_OK) {
+    ArchiveFile file;
+    if (OpenArchive(a, file, ledrovo::PathOf(archivePath)) != ARCHIVE_OK) {
         const std::string why = archive_error_string(a) ? archive_error_string(a) : "cannot read";
         archive_read_free(a);
-        if (file) std::fclose(file);
+        if (file.file) std::fclose(file.file);
         Note(r, Outcome::NotAnArchive, archivePath + ": " + why);
         return r;
     }
@@ -250,7 +281,7 @@ ExtractResult ExtractArchive(ledrovo::RunState& run, const std::string& archiveP
         writer.Write(entry, ctx.member);
     }
     archive_read_free(a);
-    std::fclose(file);
+    std::fclose(file.file);
     return r;
 }
 

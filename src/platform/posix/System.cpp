@@ -46,6 +46,11 @@ std::optional<Proxy> SystemProxy(std::string_view) { return std::nullopt; }
 
 std::FILE* OpenForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
 
+std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
+    if (fseeko(file, static_cast<off_t>(offset), whence) != 0) return -1;
+    return static_cast<std::int64_t>(ftello(file));
+}
+
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     for (const wchar_t w : text) {

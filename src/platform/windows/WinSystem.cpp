@@ -101,6 +101,11 @@ std::optional<Proxy> SystemProxy(std::string_view scheme) {
 
 std::FILE* OpenForReading(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
 
+std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
+    if (_fseeki64(file, offset, whence) != 0) return -1;
+    return _ftelli64(file);
+}
+
 std::string WideToUtf8(std::wstring_view text) { return windows::WideToUtf8(text); }
 
 }  // namespace platform
