@@ -24,7 +24,7 @@ struct Rgb {
 };
 
 // An empty family means the window's font.
-struct FontSpec {
+struct FontInfo {
     std::string family;
     double points = 0;
     bool bold = false;
@@ -45,7 +45,7 @@ enum ControlStyle : unsigned {
     kFilled = 1u << 4,       // painted in its own background colour
 };
 
-struct ControlSpec {
+struct ControlRow {
     std::string name;  // the control's name; toolkits give it to the widget
     ControlKind kind = ControlKind::Label;
     int parent = -1;  // row of the frame it sits on; -1: the window
@@ -53,22 +53,22 @@ struct ControlSpec {
     std::vector<std::string> items;  // lists: the design-time entries
     std::string toolTip;
     TwipsRect place;
-    FontSpec font;
+    FontInfo font;
     unsigned style = kPlain;
     Rgb background;  // with kFilled
     int buddy = -1;  // labels: the row whose focus the label's access key moves to
 };
 
-struct WindowSpec {
+struct WindowTable {
     std::string name;
     std::string caption;
     int width = 0, height = 0;  // twips, the client area
-    FontSpec font;
+    FontInfo font;
     bool filled = false;  // painted in background, else the system's dialog colour
     Rgb background;
     bool centred = false;  // centred on the screen; else where the system puts new windows
     bool taskbar = true;   // shown in the task bar
-    std::vector<ControlSpec> controls;
+    std::vector<ControlRow> controls;
 
     // The row of the control called name; -1 when there is none.
     int Find(const std::string& controlName) const {

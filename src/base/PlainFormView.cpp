@@ -4,9 +4,9 @@
 
 namespace ledrovo {
 
-PlainFormView::PlainFormView(const WindowSpec& spec) : m_spec(spec), m_title(spec.caption) {
-    m_controls.reserve(spec.controls.size());
-    for (const ControlSpec& s : spec.controls) {
+PlainFormView::PlainFormView(const WindowTable& table) : m_table(table), m_title(table.caption) {
+    m_controls.reserve(table.controls.size());
+    for (const ControlRow& s : table.controls) {
         Control c;
         c.text = s.caption;
         c.visible = (s.style & kHidden) == 0;

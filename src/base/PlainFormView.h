@@ -10,7 +10,7 @@ namespace ledrovo {
 
 class PlainFormView : public virtual IFormView {
 public:
-    explicit PlainFormView(const WindowSpec& spec);
+    explicit PlainFormView(const WindowTable& table);
 
     std::string Title() const override { return m_title; }
     void SetTitle(const std::string& title) override { m_title = title; }
@@ -37,7 +37,7 @@ public:
     void SetDateValue(int c, Date d) override { At(c).date = d; }
     void ScrollToEnd(int) override {}
 
-    const WindowSpec& Spec() const { return m_spec; }
+    const WindowTable& Table() const { return m_table; }
 
 private:
     struct Item {
@@ -56,7 +56,7 @@ private:
     Item* ItemAt(int c, int item);
     const Item* ItemAt(int c, int item) const;
 
-    const WindowSpec& m_spec;
+    const WindowTable& m_table;
     std::string m_title;
     std::vector<Control> m_controls;
 };

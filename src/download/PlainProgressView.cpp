@@ -2,7 +2,7 @@
 
 namespace ledrovo {
 
-PlainProgressView::PlainProgressView(ProgressForm& form) : PlainFormView(ProgressWindowSpec()), m_form(form) {}
+PlainProgressView::PlainProgressView(ProgressForm& form) : PlainFormView(ProgressWindowTable()), m_form(form) {}
 
 void PlainProgressView::RunModal() {
     m_open = true;

@@ -11,7 +11,7 @@
 #include "base/RunInterfaces.h"
 #include "base/RunState.h"
 #include "download/CFileDownload.h"
-#include "download/ProgressWindowSpec.h"
+#include "download/ProgressWindowTable.h"
 
 namespace ledrovo {
 

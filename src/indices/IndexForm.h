@@ -9,7 +9,7 @@
 #include "base/FormView.h"
 #include "base/RunState.h"
 #include "indices/IndexList.h"
-#include "indices/IndexWindowSpec.h"
+#include "indices/IndexWindowTable.h"
 
 namespace ledrovo {
 

@@ -10,7 +10,7 @@ namespace ledrovo {
 
 class PlainIndexView : public PlainFormView, public IIndexView {
 public:
-    PlainIndexView() : PlainFormView(IndexWindowSpec()) {}
+    PlainIndexView() : PlainFormView(IndexWindowTable()) {}
 
     void ShowModalAt(int left, int topTwips) override;
     void Hide() override { m_shown = false; }

@@ -12,7 +12,7 @@
 #include "base/RunState.h"
 #include "download/ProgressForm.h"
 #include "indices/IndexForm.h"
-#include "ui/main/MainWindowSpec.h"
+#include "ui/main/MainWindowTable.h"
 
 namespace ledrovo {
 

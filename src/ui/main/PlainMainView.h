@@ -12,7 +12,7 @@ namespace ledrovo {
 
 class PlainMainView : public PlainFormView, public IMainView {
 public:
-    PlainMainView() : PlainFormView(MainWindowSpec()) {}
+    PlainMainView() : PlainFormView(MainWindowTable()) {}
 
     int WindowLeft() const override { return 0; }
     void Exit(int status) override {

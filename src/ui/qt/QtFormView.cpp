@@ -16,7 +16,7 @@
 namespace ledrovo {
 namespace {
 
-QFont MakeFont(const FontSpec& f, const QFont& inherited) {
+QFont MakeFont(const FontInfo& f, const QFont& inherited) {
     if (f.family.empty()) return inherited;
     QFont font(QString::fromStdString(f.family));
     font.setPointSizeF(f.points);
@@ -59,29 +59,29 @@ QString DisplayText(const std::string& text) {
     return s;
 }
 
-QtFormView::QtFormView(QWidget* window, const WindowSpec& spec) : m_window(window), m_spec(spec) {
-    window->setObjectName(QString::fromStdString(spec.name));
-    window->setWindowTitle(QString::fromStdString(spec.caption));
-    window->setFixedSize(Tw(spec.width), Tw(spec.height));
-    window->setFont(MakeFont(spec.font, window->font()));
-    if (spec.filled) {
+QtFormView::QtFormView(QWidget* window, const WindowTable& table) : m_window(window), m_table(table) {
+    window->setObjectName(QString::fromStdString(table.name));
+    window->setWindowTitle(QString::fromStdString(table.caption));
+    window->setFixedSize(Tw(table.width), Tw(table.height));
+    window->setFont(MakeFont(table.font, window->font()));
+    if (table.filled) {
         QPalette pal = window->palette();
-        pal.setColor(QPalette::Window, ToColor(spec.background));
+        pal.setColor(QPalette::Window, ToColor(table.background));
         window->setPalette(pal);
         window->setAutoFillBackground(true);
     }
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlRow& c : table.controls) {
         QWidget* parent = c.parent < 0 ? window : m_widgets.at(static_cast<size_t>(c.parent));
         m_widgets.push_back(Build(c, parent));
         m_texts.push_back(c.caption);
     }
-    for (size_t i = 0; i < spec.controls.size(); ++i)
-        if (spec.controls[i].buddy >= 0)
+    for (size_t i = 0; i < table.controls.size(); ++i)
+        if (table.controls[i].buddy >= 0)
             if (auto* label = qobject_cast<QLabel*>(m_widgets[i]))
-                label->setBuddy(m_widgets.at(static_cast<size_t>(spec.controls[i].buddy)));
+                label->setBuddy(m_widgets.at(static_cast<size_t>(table.controls[i].buddy)));
 }
 
-QWidget* QtFormView::Build(const ControlSpec& c, QWidget* parent) {
+QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
     const QString caption = Caption(c.caption);
     QWidget* w = nullptr;
     switch (c.kind) {
@@ -183,7 +183,7 @@ void QtFormView::SetText(int c, const std::string& text) {
         log->setPlainText(DisplayText(text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(Caption(text));
-        if (m_spec.controls.at(static_cast<size_t>(c)).style & kAutoSize) label->adjustSize();
+        if (m_table.controls.at(static_cast<size_t>(c)).style & kAutoSize) label->adjustSize();
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(Caption(text));
     }
@@ -263,7 +263,7 @@ void QtFormView::AddItem(int c, const std::string& text) {
     auto* list = As<QListWidget>(c);
     if (!list) return;
     const QSignalBlocker block(list);
-    const bool checkable = m_spec.controls.at(static_cast<size_t>(c)).kind == ControlKind::CheckList;
+    const bool checkable = m_table.controls.at(static_cast<size_t>(c)).kind == ControlKind::CheckList;
     list->addItem(checkable ? CheckItem(QString::fromStdString(text))
                             : new QListWidgetItem(QString::fromStdString(text)));
 }

@@ -19,8 +19,8 @@ constexpr int Tw(int twips) {
 
 class QtFormView : public virtual IFormView {
 public:
-    // Builds spec's controls on window and sizes, titles and colours window.
-    QtFormView(QWidget* window, const WindowSpec& spec);
+    // Builds table's controls on window and sizes, titles and colours window.
+    QtFormView(QWidget* window, const WindowTable& table);
 
     std::string Title() const override;
     void SetTitle(const std::string& title) override;
@@ -52,14 +52,14 @@ public:
     T* As(int c) const {
         return qobject_cast<T*>(Widget(c));
     }
-    const WindowSpec& Spec() const { return m_spec; }
+    const WindowTable& Table() const { return m_table; }
 
 private:
-    QWidget* Build(const ControlSpec& spec, QWidget* parent);
+    QWidget* Build(const ControlRow& table, QWidget* parent);
     QListWidgetItem* Item(int c, int item) const;
 
     QWidget* m_window;
-    const WindowSpec& m_spec;
+    const WindowTable& m_table;
     std::vector<QWidget*> m_widgets;
     std::vector<std::string> m_texts;  // captions as the form set them
 };

@@ -23,7 +23,7 @@ void OnToggle(QtFormView& view, int c, std::function<void()> handler) {
 
 }  // namespace
 
-QtMainView::QtMainView(MainForm& form) : QWidget(nullptr), QtFormView(this, MainWindowSpec()), m_form(form) {
+QtMainView::QtMainView(MainForm& form) : QWidget(nullptr), QtFormView(this, MainWindowTable()), m_form(form) {
     using C = MainCtl;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     OnToggle(*this, C::chkOptionData, [this] { m_form.chkOptionData_Click(); });
@@ -66,7 +66,7 @@ std::unique_ptr<IIndexView> QtMainView::NewIndexView(IndexForm& form) {
 }
 
 QtProgressView::QtProgressView(ProgressForm& form, QWidget* parent)
-    : QDialog(parent), QtFormView(this, ProgressWindowSpec()), m_form(form), m_timer(new QTimer(this)) {
+    : QDialog(parent), QtFormView(this, ProgressWindowTable()), m_form(form), m_timer(new QTimer(this)) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     m_timer->setObjectName("Timer1");
@@ -109,7 +109,7 @@ void QtProgressView::ServeEvents() {
 }
 
 QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
-    : QDialog(parent), QtFormView(this, IndexWindowSpec()), m_form(form) {
+    : QDialog(parent), QtFormView(this, IndexWindowTable()), m_form(form) {
     using C = IndexCtl;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);

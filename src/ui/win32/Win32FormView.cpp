@@ -87,7 +87,7 @@ void RunMessageLoop(const std::function<bool()>& done) {
     }
 }
 
-Win32FormView::Win32FormView(const WindowSpec& spec, HWND owner) : m_spec(spec), m_owner(owner) {
+Win32FormView::Win32FormView(const WindowTable& table, HWND owner) : m_table(table), m_owner(owner) {
     if (!g_windowClass) {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_DATE_CLASSES |
                                                  ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
@@ -118,23 +118,23 @@ Win32FormView::Win32FormView(const WindowSpec& spec, HWND owner) : m_spec(spec),
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     // A fixed dialog border; a window without owner shows in the task bar, an owned one does not.
     DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    if (spec.taskbar) exStyle |= WS_EX_APPWINDOW;
-    CreateWindowExW(exStyle, kWindowClass, Utf8ToWide(spec.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+    if (table.taskbar) exStyle |= WS_EX_APPWINDOW;
+    CreateWindowExW(exStyle, kWindowClass, Utf8ToWide(table.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), this);
-    if (!m_window) throw std::runtime_error("window not created: " + spec.name);
+    if (!m_window) throw std::runtime_error("window not created: " + table.name);
     m_dpi = GetDpiForWindow(m_window);
     if (m_dpi == 0) m_dpi = 96;
 
     m_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        m_texts.push_back(spec.controls[i].caption);
-        Create(spec.controls[i], static_cast<int>(i));
+    for (size_t i = 0; i < table.controls.size(); ++i) {
+        m_texts.push_back(table.controls[i].caption);
+        Create(table.controls[i], static_cast<int>(i));
     }
     Layout();
-    for (size_t i = 0; i < spec.controls.size(); ++i)
-        if (spec.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
+    for (size_t i = 0; i < table.controls.size(); ++i)
+        if (table.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
 }
 
 Win32FormView::~Win32FormView() {
@@ -146,7 +146,7 @@ Win32FormView::~Win32FormView() {
     for (auto& [colour, brush] : m_brushes) DeleteObject(brush);
 }
 
-void Win32FormView::Create(const ControlSpec& c, int row) {
+void Win32FormView::Create(const ControlRow& c, int row) {
     HWND parent = c.parent < 0 ? m_window : Control(c.parent);
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
@@ -239,13 +239,13 @@ void Win32FormView::Create(const ControlSpec& c, int row) {
     }
 }
 
-const FontSpec& Win32FormView::FontOf(int row) const {
-    const ControlSpec& c = m_spec.controls.at(static_cast<size_t>(row));
+const FontInfo& Win32FormView::FontOf(int row) const {
+    const ControlRow& c = m_table.controls.at(static_cast<size_t>(row));
     if (!c.font.family.empty()) return c.font;
-    return c.parent < 0 ? m_spec.font : FontOf(c.parent);
+    return c.parent < 0 ? m_table.font : FontOf(c.parent);
 }
 
-HFONT Win32FormView::Font(const FontSpec& f) {
+HFONT Win32FormView::Font(const FontInfo& f) {
     const int height = FontHeight(f.points, m_dpi);
     const auto key = std::make_tuple(f.family, height, f.bold);
     auto it = m_fonts.find(key);
@@ -267,15 +267,15 @@ HBRUSH Win32FormView::Brush(Rgb colour) {
 }
 
 HBRUSH Win32FormView::FrameBrush(int row) {
-    const ControlSpec& c = m_spec.controls.at(static_cast<size_t>(row));
+    const ControlRow& c = m_table.controls.at(static_cast<size_t>(row));
     if (c.style & kFilled) return Brush(c.background);
     return ContainerBrush(row);
 }
 
 HBRUSH Win32FormView::ContainerBrush(int row) {
-    const ControlSpec& c = m_spec.controls.at(static_cast<size_t>(row));
+    const ControlRow& c = m_table.controls.at(static_cast<size_t>(row));
     if (c.parent >= 0) return FrameBrush(c.parent);
-    return m_spec.filled ? Brush(m_spec.background) : GetSysColorBrush(COLOR_BTNFACE);
+    return m_table.filled ? Brush(m_table.background) : GetSysColorBrush(COLOR_BTNFACE);
 }
 
 int Win32FormView::RowOf(HWND control) const {
@@ -286,7 +286,7 @@ int Win32FormView::RowOf(HWND control) const {
 
 void Win32FormView::Layout() {
     for (size_t i = 0; i < m_controls.size(); ++i) {
-        const ControlSpec& c = m_spec.controls[i];
+        const ControlRow& c = m_table.controls[i];
         HWND h = m_controls[i];
         int height = Px(c.place.height);
         SendMessageW(h, WM_SETFONT, (WPARAM)Font(FontOf(static_cast<int>(i))), FALSE);
@@ -304,7 +304,7 @@ void Win32FormView::Layout() {
             SendMessageW(h, LVM_SETCOLUMNWIDTH, 0, rc.right - rc.left);
         }
     }
-    RECT rc{0, 0, Px(m_spec.width), Px(m_spec.height)};
+    RECT rc{0, 0, Px(m_table.width), Px(m_table.height)};
     AdjustWindowRectExForDpi(&rc, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)), m_dpi);
     SetWindowPos(m_window, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
@@ -316,7 +316,7 @@ void Win32FormView::ApplyDpi(UINT dpi) {
     m_dpi = dpi;
     Layout();
     for (size_t i = 0; i < m_controls.size(); ++i)
-        if (m_spec.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
+        if (m_table.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
     InvalidateRect(m_window, nullptr, TRUE);
 }
 
@@ -335,7 +335,7 @@ void Win32FormView::SizeToText(int c) {
     HWND parent = GetParent(h);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&before), 2);
     InvalidateRect(parent, &before, TRUE);
-    const int minHeight = Px(m_spec.controls.at(static_cast<size_t>(c)).place.height);
+    const int minHeight = Px(m_table.controls.at(static_cast<size_t>(c)).place.height);
     SetWindowPos(h, nullptr, 0, 0, rc.right, std::max<int>(rc.bottom, minHeight), SWP_NOMOVE | SWP_NOZORDER |
                  SWP_NOACTIVATE);
 }
@@ -400,7 +400,7 @@ LRESULT Win32FormView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORBTN: {
             const int row = RowOf(reinterpret_cast<HWND>(lp));
             if (row < 0) break;
-            const ControlSpec& c = m_spec.controls[static_cast<size_t>(row)];
+            const ControlRow& c = m_table.controls[static_cast<size_t>(row)];
             const bool colourable = c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox ||
                                     c.kind == ControlKind::Button;
             if (!colourable) break;
@@ -414,7 +414,7 @@ LRESULT Win32FormView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(brush);
         }
         case WM_CTLCOLORDLG:
-            return reinterpret_cast<LRESULT>(m_spec.filled ? Brush(m_spec.background) : GetSysColorBrush(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(m_table.filled ? Brush(m_table.background) : GetSysColorBrush(COLOR_BTNFACE));
         case WM_CLOSE:
             OnClose();
             return 0;
@@ -508,11 +508,11 @@ void Win32FormView::SetText(int c, const std::string& text) {
         default:
             return;
     }
-    if (m_spec.controls.at(static_cast<size_t>(c)).style & kAutoSize) SizeToText(c);
+    if (m_table.controls.at(static_cast<size_t>(c)).style & kAutoSize) SizeToText(c);
 }
 
 bool Win32FormView::Visible(int c) const {
-    for (int row = c; row >= 0; row = m_spec.controls.at(static_cast<size_t>(row)).parent)
+    for (int row = c; row >= 0; row = m_table.controls.at(static_cast<size_t>(row)).parent)
         if (!(GetWindowLongPtrW(Control(row), GWL_STYLE) & WS_VISIBLE)) return false;
     return true;
 }

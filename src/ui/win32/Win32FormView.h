@@ -48,9 +48,9 @@ void RunMessageLoop(const std::function<bool()>& done);
 
 class Win32FormView : public virtual IFormView {
 public:
-    // Builds spec's window, hidden, owned by owner (none: a window of the task bar), and its
+    // Builds table's window, hidden, owned by owner (none: a window of the task bar), and its
     // controls, placed and lettered at the window's DPI.
-    Win32FormView(const WindowSpec& spec, HWND owner);
+    Win32FormView(const WindowTable& table, HWND owner);
     ~Win32FormView() override;
     Win32FormView(const Win32FormView&) = delete;
     Win32FormView& operator=(const Win32FormView&) = delete;
@@ -85,7 +85,7 @@ public:
     HWND Owner() const { return m_owner; }
     HWND ToolTips() const { return m_tooltip; }
     UINT Dpi() const { return m_dpi; }
-    const WindowSpec& Spec() const { return m_spec; }
+    const WindowTable& Table() const { return m_table; }
     // Pixels of a twips length at the window's DPI.
     int Px(int twips) const { return TwipsToPixels(twips, m_dpi); }
 
@@ -112,22 +112,22 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    void Create(const ControlSpec& c, int row);
+    void Create(const ControlRow& c, int row);
     void Layout();
     void ApplyDpi(UINT dpi);
     void SizeToText(int c);
-    HFONT Font(const FontSpec& f);
-    const FontSpec& FontOf(int row) const;
+    HFONT Font(const FontInfo& f);
+    const FontInfo& FontOf(int row) const;
     HBRUSH Brush(Rgb colour);
     // The brush a control's background is painted with: its container's colour, or none (the
     // system's) when the container is not filled.
     HBRUSH ContainerBrush(int row);
     HBRUSH FrameBrush(int row);
     int RowOf(HWND control) const;
-    ControlKind Kind(int c) const { return m_spec.controls.at(static_cast<size_t>(c)).kind; }
+    ControlKind Kind(int c) const { return m_table.controls.at(static_cast<size_t>(c)).kind; }
     void InsertListItem(int c, int at, const std::string& text);
 
-    const WindowSpec& m_spec;
+    const WindowTable& m_table;
     HWND m_owner;
     HWND m_window = nullptr;
     HWND m_tooltip = nullptr;

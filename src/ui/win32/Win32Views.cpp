@@ -15,7 +15,7 @@ void EnableOwner(HWND owner, bool enable) {
 }
 }  // namespace
 
-Win32MainView::Win32MainView(MainForm& form) : Win32FormView(MainWindowSpec(), nullptr), m_form(form) {
+Win32MainView::Win32MainView(MainForm& form) : Win32FormView(MainWindowTable(), nullptr), m_form(form) {
     CentreOnWorkArea();
 }
 
@@ -89,7 +89,7 @@ void Win32MainView::OnClose() {
 }
 
 Win32ProgressView::Win32ProgressView(ProgressForm& form, HWND owner)
-    : Win32FormView(ProgressWindowSpec(), owner), m_form(form) {}
+    : Win32FormView(ProgressWindowTable(), owner), m_form(form) {}
 
 Win32ProgressView::~Win32ProgressView() {
     StopTimer();
@@ -146,7 +146,7 @@ void Win32ProgressView::OnCommand(int row, int code) {
     if (row == ProgressCtl::cmdStopDownload && code == BN_CLICKED) m_form.cmdStopDownload_Click();
 }
 
-Win32IndexView::Win32IndexView(IndexForm& form, HWND owner) : Win32FormView(IndexWindowSpec(), owner), m_form(form) {}
+Win32IndexView::Win32IndexView(IndexForm& form, HWND owner) : Win32FormView(IndexWindowTable(), owner), m_form(form) {}
 
 Win32IndexView::~Win32IndexView() {
     if (m_shown) Hide();

@@ -46,11 +46,11 @@ void Shot(QWidget& w, const std::string& name) {
 }
 
 // Every control of a table is a widget of that name, at its place.
-void ExpectTable(QWidget& window, const WindowSpec& spec) {
-    EXPECT_EQ(window.objectName().toStdString(), spec.name);
-    EXPECT_EQ(window.size(), QSize(Tw(spec.width), Tw(spec.height)));
+void ExpectTable(QWidget& window, const WindowTable& table) {
+    EXPECT_EQ(window.objectName().toStdString(), table.name);
+    EXPECT_EQ(window.size(), QSize(Tw(table.width), Tw(table.height)));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlRow& c : table.controls) {
         auto* w = window.findChild<QWidget*>(QString::fromStdString(c.name));
         ASSERT_NE(w, nullptr) << c.name;
         const QRect place(Tw(c.place.left), Tw(c.place.top), Tw(c.place.width), Tw(c.place.height));
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(QtViews, MainWindowIsBuiltFromItsTable) {
     Start(kNSE);
-    ExpectTable(Window(), MainWindowSpec());
+    ExpectTable(Window(), MainWindowTable());
     EXPECT_EQ(Window().size(), QSize(382, 146));
     EXPECT_EQ(Find<QPushButton>("cmdDownload")->geometry(), QRect(312, 38, 60, 42));
     EXPECT_EQ(Window().windowTitle(), "Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
@@ -131,7 +131,7 @@ TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
     Start(kNSE);
     ProgressForm progress(t.run, [this](ProgressForm& f) { return form->View().NewProgressView(f); });
     auto& dialog = dynamic_cast<QDialog&>(progress.View());
-    ExpectTable(dialog, ProgressWindowSpec());
+    ExpectTable(dialog, ProgressWindowTable());
     EXPECT_EQ(dialog.windowTitle(), "Download Progress...");
     EXPECT_EQ(dialog.font().family(), "Tahoma");
     auto* log = dialog.findChild<QPlainTextEdit*>("txtDownloadProgress");
@@ -169,7 +169,7 @@ TEST_F(QtViews, IndexDialogListsReachTheIndexForm) {
     Start(kNSE);
     IndexForm& index = form->IndexWindow();
     auto& dialog = dynamic_cast<QDialog&>(index.View());
-    ExpectTable(dialog, IndexWindowSpec());
+    ExpectTable(dialog, IndexWindowTable());
     EXPECT_EQ(dialog.windowTitle(), "Indices Configuration");
     auto* names = dialog.findChild<QListWidget*>("lstIndex");
     auto* aliases = dialog.findChild<QListWidget*>("lstAlias");

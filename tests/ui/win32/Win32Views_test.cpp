@@ -128,10 +128,10 @@ const wchar_t* ClassFor(ControlKind kind) {
     return L"";
 }
 
-const FontSpec& TableFont(const WindowSpec& spec, int row) {
-    const ControlSpec& c = spec.controls.at(static_cast<size_t>(row));
+const FontInfo& TableFont(const WindowTable& table, int row) {
+    const ControlRow& c = table.controls.at(static_cast<size_t>(row));
     if (!c.font.family.empty()) return c.font;
-    return c.parent < 0 ? spec.font : TableFont(spec, c.parent);
+    return c.parent < 0 ? table.font : TableFont(table, c.parent);
 }
 
 std::wstring ToolTipOf(HWND tooltips, HWND control) {
@@ -148,22 +148,22 @@ std::wstring ToolTipOf(HWND tooltips, HWND control) {
 // Every control of a table is a native control with its row's ID below its container, of the
 // kind's class, at its place, in its font, with its tool tip; the window has the table's client
 // size, a fixed dialog border and no minimise or maximise box.
-void ExpectTable(HWND window, HWND tooltips, const WindowSpec& spec) {
+void ExpectTable(HWND window, HWND tooltips, const WindowTable& table) {
     const UINT dpi = GetDpiForWindow(window);
     const auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, px(spec.width));
-    EXPECT_EQ(client.bottom, px(spec.height));
+    EXPECT_EQ(client.right, px(table.width));
+    EXPECT_EQ(client.bottom, px(table.height));
     const auto style = GetWindowLongPtrW(window, GWL_STYLE);
     const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU));
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-    EXPECT_EQ(static_cast<bool>(exStyle & WS_EX_APPWINDOW), spec.taskbar);
-    for (int row = 0; row < static_cast<int>(spec.controls.size()); ++row) {
-        const ControlSpec& c = spec.controls[static_cast<size_t>(row)];
-        HWND h = ControlOf(window, spec, row);
+    EXPECT_EQ(static_cast<bool>(exStyle & WS_EX_APPWINDOW), table.taskbar);
+    for (int row = 0; row < static_cast<int>(table.controls.size()); ++row) {
+        const ControlRow& c = table.controls[static_cast<size_t>(row)];
+        HWND h = ControlOf(window, table, row);
         ASSERT_NE(h, nullptr) << c.name;
         EXPECT_EQ(ClassOf(h), ClassFor(c.kind)) << c.name;
         const RECT r = PlaceOf(h);
@@ -175,7 +175,7 @@ void ExpectTable(HWND window, HWND tooltips, const WindowSpec& spec) {
         }
         EXPECT_EQ(static_cast<bool>(GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE), !(c.style & kHidden)) << c.name;
         if (c.kind != ControlKind::Frame) {
-            const FontSpec& f = TableFont(spec, row);
+            const FontInfo& f = TableFont(table, row);
             const LOGFONTW lf = FontOf(h);
             EXPECT_EQ(WideToUtf8(lf.lfFaceName), f.family) << c.name;
             EXPECT_EQ(lf.lfHeight, FontHeight(f.points, dpi)) << c.name;
@@ -230,7 +230,7 @@ protected:
 
 TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
     Start(kNSE);
-    ExpectTable(Main(), View().ToolTips(), MainWindowSpec());
+    ExpectTable(Main(), View().ToolTips(), MainWindowTable());
     using C = MainCtl;
     EXPECT_EQ(TextOf(Main()), L"Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
     EXPECT_EQ(ClassOf(Main()), kWindowClass);
@@ -340,9 +340,9 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     form->View().SetDateValue(C::txtFrom, MakeDate(2016, 1, 1));
     form->View().SetDateValue(C::txtTo, MakeDate(2016, 1, 1));
     form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
-    const WindowSpec& spec = ProgressWindowSpec();
-    const auto stop = [&spec](HWND w) { return ControlOf(w, spec, ProgressCtl::cmdStopDownload); };
-    const auto log = [&spec](HWND w) { return WideToUtf8(TextOf(ControlOf(w, spec, ProgressCtl::txtDownloadProgress))); };
+    const WindowTable& table = ProgressWindowTable();
+    const auto stop = [&table](HWND w) { return ControlOf(w, table, ProgressCtl::cmdStopDownload); };
+    const auto log = [&table](HWND w) { return WideToUtf8(TextOf(ControlOf(w, table, ProgressCtl::txtDownloadProgress))); };
 
     // 1. A finished run: the window stays, modal, until Exit.
     std::string finished;
@@ -353,9 +353,9 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
         finished = log(w);
         mainWasDisabled = !IsWindowEnabled(Main());
         HWND tips = nullptr;
-        ExpectTable(w, tips, spec);
-        EXPECT_TRUE(GetWindowLongPtrW(ControlOf(w, spec, ProgressCtl::txtDownloadProgress), GWL_STYLE) & ES_READONLY);
-        EXPECT_TRUE(GetWindowLongPtrW(ControlOf(w, spec, ProgressCtl::txtDownloadProgress), GWL_STYLE) & WS_VSCROLL);
+        ExpectTable(w, tips, table);
+        EXPECT_TRUE(GetWindowLongPtrW(ControlOf(w, table, ProgressCtl::txtDownloadProgress), GWL_STYLE) & ES_READONLY);
+        EXPECT_TRUE(GetWindowLongPtrW(ControlOf(w, table, ProgressCtl::txtDownloadProgress), GWL_STYLE) & WS_VSCROLL);
         EXPECT_EQ(GetWindow(w, GW_OWNER), Main());
         Screenshot(w, "progress");
         SendMessageW(stop(w), BM_CLICK, 0, 0);
@@ -429,7 +429,7 @@ TEST_F(Win32Views, IndexDialogRulesThroughTheListViews) {
     IndexForm& index = form->IndexWindow();
     auto& view = dynamic_cast<Win32IndexView&>(index.View());
     HWND dialog = view.Window();
-    ExpectTable(dialog, view.ToolTips(), IndexWindowSpec());
+    ExpectTable(dialog, view.ToolTips(), IndexWindowTable());
     EXPECT_EQ(TextOf(dialog), L"Indices Configuration");
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), Main());
     HWND names = view.Control(C::lstIndex), aliases = view.Control(C::lstAlias);
@@ -629,8 +629,8 @@ TEST_F(Win32Views, NewDpiPlacesAndLettersTheControlsAnew) {
     GetWindowRect(Main(), &rc);
     const RECT suggested{rc.left, rc.top, rc.left + 900, rc.top + 400};
     SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), (LPARAM)&suggested);
-    const WindowSpec& spec = MainWindowSpec();
-    const TwipsRect& download = spec.controls[C::cmdDownload].place;
+    const WindowTable& table = MainWindowTable();
+    const TwipsRect& download = table.controls[C::cmdDownload].place;
     const RECT placed = PlaceOf(Ctl(C::cmdDownload));
     EXPECT_EQ(placed.left, TwipsToPixels(download.left, 144));
     EXPECT_EQ(placed.top, TwipsToPixels(download.top, 144));
@@ -719,10 +719,10 @@ TEST(Win32ProgramWindow, StartsShowsItsWindowAndExits) {
         if (!main || !IsWindowVisible(main)) main = nullptr, Sleep(50);
     }
     ASSERT_NE(main, nullptr);
-    HWND source = ControlOf(main, MainWindowSpec(), MainCtl::cboSource);
+    HWND source = ControlOf(main, MainWindowTable(), MainCtl::cboSource);
     EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kBSE);  // the stored default exchange
     EXPECT_TRUE(fs::is_directory(folder / L"BSEFiles"));
-    SendMessageW(ControlOf(main, MainWindowSpec(), MainCtl::cmdExit), BM_CLICK, 0, 0);
+    SendMessageW(ControlOf(main, MainWindowTable(), MainCtl::cmdExit), BM_CLICK, 0, 0);
     DWORD status = 99;
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
     GetExitCodeProcess(pi.hProcess, &status);

@@ -41,9 +41,9 @@ LOGFONTW FontOf(HWND control) {
     return lf;
 }
 
-HWND ControlOf(HWND window, const ledrovo::WindowSpec& spec, int row) {
-    const int parent = spec.controls.at(static_cast<size_t>(row)).parent;
-    HWND container = parent < 0 ? window : ControlOf(window, spec, parent);
+HWND ControlOf(HWND window, const ledrovo::WindowTable& table, int row) {
+    const int parent = table.controls.at(static_cast<size_t>(row)).parent;
+    HWND container = parent < 0 ? window : ControlOf(window, table, parent);
     return container ? GetDlgItem(container, ledrovo::ControlId(row)) : nullptr;
 }
 

@@ -25,7 +25,7 @@ std::wstring ClassOf(HWND hwnd);
 RECT PlaceOf(HWND control);
 LOGFONTW FontOf(HWND control);
 // The control of a table's row, found by its ID below its parent (the window or its frame).
-HWND ControlOf(HWND window, const ledrovo::WindowSpec& spec, int row);
+HWND ControlOf(HWND window, const ledrovo::WindowTable& table, int row);
 // The top-level window of this thread with that class and caption; null when none is shown.
 HWND ShownWindow(const wchar_t* cls, const std::wstring& caption);
 

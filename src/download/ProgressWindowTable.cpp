@@ -1,10 +1,10 @@
-#include "download/ProgressWindowSpec.h"
+#include "download/ProgressWindowTable.h"
 
 namespace ledrovo {
 
-const WindowSpec& ProgressWindowSpec() {
-    static const WindowSpec spec = [] {
-        WindowSpec w;
+const WindowTable& ProgressWindowTable() {
+    static const WindowTable table = [] {
+        WindowTable w;
         w.name = "frmDownloadProgress";
         w.caption = "Download Progress...";
         w.width = 5385;
@@ -29,7 +29,7 @@ const WindowSpec& ProgressWindowSpec() {
         };
         return w;
     }();
-    return spec;
+    return table;
 }
 
 }  // namespace ledrovo

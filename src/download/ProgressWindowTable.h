@@ -8,6 +8,6 @@ struct ProgressCtl {
     enum : int { txtDownloadProgress, Label1, cmdStopDownload, kCount };
 };
 
-const WindowSpec& ProgressWindowSpec();
+const WindowTable& ProgressWindowTable();
 
 }  // namespace ledrovo

@@ -1,12 +1,12 @@
-#include "ui/main/MainWindowSpec.h"
+#include "ui/main/MainWindowTable.h"
 
 namespace ledrovo {
 
-const WindowSpec& MainWindowSpec() {
-    static const WindowSpec spec = [] {
+const WindowTable& MainWindowTable() {
+    static const WindowTable table = [] {
         const Rgb teal{0, 128, 128}, lightTeal{0, 192, 192};
-        const FontSpec arialBold{"Arial", 9.75, true}, tahoma9{"Tahoma", 9, false};
-        WindowSpec w;
+        const FontInfo arialBold{"Arial", 9.75, true}, tahoma9{"Tahoma", 9, false};
+        WindowTable w;
         w.name = "frmLedrovo";
         w.width = 5730;
         w.height = 2190;
@@ -116,7 +116,7 @@ const WindowSpec& MainWindowSpec() {
         };
         return w;
     }();
-    return spec;
+    return table;
 }
 
 }  // namespace ledrovo

@@ -31,6 +31,6 @@ struct MainCtl {
     };
 };
 
-const WindowSpec& MainWindowSpec();
+const WindowTable& MainWindowTable();
 
 }  // namespace ledrovo

@@ -1,17 +1,17 @@
-#include "indices/IndexWindowSpec.h"
+#include "indices/IndexWindowTable.h"
 
 namespace ledrovo {
 
-const WindowSpec& IndexWindowSpec() {
-    static const WindowSpec spec = [] {
-        WindowSpec w;
+const WindowTable& IndexWindowTable() {
+    static const WindowTable table = [] {
+        WindowTable w;
         w.name = "frmIndex";
         w.caption = "Indices Configuration";
         w.width = 4620;
         w.height = 3630;
         w.font = {"Tahoma", 8.25, false};
         w.taskbar = false;
-        const FontSpec bold{"Tahoma", 8.25, true};
+        const FontInfo bold{"Tahoma", 8.25, true};
         using K = ControlKind;
         w.controls = {
             {.name = "Frame1", .kind = K::Frame, .place = {60, 45, 4500, 2970}},
@@ -39,7 +39,7 @@ const WindowSpec& IndexWindowSpec() {
         };
         return w;
     }();
-    return spec;
+    return table;
 }
 
 }  // namespace ledrovo

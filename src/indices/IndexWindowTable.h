@@ -8,6 +8,6 @@ struct IndexCtl {
     enum : int { Frame1, lblIndex, lblAlias, lstIndex, lstAlias, chkAll, cmdSave, cmdCancel, kCount };
 };
 
-const WindowSpec& IndexWindowSpec();
+const WindowTable& IndexWindowTable();
 
 }  // namespace ledrovo
