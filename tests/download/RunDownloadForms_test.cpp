@@ -1,17 +1,14 @@
 // Whole download runs through the main window's and the progress window's forms, against a loopback
 // mirror that serves real exchange archives under the exchanges' paths.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include "app/modLedrovo.h"
 #include "settings/modRegister.h"
 #include "support/HolidayList.h"
+#include "support/MirrorServer.h"
 #include "support/TestRun.h"
 #include "support/Zip.h"
 #include "ui/main/MainForm.h"
@@ -19,68 +16,12 @@
 
 using namespace ledrovo;
 namespace fs = std::filesystem;
+using testsupport::MirrorServer;
 using testsupport::ReadFile;
 using C = MainCtl;
 
 namespace {
 const std::string kRealData = LEDROVO_REALDATA_DIR;
-
-// Serves fixed bodies by raw target; "stall" bodies hold the transfer open for seconds.
-class MirrorServer {
-public:
-    MirrorServer() {
-        m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::string body;
-            {
-                std::lock_guard lock(m_mutex);
-                targets.push_back(req.target);
-                auto it = replies.find(req.target);
-                if (it == replies.end()) {
-                    res.status = 404;
-                    res.set_content("<html>Not Found</html>", "text/html");
-                    return;
-                }
-                body = it->second;
-            }
-            if (body == "stall") {
-                res.set_content_provider(1 << 20, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
-                    for (int i = 0; i < 250 && !m_stopping; ++i) {
-                        if (!sink.is_writable()) return false;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    }
-                    return false;
-                });
-                return;
-            }
-            res.set_content(body, "application/zip");
-        });
-        port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~MirrorServer() {
-        m_stopping = true;
-        m_server.stop();
-        m_thread.join();
-    }
-    void Serve(const std::string& target, std::string body) {
-        std::lock_guard lock(m_mutex);
-        replies[target] = std::move(body);
-    }
-    std::vector<std::string> Targets() {
-        std::lock_guard lock(m_mutex);
-        return targets;
-    }
-    int port = 0;
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::map<std::string, std::string> replies;
-    std::vector<std::string> targets;
-    std::atomic<bool> m_stopping{false};
-};
 
 const std::string kNseDir = "/nsearchives.nseindia.com/content/historical/EQUITIES/";
 const std::string kFoDir = "/nsearchives.nseindia.com/content/historical/DERIVATIVES/";
@@ -110,7 +51,7 @@ class DownloadRunWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         Write("DefaultExchange", "0");
-        setenv("LEDROVO_MIRROR", ("http://127.0.0.1:" + std::to_string(server.port)).c_str(), 1);
+        setenv("LEDROVO_MIRROR", server.Address().c_str(), 1);
     }
     void TearDown() override { unsetenv("LEDROVO_MIRROR"); }
 
