@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/BseConvert.h"
+#include "convert/BseConverter.h"
 #include "convert/ConvertIO.h"
-#include "convert/FoConvert.h"
-#include "convert/NseConvert.h"
+#include "convert/FoConverter.h"
+#include "convert/NseConverter.h"
 
 // Heap accounting for the memory benchmarks.
 namespace {
@@ -184,19 +184,19 @@ const std::string& NseDay() {
 void BM_Plain_NseReal(benchmark::State& state) {
     RunPlain(state, NseDay());
 }
-void BM_FilterData_NseReal(benchmark::State& state) {
+void BM_ConvertNse_NseReal(benchmark::State& state) {
     const std::string oiText = OpenInterestFor(NseDay());
     const auto options = Options();
     CountingSink sink;
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(NseDay()), oi(oiText);
-        if (!FilterNseStream(in, &oi, out, &out, options)) state.SkipWithError("conversion failed");
+        if (!ConvertNseStream(in, &oi, out, &out, options)) state.SkipWithError("conversion failed");
     }
     Report(state, NseDay().size(), sink);
 }
 BENCHMARK(BM_Plain_NseReal);
-BENCHMARK(BM_FilterData_NseReal);
+BENCHMARK(BM_ConvertNse_NseReal);
 
 // ---- BSE
 const std::string& BseDay() {
@@ -212,7 +212,7 @@ void BM_FilterBSEData_BseReal(benchmark::State& state) {
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(BseDay());
-        if (!FilterBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) state.SkipWithError("conversion failed");
+        if (!ConvertBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) state.SkipWithError("conversion failed");
     }
     Report(state, BseDay().size(), sink);
 }
@@ -241,7 +241,7 @@ void RunFo(benchmark::State& state, const std::string& day, const MarketLots& lo
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(day);
-        const auto r = FilterFoStream(in, MakeDate(2017, 1, 24), lots, out, &out, options);
+        const auto r = ConvertFoStream(in, MakeDate(2017, 1, 24), lots, out, &out, options);
         if (!r) state.SkipWithError(r.error.c_str());
     }
     Report(state, day.size(), sink);
@@ -249,14 +249,14 @@ void RunFo(benchmark::State& state, const std::string& day, const MarketLots& lo
 void BM_Plain_FoRealLayout(benchmark::State& state) {
     RunPlain(state, FoFixture());
 }
-void BM_FilterData1_FoRealLayout(benchmark::State& state) {
+void BM_ConvertFo_FoRealLayout(benchmark::State& state) {
     RunFo(state, FoFixture(), LoadLots(ReadAll(Real("fo_mktlots/fo_mktlots.csv"))));
 }
 void BM_Plain_FoGenerated(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(std::count(FoGenerated().day.begin(), FoGenerated().day.end(), '\n'));
     RunPlain(state, FoGenerated().day);
 }
-void BM_FilterData1_FoGenerated(benchmark::State& state) {
+void BM_ConvertFo_FoGenerated(benchmark::State& state) {
     RunFo(state, FoGenerated().day, LoadLots(FoGenerated().lots));
 }
 void BM_LoadMarketLots_Real(benchmark::State& state) {
@@ -264,9 +264,9 @@ void BM_LoadMarketLots_Real(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(LoadLots(text));
 }
 BENCHMARK(BM_Plain_FoRealLayout);
-BENCHMARK(BM_FilterData1_FoRealLayout);
+BENCHMARK(BM_ConvertFo_FoRealLayout);
 BENCHMARK(BM_Plain_FoGenerated)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterData1_FoGenerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFo_FoGenerated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMarketLots_Real);
 
 // ---- Memory against the number of rows: the day file repeated range(0) times, read from disk.
@@ -297,19 +297,19 @@ void RunMemory(benchmark::State& state, const std::string& data, Convert convert
     state.counters["peak_heap_bytes"] = static_cast<double>(peak);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
-void BM_FilterData_Memory(benchmark::State& state) {
+void BM_ConvertNse_Memory(benchmark::State& state) {
     const auto options = Options();
     RunMemory(state, Repeated(NseDay(), static_cast<int>(state.range(0))), [&](std::istream& in, std::ostream& out) {
-        if (!FilterNseStream(in, nullptr, out, &out, options)) std::exit(1);
+        if (!ConvertNseStream(in, nullptr, out, &out, options)) std::exit(1);
     });
 }
 void BM_FilterBSEData_Memory(benchmark::State& state) {
     const auto options = Options();
     RunMemory(state, Repeated(BseDay(), static_cast<int>(state.range(0))), [&](std::istream& in, std::ostream& out) {
-        if (!FilterBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) std::exit(1);
+        if (!ConvertBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) std::exit(1);
     });
 }
-BENCHMARK(BM_FilterData_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNse_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterBSEData_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 }  // namespace
 

@@ -1,109 +1,85 @@
 #include "amibroker/Export.h"
 
-#include <stdexcept>
-
-#include "amibroker/Process.h"
 #include "base/Exchanges.h"
-#include "base/Prompts.h"
 #include "convert/FileNames.h"
 
-namespace amibroker {
+namespace ledrovo {
 namespace {
 using platform::Variant;
 
-platform::IAutomationObject& Broker(ledrovo::RunState& run) {
-    if (!run.gAmiBroker) throw platform::AutomationError("no automation object");
-    return *run.gAmiBroker;
-}
-
-int SelectedExchange(const ledrovo::RunState& run) {
-    if (!ledrovo::IsExchange(run.gExchange)) throw std::out_of_range("exchange index");
-    return run.gExchange;
-}
-
-void NoteFailure(ledrovo::RunState& run) {
-    if (run.gAutoMode) run.gRunFailed = true;
-}
-
 std::string InProgramFolder(const std::string& programFolder, const char* name) {
-    return programFolder + ledrovo::kNameSeparator + name;
+    return programFolder + kNameSeparator + name;
+}
+
+// The imports of the request, in order: each day of the range, then the index file.
+void Import(const ExportRequest& request, platform::IAutomationObject& broker) {
+    if (request.dailyFiles && request.exchange <= kFO) {
+        const std::string definition = DailyDefinitionFile(request.programFolder, request.exchange);
+        for (Date d = request.from; d <= request.to; d += std::chrono::days{1})
+            broker.Invoke("import", {0, DailyImportFile(request.dataFolder, d), definition});
+    }
+    if (request.indexFile)
+        broker.Invoke("import", {0, IndexImportFile(request.dataFolder), IndexDefinitionFile(request.programFolder)});
+    broker.Invoke("refreshall");
 }
 }  // namespace
 
-std::string DailyImportFile(const std::string& dataFolder, ledrovo::Date d) {
+std::string DailyImportFile(const std::string& dataFolder, Date d) {
     // The very name the converters write for that date.
-    return ledrovo::ImportFilePath(dataFolder, d);
+    return ImportFilePath(dataFolder, d);
 }
 
 std::string IndexImportFile(const std::string& dataFolder) {
-    return ledrovo::IndexFilePath(dataFolder);
+    return IndexFilePath(dataFolder);
 }
 
 std::string DailyDefinitionFile(const std::string& programFolder, int exchange) {
-    return InProgramFolder(programFolder, ledrovo::ExchangeAt(exchange).definitionFile);
+    return InProgramFolder(programFolder, ExchangeAt(exchange).definitionFile);
 }
 
 std::string IndexDefinitionFile(const std::string& programFolder) {
     return InProgramFolder(programFolder, kIndexDefinition);
 }
 
-ExportOutcome ExportInAmi(ledrovo::RunState& run, const ledrovo::IMainControls& controls) {
-    const ledrovo::Date from = controls.FromDate();
-    const ledrovo::Date to = controls.ToDate();
-    if (from > to) {
-        run.Prompts().MsgBox(kInvalidRangeText, ledrovo::Buttons::OK, ledrovo::Icon::Exclamation, kInvalidRangeTitle);
-        return ExportOutcome::InvalidRange;
+ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts) {
+    if (request.from > request.to) {
+        prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
+        return {ExportOutcome::InvalidRange};
     }
-
-    run.Prompts().SetHourglass(true);
-    // Whether this run holds a connection whose started instance it must end, even on failure:
-    // an instance left running would count as the user's own from then on and never be saved.
+    prompts.SetHourglass(true);
+    // Whether this export holds a connection whose started instance it must end, even on failure:
+    // an instance left running would count as the user's own from then on.
     bool mustClose = false;
     auto closeStarted = [&] {
-        if (mustClose) Process::CloseStartedAmiBroker(run);
+        if (mustClose) session.SaveAndEndStarted();
         mustClose = false;
     };
     try {
-        Process::ConnectAmiBroker(run);
-        mustClose = run.gAmiAvailable;
-        const int ex = SelectedExchange(run);
-
-        const Variant loaded = Broker(run).Invoke("loaddatabase", {run.gDatabasePath[static_cast<size_t>(ex)]});
+        session.Connect();
+        mustClose = session.Available();
+        if (!IsExchange(request.exchange)) throw std::out_of_range("exchange index");
+        const Variant loaded = session.Broker().Invoke("loaddatabase", {request.databaseFolder});
         if (!(loaded.is_boolean() && loaded.get<bool>())) {
             closeStarted();
-            run.Prompts().MsgBox("Error opening AmiBroker Database.", ledrovo::Buttons::OK, ledrovo::Icon::Exclamation,
-                                 "Database Error...");
-            run.Prompts().SetHourglass(false);
-            NoteFailure(run);
-            return ExportOutcome::DatabaseError;
+            prompts.MsgBox("Error opening AmiBroker Database.", Buttons::OK, Icon::Exclamation, "Database Error...");
+            prompts.SetHourglass(false);
+            return {ExportOutcome::DatabaseError};
         }
-
-        const int option = controls.DownloadOption();
-        const std::string folder = run.gDataFolder[static_cast<size_t>(ex)];
-        if (option != ledrovo::kIndicesOnly && ex <= ledrovo::kFO) {
-            const std::string definition = DailyDefinitionFile(run.ProgramFolder(), ex);
-            for (ledrovo::Date d = from; d <= to; d += std::chrono::days{1})
-                Broker(run).Invoke("import", {0, DailyImportFile(folder, d), definition});
-        }
-        if (option != ledrovo::kEodOnly)
-            Broker(run).Invoke("import", {0, IndexImportFile(folder), IndexDefinitionFile(run.ProgramFolder())});
-        Broker(run).Invoke("refreshall");
+        Import(request, session.Broker());
         // An instance the user had open keeps running; its database is saved all the same, so an
         // unattended run's imports do not wait for the user (nor vanish with a crash).
-        if (!Process::StartedAnInstance(run)) Broker(run).Invoke("savedatabase");
+        if (!session.StartedAnInstance()) session.Broker().Invoke("savedatabase");
         closeStarted();
-        run.Prompts().SetHourglass(false);
+        prompts.SetHourglass(false);
     } catch (...) {
         closeStarted();
-        run.Prompts().SetHourglass(false);
-        ledrovo::ShowErrorTrap(run.Prompts(), "ExportInAmi");
-        NoteFailure(run);
-        return ExportOutcome::Failed;
+        prompts.SetHourglass(false);
+        ShowErrorTrap(prompts, "ExportInAmi");
+        return {ExportOutcome::Failed};
     }
-
-    if (run.gAutoMode) return ExportOutcome::EndProgram;
-    run.Prompts().MsgBox(kExportDoneText, ledrovo::Buttons::OK, ledrovo::Icon::Information, kExportDoneTitle);
-    return ExportOutcome::Done;
+    if (!request.unattended)
+        prompts.MsgBox(kExportDoneText, Buttons::OK, Icon::Information, kExportDoneTitle);
+    return {ExportOutcome::Done};
 }
 
-}  // namespace amibroker
+}  // namespace ledrovo

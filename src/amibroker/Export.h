@@ -1,23 +1,41 @@
 #pragma once
-// The export into the charting program's database (the Click handler of cmdExportToAmi).
+// The export into the charting program's database: the import files of a date range and the index
+// file, through the automation session.
 #include <string>
 
+#include "amibroker/BrokerSession.h"
 #include "base/Dates.h"
-#include "base/MainControls.h"
-#include "base/RunState.h"
+#include "base/Prompts.h"
 
-namespace amibroker {
+namespace ledrovo {
+
+// What one export is asked for.
+struct ExportRequest {
+    int exchange = 0;
+    std::string databaseFolder;  // the charting database loaded for the imports
+    std::string dataFolder;      // where the import files and the index file lie
+    std::string programFolder;   // where the import definition files lie
+    Date from{}, to{};
+    bool dailyFiles = true;  // the import file of every calendar day of the range
+    bool indexFile = true;   // then the index file
+    bool unattended = false;  // no success message: the caller ends the program
+    bool operator==(const ExportRequest&) const = default;
+};
 
 enum class ExportOutcome {
     InvalidRange,   // start after end: only the warning was shown
     DatabaseError,  // loaddatabase refused the folder; the message was shown
     Failed,         // an automation call failed; the ExportInAmi error was shown
-    Done,           // interactive run finished; the success message was shown
-    EndProgram,     // automatic run finished: the caller ends the program (cmdExit)
+    Done,           // every import was made (an interactive run showed the success message)
+};
+
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::Done;
+    bool Succeeded() const { return outcome == ExportOutcome::Done; }
 };
 
 // Names the export builds; the converters and the index download write the same files.
-std::string DailyImportFile(const std::string& dataFolder, ledrovo::Date d);
+std::string DailyImportFile(const std::string& dataFolder, Date d);
 std::string IndexImportFile(const std::string& dataFolder);
 // Definition files in the program folder: NSE and F&O share one.
 std::string DailyDefinitionFile(const std::string& programFolder, int exchange);
@@ -31,10 +49,9 @@ inline constexpr const char* kInvalidRangeTitle = "Invalid Date Range";
 inline constexpr const char* kExportDoneText = "Data exported to AmiBroker successfully.";
 inline constexpr const char* kExportDoneTitle = "Export Completed";
 
-// Connects (starting the server when needed), loads gDatabasePath[gExchange], imports every
-// calendar day of controls' range and then the index file as the download option allows,
-// refreshes, then saves and ends the instance this run started. When the run stops early the
-// instance it started is saved and ended all the same. In automatic mode a failure sets gRunFailed.
-ExportOutcome ExportInAmi(ledrovo::RunState& run, const ledrovo::IMainControls& controls);
+// Connects (starting the server when needed), loads the database, imports every calendar day of the
+// range and then the index file as asked, refreshes, then saves and ends the instance this session
+// started. When the export stops early the instance it started is ended all the same.
+ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts);
 
-}  // namespace amibroker
+}  // namespace ledrovo

@@ -1,10 +1,11 @@
 #pragma once
 // The interactive start with the windows of this build's toolkit (or none).
-#include <string>
+#include "app/SystemServices.h"
 
-namespace modLedrovo {
+namespace ledrovo {
 
-// Runs the main window until it is closed; the exit status.
-int RunInteractive(int argc, char** argv, const std::string& argText);
+// Shows the main window until the program ends; the exit status. start gives the services once the
+// toolkit has made its prompts.
+int RunInteractive(int argc, char** argv, const StartServices& start);
 
-}  // namespace modLedrovo
+}  // namespace ledrovo

@@ -3,12 +3,12 @@
 
 #include "app/Interactive.h"
 
-namespace modLedrovo {
+namespace ledrovo {
 
-int RunInteractive(int, char**, const std::string&) {
+int RunInteractive(int, char**, const StartServices&) {
     std::cerr << "This build of Ledrovo has no windows; it runs scheduled commands only, for example: "
                  "ledrovo AUTO NSE EODONLY\n";
     return 2;
 }
 
-}  // namespace modLedrovo
+}  // namespace ledrovo

@@ -3,31 +3,25 @@
 #include <QWidget>
 
 #include "app/Interactive.h"
-#include "app/SystemServices.h"
-#include "app/modLedrovo.h"
-#include "ui/main/MainForm.h"
+#include "ui/forms/MainForm.h"
 #include "ui/qt/Fonts.h"
 #include "ui/qt/QtPrompts.h"
 #include "ui/qt/QtViews.h"
 
-namespace modLedrovo {
+namespace ledrovo {
 
-int RunInteractive(int argc, char** argv, const std::string& argText) {
+int RunInteractive(int argc, char** argv, const StartServices& start) {
     QApplication app(argc, argv);
     app.setApplicationName("Ledrovo");
-    ledrovo::InstallFontSubstitutes();
+    // The main form ends the program, with its exit status, when its window closes.
+    app.setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
 
-    ledrovo::QtPrompts prompts;
-    SystemServices system;
-    ledrovo::RunState run(system.For(prompts));
-    InitRunState(run, argText);
-
-    ledrovo::MainForm form(run, ledrovo::QtMainViews());
-    form.Form_Load();
-    if (form.ExitRequested()) return run.gRunFailed ? 1 : 0;
-    form.SetSourceTag(run.gExchange);
+    QtPrompts prompts;
+    MainForm form(start(prompts), QtMainViews());
+    form.Load();
     dynamic_cast<QWidget&>(form.View()).show();
     return app.exec();
 }
 
-}  // namespace modLedrovo
+}  // namespace ledrovo

@@ -2,30 +2,22 @@
 #include <windows.h>
 
 #include "app/Interactive.h"
-#include "app/SystemServices.h"
-#include "app/modLedrovo.h"
-#include "ui/main/MainForm.h"
+#include "ui/forms/MainForm.h"
 #include "ui/win32/Win32Prompts.h"
 #include "ui/win32/Win32Views.h"
 
-namespace modLedrovo {
+namespace ledrovo {
 
-int RunInteractive(int, char**, const std::string& argText) {
+int RunInteractive(int, char**, const StartServices& start) {
     // Started from the desktop, the console made for this program alone is not wanted; started
     // from a console, that console stays the user's.
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
 
-    ledrovo::Win32Prompts prompts;
-    SystemServices system;
-    ledrovo::RunState run(system.For(prompts));
-    InitRunState(run, argText);
-
-    ledrovo::MainForm form(run, ledrovo::Win32MainViews());
-    form.Form_Load();
-    if (form.ExitRequested()) return run.gRunFailed ? 1 : 0;
-    form.SetSourceTag(run.gExchange);
-    return dynamic_cast<ledrovo::Win32MainView&>(form.View()).Run();
+    Win32Prompts prompts;
+    MainForm form(start(prompts), Win32MainViews());
+    form.Load();
+    return dynamic_cast<Win32MainView&>(form.View()).Run();
 }
 
-}  // namespace modLedrovo
+}  // namespace ledrovo

@@ -2,22 +2,24 @@
 
 #include <iostream>
 
+#include "app/Startup.h"
 #include "platform/Automation.h"
 #include "platform/System.h"
 
-namespace modLedrovo {
+namespace ledrovo {
 
-ledrovo::Services SystemServices::For(ledrovo::IPrompts& prompts) const {
-    ledrovo::Services s;
+Services SystemServices::Start(IPrompts& prompts) {
+    Services s;
     s.prompts = &prompts;
-    s.settings = settings.get();
-    s.processes = processes.get();
-    s.programFolder = platform::ProgramFolder();
-    s.userDataFolder = platform::UserDataFolder();
-    s.activate = platform::SystemActivator(s.programFolder);
+    s.settings = m_settings.get();
+    s.processes = m_processes.get();
+    s.folders.program = platform::ProgramFolder();
+    s.folders.userData = platform::UserDataFolder();
+    s.activate = platform::SystemActivator(s.folders.program);
     s.today = [] { return platform::LocalToday(); };
     s.out = &std::cout;
+    Startup(s);
     return s;
 }
 
-}  // namespace modLedrovo
+}  // namespace ledrovo

@@ -1,19 +1,27 @@
 #pragma once
-// The services of this machine that a run uses: the user's settings store, the process table, the
-// automation activation, the clock and the program folder.
+// This machine's services, wired in this one place for every kind of start: the user's settings
+// store, the process table, the automation activation, the clock, the folders and the output.
+#include <functional>
 #include <memory>
 
-#include "base/RunState.h"
+#include "base/Services.h"
 #include "platform/ProcessTable.h"
 #include "platform/SettingsBackend.h"
 
-namespace modLedrovo {
+namespace ledrovo {
 
-struct SystemServices {
-    std::unique_ptr<platform::ISettingsBackend> settings = platform::UserSettings();
-    std::unique_ptr<platform::IProcessTable> processes = platform::SystemProcessTable();
+class SystemServices {
+public:
+    // The services with the prompts of the start (windows, or standard error), after the start-up
+    // steps (data folders and first-run settings).
+    Services Start(IPrompts& prompts);
 
-    ledrovo::Services For(ledrovo::IPrompts& prompts) const;
+private:
+    std::unique_ptr<platform::ISettingsBackend> m_settings = platform::UserSettings();
+    std::unique_ptr<platform::IProcessTable> m_processes = platform::SystemProcessTable();
 };
 
-}  // namespace modLedrovo
+// How a start obtains its services once it has its prompts.
+using StartServices = std::function<Services(IPrompts& prompts)>;
+
+}  // namespace ledrovo

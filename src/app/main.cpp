@@ -1,25 +1,20 @@
-// Start-up: the run state from the command line and the settings, then the main window. An
-// unattended run (AUTO …) starts no window toolkit: its windows are headless.
+// The program: an AUTO command line is an unattended run, without any window toolkit or form;
+// anything else starts the windows.
 #include <iostream>
 
+#include "app/CommandLine.h"
 #include "app/Interactive.h"
 #include "app/SystemServices.h"
-#include "app/modLedrovo.h"
+#include "app/Unattended.h"
 #include "base/Prompts.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/PlainMainView.h"
 
 int main(int argc, char** argv) {
-    const std::string argText = modLedrovo::ArgumentText(argc, argv);
-    if (!modLedrovo::ParseCommandLine(argText).autoMode) return modLedrovo::RunInteractive(argc, argv, argText);
-
+    using namespace ledrovo;
+    const CommandLine cl = ParseCommandLine(ArgumentText(argc, argv));
+    SystemServices system;
+    const StartServices start = [&system](IPrompts& prompts) { return system.Start(prompts); };
+    if (!cl.autoMode) return RunInteractive(argc, argv, start);
     // Nobody answers: boxes go to standard error and take their default button.
-    ledrovo::HeadlessPrompts prompts(std::cerr);
-    modLedrovo::SystemServices system;
-    ledrovo::RunState run(system.For(prompts));
-    modLedrovo::InitRunState(run, argText);
-
-    ledrovo::MainForm form(run, ledrovo::PlainMainView::Factory());
-    form.Form_Load();
-    return run.gRunFailed ? 1 : 0;
+    HeadlessPrompts prompts(std::cerr);
+    return RunUnattended(cl, start(prompts));
 }

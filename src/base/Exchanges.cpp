@@ -1,5 +1,6 @@
 #include "base/Exchanges.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace ledrovo {
@@ -14,6 +15,10 @@ constexpr ExchangeInfo kExchanges[kExchangeCount] = {
 const ExchangeInfo& ExchangeAt(int index) {
     if (!IsExchange(index)) throw std::out_of_range("exchange index " + std::to_string(index));
     return kExchanges[index];
+}
+
+std::string DataFolderPath(const std::string& root, int exchange) {
+    return root + static_cast<char>(std::filesystem::path::preferred_separator) + ExchangeAt(exchange).dataFolder;
 }
 
 }  // namespace ledrovo

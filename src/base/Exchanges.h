@@ -7,10 +7,9 @@ namespace ledrovo {
 
 enum Exchange : std::int16_t { kNSE = 0, kBSE = 1, kFO = 2, kMCX = 3, kNCDEX = 4 };
 inline constexpr int kExchangeCount = 5;
-// gExchange before the user has chosen a default exchange.
-inline constexpr std::int16_t kNoExchangeChosen = 50;
 
-// Download option codes: the entries of the download-option list, and 10 from the command line.
+// What a download fetches: the entries of the download-option list, and export only from the
+// command line.
 enum DownloadOption : std::int16_t { kEodAndIndices = 0, kIndicesOnly = 1, kEodOnly = 2, kExportOnly = 10 };
 
 struct ExchangeInfo {
@@ -34,5 +33,8 @@ const ExchangeInfo& ExchangeAt(int index);
 
 // Data folders in the order they are created at start.
 inline constexpr int kDataFolderOrder[] = {kNSE, kBSE, kMCX, kNCDEX, kFO};
+
+// The exchange's data folder below root (the folder that holds all data folders).
+std::string DataFolderPath(const std::string& root, int exchange);
 
 }  // namespace ledrovo

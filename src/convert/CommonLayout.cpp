@@ -8,7 +8,7 @@
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "convert/FileNames.h"
-#include "convert/FoConvert.h"
+#include "convert/FoConverter.h"
 
 namespace ledrovo {
 namespace {
@@ -247,10 +247,10 @@ ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string
     return out->Commit();
 }
 
-ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
+ConvertResult ConvertFoUnitsDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
                             const ConvertOptions& options) {
     const MarketLots unitLots;  // the default row only: every lot is 1
-    return FilterFoFile(mFileName, mDate, unitLots, foDataFolder, options);
+    return ConvertFoDayFileWithLots(dayFile, date, unitLots, foDataFolder, options);
 }
 
 }  // namespace ledrovo

@@ -24,7 +24,7 @@ enum class CommonFile { NseEquity, NseFo, BseEquity };
 //   with TIMESTAMP as 05-JUL-2024 from TradDt.
 // - NSE F&O: INSTRUMENT,SYMBOL,EXPIRY_DT,STRIKE_PR,OPTION_TYP,OPEN,HIGH,LOW,CLOSE,SETTLE_PR,CONTRACTS,VAL_INLAKH,
 //   OPEN_INT,CHG_IN_OI,TIMESTAMP, where CONTRACTS already holds units (TtlTradgVol x NewBrdLotQty): the file
-//   carries its own lot, so FilterFoUnits converts it without a lot file. IDF/STF/IDO/STO become
+//   carries its own lot, so ConvertFoUnitsDayFile converts it without a lot file. IDF/STF/IDO/STO become
 //   FUTIDX/FUTSTK/OPTIDX/OPTSTK; rows of other instrument types are left out. Rows come in the old files'
 //   order, by instrument and symbol (the rows of one kind and symbol in the order read).
 // - BSE equity: SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,
@@ -39,9 +39,9 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
 ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind,
                                 Date tradeDate);
 
-// FilterData1 for a day file in the old F&O layout whose CONTRACTS already hold units: every lot is 1
-// and no lot file is read. Same outputs, names and clean-up as FilterData1.
-ConvertResult FilterFoUnits(const std::string& mFileName, Date mDate, const std::string& foDataFolder,
+// ConvertFoDayFile for a day file in the old F&O layout whose CONTRACTS already hold units: every lot is 1
+// and no lot file is read. Same outputs, names and clean-up as ConvertFoDayFile.
+ConvertResult ConvertFoUnitsDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
                             const ConvertOptions& options);
 
 }  // namespace ledrovo

@@ -7,6 +7,7 @@
 
 #include "base/Numbers.h"
 #include "base/Paths.h"
+#include "base/TempFile.h"
 #include "base/Text.h"
 #include "platform/System.h"
 
@@ -56,14 +57,18 @@ std::string FormatWhole(double value) {
     return FormatFixed(whole, 0);
 }
 
-AtomicOutput::AtomicOutput(std::string target)
-    : m_target(std::move(target)), m_temp(m_target + ".part"), m_buffer(new char[1 << 16]) {
+AtomicOutput::AtomicOutput(std::string target) : m_target(std::move(target)), m_buffer(new char[1 << 16]) {
+    std::filesystem::path temp;
+    std::FILE* claimed = CreateTemporaryBeside(PathOf(m_target), temp);
+    if (!claimed) return;
+    std::fclose(claimed);
+    m_temp = TextOf(temp);
     m_out.rdbuf()->pubsetbuf(m_buffer.get(), 1 << 16);
-    m_out.open(PathOf(m_temp), std::ios::binary | std::ios::trunc);
+    m_out.open(temp, std::ios::binary | std::ios::trunc);
 }
 
 AtomicOutput::~AtomicOutput() {
-    if (m_committed) return;
+    if (m_committed || m_temp.empty()) return;
     if (m_out.is_open()) m_out.close();
     std::error_code ec;
     std::filesystem::remove(PathOf(m_temp), ec);

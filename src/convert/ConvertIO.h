@@ -16,12 +16,13 @@
 
 namespace ledrovo {
 
-// The choices of the main window a conversion follows, taken when the date's conversion starts.
+// The choices a conversion follows, taken once when the run is asked for.
 struct ConvertOptions {
     bool filterAll = false, filterEQ = true, filterBE = true;  // NSE series filter
     bool codeAsSymbol = false;                                 // BSE: the code is the ticker
     bool optionData = false;                                   // F&O: options too
     bool createMetastock = false;                              // a Metastock file beside the import file
+    bool operator==(const ConvertOptions&) const = default;
 };
 
 // Result of a conversion; the download run logs error when ok is false.

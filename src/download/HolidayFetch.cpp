@@ -13,14 +13,15 @@ std::string HolidayListAddress(int year, Date today) {
     return address;
 }
 
-TradingCalendar::Fetch HolidayListFetch(const RunState& run, IFileTransfer& transfer, IWatchdog& watchdog) {
+TradingCalendar::Fetch HolidayListFetch(IFileTransfer& transfer, IWatchdog& watchdog, const StopToken& stop,
+                                        Date today) {
     auto visited = std::make_shared<bool>(false);
-    return [&run, &transfer, &watchdog, visited](int year, const std::string& replyFile) {
+    return [&transfer, &watchdog, &stop, today, visited](int year, const std::string& replyFile) {
         auto fetch = [&](const std::string& address, const std::string& file) {
-            if (run.gStopRequested) return false;
+            if (stop.StopRequested()) return false;
             platform::DeleteUrlCacheEntry(address);
             watchdog.Arm();
-            const bool ok = transfer.StartDownloading(address, file);
+            const bool ok = transfer.Fetch(address, file);
             watchdog.Disarm();
             return ok;
         };
@@ -32,7 +33,7 @@ TradingCalendar::Fetch HolidayListFetch(const RunState& run, IFileTransfer& tran
             std::filesystem::remove(page, ec);
             *visited = true;
         }
-        return fetch(HolidayListAddress(year, run.Today()), replyFile);
+        return fetch(HolidayListAddress(year, today), replyFile);
     };
 }
 

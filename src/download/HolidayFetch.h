@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/Dates.h"
-#include "base/RunInterfaces.h"
-#include "base/RunState.h"
-#include "base/TradingCalendar.h"
+#include "base/RunSinks.h"
+#include "calendar/TradingCalendar.h"
+#include "transfer/FileTransfer.h"
 
 namespace ledrovo {
 
@@ -17,7 +17,8 @@ inline constexpr char kHolidaySiteAddress[] = "https://www.nseindia.com/";
 std::string HolidayListAddress(int year, Date today);
 
 // The fetch of a run's calendar through the run's transfer: the home page once, before the first
-// list, then the list of the year asked. Stop (gStopRequested) ends it before its next request.
-TradingCalendar::Fetch HolidayListFetch(const RunState& run, IFileTransfer& transfer, IWatchdog& watchdog);
+// list, then the list of the year asked. Stop ends it before its next request.
+TradingCalendar::Fetch HolidayListFetch(IFileTransfer& transfer, IWatchdog& watchdog, const StopToken& stop,
+                                        Date today);
 
 }  // namespace ledrovo

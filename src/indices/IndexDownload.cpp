@@ -50,56 +50,40 @@ bool AppendIndexLines(const std::string& dataFolder, const std::string& lines) {
     return static_cast<bool>(out);
 }
 
-bool IndexStepWanted(const IMainControls& controls) {
-    const std::string caption = controls.IndexCaption();
-    if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "None") == 0) return false;
-    return controls.DownloadOption() != kEodOnly;
-}
-
-void AppendIndexStartLine(IProgressLog& log, Date from, Date to) {
+void AppendIndexStartLine(IRunLog& log, Date from, Date to) {
     log.Append("Downloading INDICES Data from " + FormatDate(from, "dd-mm-yy") + " to " + FormatDate(to, "dd-mm-yy") +
                "\r\n");
 }
 
-std::vector<Date> IndexDays(const IMainControls& controls, const HolidayTest& isHoliday) {
+std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const HolidayTest& isHoliday) {
     std::vector<Date> days;
-    for (Date d = controls.FromDate(); d <= controls.ToDate(); d += std::chrono::days{1}) {
-        const int wd = WeekdayNumber(d);
-        const bool weekend = wd == 1 || wd == 7;
-        if (weekend ? !controls.AllowWeekday() : isHoliday && isHoliday(d)) continue;
+    for (Date d = from; d <= to; d += std::chrono::days{1}) {
+        if (IsWeekend(d) ? !allowWeekend : isHoliday && isHoliday(d)) continue;
         days.push_back(d);
     }
     return days;
 }
 
-bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
-                     const IMainControls& controls, const IndexSelection& indices, int exchange,
-                     const std::string& dataFolder, const HolidayTest& isHoliday) {
-    if (!IndexStepWanted(controls)) return true;
-    AppendIndexStartLine(log, controls.FromDate(), controls.ToDate());
-    const IndexDaySource* source = IndexDaySourceOf(exchange);
-    bool anyTicked = false;
-    for (const auto& entry : indices) anyTicked = anyTicked || entry.ticked;
-    if (!source || !anyTicked) return true;
-
-    // The user pressed Stop (or closed the progress window): no further request.
-    auto Stopped = [&run] { return run.gStopRequested; };
-    const std::vector<Date> days = IndexDays(controls, isHoliday);
-    const std::string temp = TempQuotesFilePath(dataFolder);
+namespace {
+// Reads the day file of each date into files (the quotes of each file read); false when a file could
+// not be had or read (logged).
+bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, IFileTransfer& transfer,
+                     IRunLog& log, IWatchdog& watchdog, const StopToken& stop, const HolidayTest& isHoliday,
+                     std::vector<std::map<std::string, std::string>>& files) {
+    const std::string temp = TempQuotesFilePath(request.dataFolder);
     bool ok = true;
-    std::vector<std::map<std::string, std::string>> files;  // the quotes of each day file read
-    for (const Date d : days) {
-        if (Stopped()) break;
-        const std::string address = source->address(d);
+    for (const Date d : IndexDays(request.from, request.to, request.allowWeekend, isHoliday)) {
+        if (stop.StopRequested()) break;
+        const std::string address = source.address(d);
         platform::DeleteUrlCacheEntry(address);
         watchdog.Arm();
         std::string why = "not fetched";
-        bool read = transfer.StartDownloading(address, temp);
-        if (Stopped()) break;
+        bool read = transfer.Fetch(address, temp);
+        if (stop.StopRequested()) break;
         if (read) {
             std::ifstream in(PathOf(temp), std::ios::binary);
             std::map<std::string, std::string> quotes;
-            read = source->read(in, d, quotes, why);
+            read = source.read(in, d, quotes, why);
             if (read) files.push_back(std::move(quotes));
             why = ": " + why;
         } else {
@@ -107,16 +91,30 @@ bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog&
         }
         if (!read) {
             log.Append(FormatDate(d, "dd-mm-yyyy") + "....Error! " + FileName(address) + why + "\r\n");
-            log.ScrollLogToEnd();
+            log.ScrollToEnd();
             ok = false;
         }
     }
     std::error_code ec;
     fs::remove(PathOf(temp), ec);
-    // A range cut short by Stop is no quote set to write.
-    if (Stopped()) return false;
+    return ok;
+}
+}  // namespace
 
-    for (const auto& entry : indices) {
+bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunLog& log, IWatchdog& watchdog,
+                     const StopToken& stop, const HolidayTest& isHoliday) {
+    AppendIndexStartLine(log, request.from, request.to);
+    const IndexDaySource* source = IndexDaySourceOf(request.exchange);
+    bool anyTicked = false;
+    for (const auto& entry : request.indices) anyTicked = anyTicked || entry.ticked;
+    if (!source || !anyTicked) return true;
+
+    std::vector<std::map<std::string, std::string>> files;
+    bool ok = FetchIndexFiles(request, *source, transfer, log, watchdog, stop, isHoliday, files);
+    // A range cut short by Stop is no quote set to write.
+    if (stop.StopRequested()) return false;
+
+    for (const auto& entry : request.indices) {
         if (!entry.ticked) continue;
         const auto names = source->names(entry.name);
         std::string rows;
@@ -136,12 +134,12 @@ bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog&
             }
             continue;
         }
-        if (!AppendIndexLines(dataFolder, rows)) {
+        if (!AppendIndexLines(request.dataFolder, rows)) {
             ok = false;
             continue;
         }
         log.Append("Completed Downloading for : " + entry.alias + "\r\n");
-        log.ScrollLogToEnd();
+        log.ScrollToEnd();
     }
     return ok;
 }

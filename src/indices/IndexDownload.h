@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/MainControls.h"
-#include "base/RunInterfaces.h"
-#include "base/RunState.h"
-#include "base/TradingCalendar.h"
-#include "indices/IndexList.h"
+#include "base/Dates.h"
+#include "base/RunSinks.h"
+#include "calendar/TradingCalendar.h"
+#include "indices/IndexSelection.h"
+#include "transfer/FileTransfer.h"
 
 namespace ledrovo {
 
@@ -32,25 +32,30 @@ const IndexDaySource* IndexDaySourceOf(int exchange);
 // absent; false when the file cannot be written.
 bool AppendIndexLines(const std::string& dataFolder, const std::string& lines);
 
-// False when the index step has nothing to do: no index selected, or end-of-day files only.
-bool IndexStepWanted(const IMainControls& controls);
+// What the index step of a run is asked for.
+struct IndexRequest {
+    int exchange = 0;
+    std::string dataFolder;
+    Date from{}, to{};
+    bool allowWeekend = false;
+    IndexSelection indices;  // as the dialog holds them, saved or not
+};
+
 // "Downloading INDICES Data from dd-mm-yy to dd-mm-yy" and a line break.
-void AppendIndexStartLine(IProgressLog& log, Date from, Date to);
+void AppendIndexStartLine(IRunLog& log, Date from, Date to);
 
 // The dates of the range whose files are asked for: the weekdays that are not listed holidays, and
 // Saturdays and Sundays when they are allowed.
-std::vector<Date> IndexDays(const IMainControls& controls, const HolidayTest& isHoliday);
+std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const HolidayTest& isHoliday);
 
-// The index step of a download run. Does nothing when the Indices caption ends in "None" or the
-// download option is 2 (EOD only); otherwise logs the start line and, for NSE and BSE, fetches the
-// day file of each date of IndexDays (one request each, Stop tested before every one), then writes
-// every ticked entry's rows of those files to the index file under its alias, in list order, with
-// "Completed Downloading for : <alias>" for each. A day file that cannot be had or is not that
-// date's file gives "<date>....Error! <file>..." and adds nothing; an entry in none of the files
-// read gives "No quotes for : <alias> ...". Returns false after either, or when the step was
-// stopped (which writes nothing). A range without a date to fetch asks nothing and succeeds.
-bool DownloadIndices(const RunState& run, IFileTransfer& transfer, IProgressLog& log, IWatchdog& watchdog,
-                     const IMainControls& controls, const IndexSelection& indices, int exchange,
-                     const std::string& dataFolder, const HolidayTest& isHoliday = {});
+// The index step of a download run: logs the start line and, for NSE and BSE, fetches the day file of
+// each date of IndexDays (one request each, Stop tested before every one), then writes every ticked
+// entry's rows of those files to the index file under its alias, in list order, with "Completed
+// Downloading for : <alias>" for each. A day file that cannot be had or is not that date's file gives
+// "<date>....Error! <file>..." and adds nothing; an entry in none of the files read gives "No quotes
+// for : <alias> ...". Returns false after either, or when the step was stopped (which writes nothing).
+// A range without a date to fetch asks nothing and succeeds.
+bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunLog& log, IWatchdog& watchdog,
+                     const StopToken& stop, const HolidayTest& isHoliday = {});
 
 }  // namespace ledrovo

@@ -21,6 +21,7 @@ public:
     explicit RecordingObject(std::shared_ptr<std::vector<Call>> log) : m_log(std::move(log)) {}
     bool loads = true;
     std::string failOn;
+    std::string databasePath = "/db/from/server";
     std::function<void(const std::string&)> onCall;
 
     platform::Variant Invoke(const std::string& member, const std::vector<platform::Variant>& args) override {
@@ -28,7 +29,7 @@ public:
         if (onCall) onCall(member);
         if (member == failOn) throw platform::AutomationError("failed: " + member);
         if (member == "loaddatabase") return loads;
-        if (member == "databasepath") return "/db/from/server";
+        if (member == "databasepath") return databasePath;
         return 0;
     }
 

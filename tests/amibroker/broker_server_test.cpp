@@ -12,18 +12,19 @@
 #include <map>
 #include <sstream>
 
+#include "amibroker/BrokerSession.h"
 #include "amibroker/Export.h"
-#include "amibroker/Process.h"
 #include "base/Exchanges.h"
 #include "base/Text.h"
-#include "convert/BseConvert.h"
+#include "convert/BseConverter.h"
 #include "convert/FileNames.h"
-#include "convert/FoConvert.h"
-#include "convert/NseConvert.h"
+#include "convert/FoConverter.h"
+#include "convert/NseConverter.h"
 #include "platform/Automation.h"
 #include "platform/ProcessTable.h"
 #include "platform/posix/BrokerFolder.h"
-#include "support/TestRun.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -91,34 +92,48 @@ bool Alive(pid_t pid) {
 
 struct ServerFixture : testing::Test {
     testsupport::TempDir dir;
-    testsupport::TestRun t;
-    ledrovo::RunState& run = t.run;
-    testsupport::ScriptedPrompts& prompts = t.prompts;
+    testsupport::ScriptedPrompts prompts;
     std::unique_ptr<platform::IProcessTable> processes = platform::SystemProcessTable();
     std::string db = (dir / "db").string();
+    std::string programFolder;
+    platform::Activator activate;
+    std::unique_ptr<ledrovo::BrokerSession> session;
 
     void SetUp() override {
         ::setenv(platform::kBrokerDirVariable, (dir / "run").c_str(), 1);
         UseProgramFolder(LEDROVO_BIN_DIR);
-        run.services.processes = processes.get();
         fs::create_directories(db);
     }
     void TearDown() override {
-        Process::ReleaseAmiBroker(run);
+        session.reset();
         for (const auto& e : processes->Snapshot())
-            if (Process::IsBrokerName(e.exeName)) processes->EndServer(e.pid);
+            if (ledrovo::IsBrokerName(e.exeName)) processes->EndServer(e.pid);
         ::unsetenv(platform::kBrokerDirVariable);
     }
-    // The program folder, and the activation that starts the server from it.
+    // The program folder, and a session whose activation starts the server from it.
     void UseProgramFolder(const std::string& folder) {
-        run.services.programFolder = folder;
-        run.services.activate = platform::SystemActivator(folder);
+        programFolder = folder;
+        activate = platform::SystemActivator(folder);
+        session = std::make_unique<ledrovo::BrokerSession>(activate, *processes, prompts);
     }
     std::vector<std::int32_t> Servers() {
         std::vector<std::int32_t> pids;
         for (const auto& e : processes->Snapshot())
-            if (Process::IsBrokerName(e.exeName)) pids.push_back(e.pid);
+            if (ledrovo::IsBrokerName(e.exeName)) pids.push_back(e.pid);
         return pids;
+    }
+    // An export of one exchange's data folder into a database.
+    ledrovo::ExportOutcome Export(int exchange, const fs::path& data, const std::string& database, ledrovo::Date from,
+                                  ledrovo::Date to, bool indexFile = true) {
+        ledrovo::ExportRequest r;
+        r.exchange = exchange;
+        r.dataFolder = data.string();
+        r.databaseFolder = database;
+        r.programFolder = programFolder;
+        r.from = from;
+        r.to = to;
+        r.indexFile = indexFile;
+        return ledrovo::RunExport(r, *session, prompts).outcome;
     }
     // Loads db and imports one NSE line through the object.
     void ImportOneQuote(platform::IAutomationObject& o) {
@@ -126,38 +141,38 @@ struct ServerFixture : testing::Test {
             dir / "one.txt", "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
         ASSERT_EQ(o.Invoke("loaddatabase", {db}), true);
         const auto r = o.Invoke("import", {0, (dir / "one.txt").string(),
-                                           amibroker::DailyDefinitionFile(run.ProgramFolder(), ledrovo::kNSE)});
+                                           ledrovo::DailyDefinitionFile(programFolder, ledrovo::kNSE)});
         ASSERT_EQ(r, 0);
     }
 };
 
 TEST_F(ServerFixture, NotRunningServerIsStartedSavedAndEnded) {
     ASSERT_TRUE(Servers().empty());
-    Process::ConnectAmiBroker(run);
-    ASSERT_TRUE(run.gAmiAvailable);
+    session->Connect();
+    ASSERT_TRUE(session->Available());
     const auto servers = Servers();
     ASSERT_EQ(servers.size(), 1u);
-    EXPECT_EQ(run.BrokerPidsBefore[0], 0);
-    EXPECT_EQ(run.BrokerPidsAfter[0], servers[0]);
+    EXPECT_EQ(session->PidsBefore()[0], 0);
+    EXPECT_EQ(session->PidsAfter()[0], servers[0]);
     // The runtime folder is private to its owner.
     EXPECT_EQ(fs::status(dir / "run").permissions() & fs::perms::all, fs::perms::owner_all);
-    ImportOneQuote(*run.gAmiBroker);
+    ImportOneQuote(session->Broker());
 
-    Process::CloseStartedAmiBroker(run);
+    session->SaveAndEndStarted();
     EXPECT_FALSE(Alive(servers[0]));
     EXPECT_EQ(ReadQuotes(db).size(), 1u);
-    EXPECT_THROW(run.gAmiBroker->Invoke("refreshall"), platform::AutomationError);
+    EXPECT_THROW(session->Broker().Invoke("refreshall"), platform::AutomationError);
 }
 
 TEST_F(ServerFixture, ServerRunningBeforeTheConnectionIsNeitherSavedNorEnded) {
-    auto users = run.services.activate("Broker.Application");  // the user's own instance
+    auto users = activate("Broker.Application");  // the user's own instance
     const auto servers = Servers();
     ASSERT_EQ(servers.size(), 1u);
-    Process::ConnectAmiBroker(run);
-    EXPECT_EQ(run.BrokerPidsBefore[0], servers[0]);
-    EXPECT_EQ(run.BrokerPidsAfter[0], servers[0]);
-    ImportOneQuote(*run.gAmiBroker);
-    Process::CloseStartedAmiBroker(run);
+    session->Connect();
+    EXPECT_EQ(session->PidsBefore()[0], servers[0]);
+    EXPECT_EQ(session->PidsAfter()[0], servers[0]);
+    ImportOneQuote(session->Broker());
+    session->SaveAndEndStarted();
     EXPECT_TRUE(Alive(servers[0]));
     EXPECT_TRUE(ReadQuotes(db).empty());
     // Both connections reach the same instance, which still holds the import.
@@ -166,22 +181,22 @@ TEST_F(ServerFixture, ServerRunningBeforeTheConnectionIsNeitherSavedNorEnded) {
 }
 
 TEST_F(ServerFixture, ServerEndedWithoutSaveLosesItsImports) {
-    Process::ConnectAmiBroker(run);
-    ImportOneQuote(*run.gAmiBroker);
-    ASSERT_TRUE(processes->EndServer(run.BrokerPidsAfter[0]));
-    Process::ConnectAmiBroker(run);
-    ASSERT_TRUE(run.gAmiAvailable);
-    EXPECT_NE(run.BrokerPidsAfter[0], 0);
-    EXPECT_EQ(run.gAmiBroker->Invoke("databasepath"), (dir / "run" / "Default").string());
+    session->Connect();
+    ImportOneQuote(session->Broker());
+    ASSERT_TRUE(processes->EndServer(session->PidsAfter()[0]));
+    session->Connect();
+    ASSERT_TRUE(session->Available());
+    EXPECT_NE(session->PidsAfter()[0], 0);
+    EXPECT_EQ(session->Broker().Invoke("databasepath"), (dir / "run" / "Default").string());
     EXPECT_TRUE(ReadQuotes(db).empty());
 }
 
 TEST_F(ServerFixture, UnknownMemberAndWrongArgumentsRaise) {
-    auto o = run.services.activate("broker.application");
+    auto o = activate("broker.application");
     EXPECT_THROW(o->Invoke("nosuchmember"), platform::AutomationError);
     EXPECT_THROW(o->Invoke("loaddatabase", {}), platform::AutomationError);
     EXPECT_EQ(o->Invoke("LoadDatabase", {""}), false);
-    EXPECT_THROW(run.services.activate("Other.Application"), platform::AutomationError);
+    EXPECT_THROW(activate("Other.Application"), platform::AutomationError);
 }
 
 TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
@@ -190,30 +205,24 @@ TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
         ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    // As if the server's id had been reused: the session's end asks the table, which looks again.
     EXPECT_FALSE(processes->EndServer(child));
-    EXPECT_TRUE(Alive(child));
-    run.BrokerPidsAfter[0] = child;  // as if the server's id had been reused
-    Process::CloseStartedAmiBroker(run);
     EXPECT_TRUE(Alive(child));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(ServerFixture, MissingServerShowsTheExportErrorAndEmptyDatabasePathTheDatabaseError) {
-    ledrovo::FixedControls controls;
-    controls.from = controls.to = ledrovo::MakeDate(2016, 1, 1);
-    run.gDataFolder[0] = (dir / "NSEFiles").string();
-
+    const ledrovo::Date day = ledrovo::MakeDate(2016, 1, 1);
     UseProgramFolder((dir / "noserver").string());
-    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Failed);
+    EXPECT_EQ(Export(ledrovo::kNSE, dir / "NSEFiles", db, day, day), ledrovo::ExportOutcome::Failed);
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown.back().text,
               "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
-    EXPECT_FALSE(run.gAmiAvailable);
+    EXPECT_FALSE(session->Available());
 
     UseProgramFolder(LEDROVO_BIN_DIR);
-    run.gDatabasePath[0] = "";
-    EXPECT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::DatabaseError);
+    EXPECT_EQ(Export(ledrovo::kNSE, dir / "NSEFiles", "", day, day), ledrovo::ExportOutcome::DatabaseError);
     EXPECT_EQ(prompts.shown.back().text, "Error opening AmiBroker Database.");
     EXPECT_EQ(prompts.shown.back().title, "Database Error...");
     EXPECT_TRUE(Servers().empty());  // the instance the run started was ended all the same
@@ -239,7 +248,7 @@ struct EndToEnd : ServerFixture {
         const fs::path source = fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy" / bhav;
         const std::string dayFile = ledrovo::ReplaceAll(out, ".txt", ".csv");
         fs::copy_file(source, dayFile, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(ledrovo::FilterData(dayFile, {}, false, choices).ok);
+        ASSERT_TRUE(ledrovo::ConvertNseDayFile(dayFile, {}, false, choices).ok);
         ASSERT_TRUE(fs::exists(out));
         if (!expect) return;
         for (const auto& line : Lines(source)) {
@@ -277,15 +286,9 @@ TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
         }
         ASSERT_GT(rows, 100);
     }
-    run.gExchange = ledrovo::kNSE;
-    run.gDataFolder[0] = data.string();
-    run.gDatabasePath[0] = db;
-    ledrovo::FixedControls controls;
-    controls.from = ledrovo::MakeDate(2015, 12, 31);
-    controls.to = ledrovo::MakeDate(2016, 1, 2);
-
-    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
-    EXPECT_EQ(prompts.shown.back().text, amibroker::kExportDoneText);
+    const ledrovo::Date from = ledrovo::MakeDate(2015, 12, 31), to = ledrovo::MakeDate(2016, 1, 2);
+    ASSERT_EQ(Export(ledrovo::kNSE, data, db, from, to), ledrovo::ExportOutcome::Done);
+    EXPECT_EQ(prompts.shown.back().text, ledrovo::kExportDoneText);
     EXPECT_TRUE(Servers().empty());
     const Quotes first = ReadQuotes(db);
     EXPECT_EQ(first, expected);
@@ -293,7 +296,7 @@ TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
     EXPECT_EQ(nifty, (Values{24077.55, 24143.15, 23952.55, 24055.8, 334207690, 0}));
     EXPECT_EQ(first.at({"20MICRONS", "2016-01-01"}), (Values{36, 36.3, 34.6, 35.2, 73518, 0}));
 
-    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
+    ASSERT_EQ(Export(ledrovo::kNSE, data, db, from, to), ledrovo::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), first);
 }
 
@@ -308,7 +311,7 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
         const ledrovo::Date d = ledrovo::MakeDate(2019, 7, std::atoi(date));
         const fs::path dayFile = bse / ("eq" + ledrovo::FormatDate(d, "ddmmyy") + ".csv");
         fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file, dayFile);
-        ASSERT_TRUE(ledrovo::FilterBSEData(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok);
+        ASSERT_TRUE(ledrovo::ConvertBseDayFile(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok);
         for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file)) {
             const auto f = Split(line);
             if (f[0] == "SC_CODE" || std::atoi(f[0].c_str()) >= 600000) continue;
@@ -318,14 +321,8 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
             someName = f[1], someCode = f[0];
         }
     }
-    run.gExchange = ledrovo::kBSE;
-    run.gDataFolder[1] = bse.string();
-    run.gDatabasePath[1] = db;
-    ledrovo::FixedControls controls;
-    controls.from = ledrovo::MakeDate(2019, 7, 8);
-    controls.to = ledrovo::MakeDate(2019, 7, 10);
-    controls.downloadOption = 2;
-    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::Done);
+    ASSERT_EQ(Export(ledrovo::kBSE, bse, db, ledrovo::MakeDate(2019, 7, 8), ledrovo::MakeDate(2019, 7, 10), false),
+              ledrovo::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), expected);
     EXPECT_EQ(FullName(db, someName), someCode);
     EXPECT_EQ(ReadQuotes(db).at({"ABB LTD.    ", "2019-07-08"}),
@@ -339,22 +336,16 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     fs::copy_file(fs::path(LEDROVO_SOURCE_DIR) / "tests/e2e/data/fo23MAR2020bhav.csv", fo / "fo23MAR2020bhav.csv");
     fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv", ledrovo::LotFilePath(fo.string()));
     choices.optionData = true;
-    ASSERT_TRUE(ledrovo::FilterData1((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok);
+    ASSERT_TRUE(ledrovo::ConvertFoDayFile((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok);
     const std::string foDb = (dir / "fodb").string();
     fs::create_directories(foDb);
-    run.gExchange = ledrovo::kFO;
-    run.gDataFolder[2] = fo.string();
-    run.gDatabasePath[2] = foDb;
-    controls.from = controls.to = foDay;
-    run.gAutoMode = true;
-    ASSERT_EQ(amibroker::ExportInAmi(run, controls), amibroker::ExportOutcome::EndProgram);
+    ASSERT_EQ(Export(ledrovo::kFO, fo, foDb, foDay, foDay, false), ledrovo::ExportOutcome::Done);
     const Quotes foQuotes = ReadQuotes(foDb);
     // Three NIFTY and two SBIN futures, one traded option; lots 75 and 3000 from the real lot file.
     ASSERT_EQ(foQuotes.size(), 6u);
     EXPECT_EQ(foQuotes.at({"NIFTY-I", "2020-03-23"}), (Values{7945, 8080, 7583.6, 7636.1, 18775050, 12480150}));
     EXPECT_EQ(foQuotes.at({"SBIN-II", "2020-03-23"}), (Values{199, 202, 189, 192.3, 4680000, 6039000}));
     EXPECT_EQ(foQuotes.at({"NIFTY-I-CE-7500", "2020-03-23"}), (Values{560, 790, 390.5, 512.3, 2259600, 652275}));
-    EXPECT_FALSE(run.gRunFailed);
 }
 
 }  // namespace

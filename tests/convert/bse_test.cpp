@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "ConvertTestUtil.h"
-#include "convert/BseConvert.h"
+#include "convert/BseConverter.h"
 #include "convert/FileNames.h"
 
 using namespace ledrovo;
@@ -40,7 +40,7 @@ TEST(BseConvert, CodeLimitSymbolChoicePaddingHeadersAndEmptyLine) {
         ConvertOptions options;
         options.codeAsSymbol = codeAsSymbol;
         std::ostringstream import, metastock;
-        const auto r = FilterBseStream(day, kDate, import, &metastock, options);
+        const auto r = ConvertBseStream(day, kDate, import, &metastock, options);
         ASSERT_TRUE(r) << r.error;
         EXPECT_EQ(import.str(), "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
                                     names("500010", "ABC LTD     ") + ",08-Jul-2019,10,11,9,10.5,950\r\n" +
@@ -61,7 +61,7 @@ TEST(BseConvert, HeaderOnlyDayFileGivesHeaderOnly) {
     std::istringstream day(kHeader);
     std::ostringstream import;
     ConvertOptions options;
-    ASSERT_TRUE(FilterBseStream(day, kDate, import, nullptr, options));
+    ASSERT_TRUE(ConvertBseStream(day, kDate, import, nullptr, options));
     EXPECT_EQ(import.str(), "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n");
 }
 
@@ -81,7 +81,7 @@ TEST_P(BseFailure, LeavesEarlierFilesAlone) {
     WriteFile(MetastockFilePath(dir.str(), kDate), "earlier metastock");
     ConvertOptions options;
     options.createMetastock = true;
-    const auto r = FilterBSEData(dayPath, importPath, kDate, options);
+    const auto r = ConvertBseDayFile(dayPath, importPath, kDate, options);
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
     EXPECT_EQ(ReadFile(importPath), "earlier import");
@@ -105,7 +105,7 @@ TEST(BseConvert, RealBhavcopyFile) {
     const std::string importPath = ImportFilePath(dir.str(), kDate);
     ConvertOptions options;  // "Swap BSE Code" not ticked: the name is the symbol
     options.createMetastock = true;
-    const auto r = FilterBSEData(dayPath, importPath, kDate, options);
+    const auto r = ConvertBseDayFile(dayPath, importPath, kDate, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_FALSE(std::filesystem::exists(dayPath));
 
@@ -128,7 +128,7 @@ TEST(BseConvert, RealFusedRecordLine) {
     ConvertOptions options;
     options.codeAsSymbol = true;
     std::ostringstream import;
-    ASSERT_TRUE(FilterBseStream(in, MakeDate(2021, 12, 29), import, nullptr, options));
+    ASSERT_TRUE(ConvertBseStream(in, MakeDate(2021, 12, 29), import, nullptr, options));
     EXPECT_EQ(Records(import.str()),
               (std::vector<std::string>{"SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN",
                                         "531352,PEETI SECURT,29-Dec-2021,16.80,16.80,15.70,16.80,14048",

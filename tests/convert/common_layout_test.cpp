@@ -9,12 +9,12 @@
 #include <set>
 #include <sstream>
 
-#include "convert/BseConvert.h"
+#include "convert/BseConverter.h"
 #include "convert/CommonLayout.h"
 #include "convert/ConvertTestUtil.h"
 #include "convert/FileNames.h"
-#include "convert/FoConvert.h"
-#include "convert/NseConvert.h"
+#include "convert/FoConverter.h"
+#include "convert/NseConverter.h"
 #include "support/CommaLocale.h"
 
 using namespace ledrovo;
@@ -103,7 +103,7 @@ struct Outputs {
 Outputs ConvertNse(const std::string& day, const ConvertOptions& options) {
     std::istringstream in(day);
     std::ostringstream import, ms;
-    const auto r = FilterNseStream(in, nullptr, import, &ms, options);
+    const auto r = ConvertNseStream(in, nullptr, import, &ms, options);
     EXPECT_TRUE(r) << r.error;
     return {import.str(), ms.str()};
 }
@@ -188,8 +188,8 @@ TEST(CommonLayout, BseRealDayGivesTheSameImportFile) {
         options.codeAsSymbol = codeAsSymbol;
         std::istringstream oldIn(ReadFile(path)), newIn(translated);
         std::ostringstream oldImport, newImport, oldMs, newMs;
-        ASSERT_TRUE(FilterBseStream(oldIn, d, oldImport, &oldMs, options));
-        ASSERT_TRUE(FilterBseStream(newIn, d, newImport, &newMs, options));
+        ASSERT_TRUE(ConvertBseStream(oldIn, d, oldImport, &oldMs, options));
+        ASSERT_TRUE(ConvertBseStream(newIn, d, newImport, &newMs, options));
         EXPECT_GT(Records(oldImport.str()).size(), 2000u);
         EXPECT_EQ(newImport.str(), oldImport.str());
         EXPECT_EQ(newMs.str(), oldMs.str());
@@ -212,7 +212,7 @@ FoDay FoFixtureDay() {
     oldLines.erase(std::remove_if(oldLines.begin(), oldLines.end(),
                                   [](const std::string& l) { return l.rfind("FUTIVX", 0) == 0; }),
                    oldLines.end());
-    EXPECT_TRUE(day.lots.LoadMarketLots(RealData("fo_mktlots/fo_mktlots.csv").string()));
+    EXPECT_TRUE(day.lots.LoadFile(RealData("fo_mktlots/fo_mktlots.csv").string()));
 
     // The contract rank that picks the lot column: the place of the row's expiry among the traded
     // expiries of its symbol and kind.
@@ -233,7 +233,7 @@ FoDay FoFixtureDay() {
         const bool option = f[0].rfind("OPT", 0) == 0;
         const auto& set = expiries[f[0].substr(0, 3) + f[1]];
         const auto rank = std::distance(set.begin(), set.find(*ParseDayMonthYear(f[2])));
-        const auto lot = traded(f) ? *day.lots.Lot(day.lots.FindMarketLot(f[1]), static_cast<int>(rank) + 1) : 1.0;
+        const auto lot = traded(f) ? *day.lots.Lot(day.lots.FindRow(f[1]), static_cast<int>(rank) + 1) : 1.0;
         day.common += CommonRow({{"TradDt", "2017-01-24"},
                                  {"BizDt", "2017-01-24"},
                                  {"Sgmt", "FO"},
@@ -281,8 +281,8 @@ TEST(CommonLayout, FoDayGivesTheSameImportFile) {
         options.optionData = optionData;
         std::istringstream oldIn(oldDay), newIn(translated);
         std::ostringstream oldImport, newImport, oldMs, newMs;
-        ASSERT_TRUE(FilterFoStream(oldIn, d, fo.lots, oldImport, &oldMs, options));
-        ASSERT_TRUE(FilterFoStream(newIn, d, MarketLots{}, newImport, &newMs, options));
+        ASSERT_TRUE(ConvertFoStream(oldIn, d, fo.lots, oldImport, &oldMs, options));
+        ASSERT_TRUE(ConvertFoStream(newIn, d, MarketLots{}, newImport, &newMs, options));
         EXPECT_GT(Records(oldImport.str()).size(), optionData ? 20u : 10u);
         EXPECT_EQ(newImport.str(), oldImport.str());
         EXPECT_EQ(newMs.str(), oldMs.str());
@@ -312,7 +312,7 @@ TEST(CommonLayout, FoDayWritesTheSameBytesUnderACommaDecimalLocale) {
         ConvertOptions options;
         options.optionData = true;
         options.createMetastock = true;
-        const auto r = FilterFoUnits(dayFile, d, dir.str(), options);
+        const auto r = ConvertFoUnitsDayFile(dayFile, d, dir.str(), options);
         EXPECT_TRUE(r) << r.error;
         files.import = ReadFile(ImportFilePath(dir.str(), d));
         files.metastock = ReadFile(dir / "fo24JAN2017bhavMS.txt");
@@ -333,7 +333,7 @@ TEST(CommonLayout, FoDayWritesTheSameBytesUnderACommaDecimalLocale) {
     EXPECT_EQ(underComma.metastock, plain.metastock);
 }
 
-// FilterFoUnits: the lot is in the day file, so a lot file on disk is not read.
+// ConvertFoUnitsDayFile: the lot is in the day file, so a lot file on disk is not read.
 TEST(CommonLayout, FoUnitsNeedNoLotFile) {
     TempDir dir;
     const std::string folder = dir.str();
@@ -358,7 +358,7 @@ TEST(CommonLayout, FoUnitsNeedNoLotFile) {
     const Date d = MakeDate(2024, 7, 8);
     ASSERT_TRUE(CommonToOldLayout((dir / "common.csv").string(), (dir / "day.csv").string(), CommonFile::NseFo, d));
     ConvertOptions options;
-    const auto r = FilterFoUnits((dir / "day.csv").string(), d, folder, options);
+    const auto r = ConvertFoUnitsDayFile((dir / "day.csv").string(), d, folder, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(Records(ReadFile(ImportFilePath(folder, d))),
               (std::vector<std::string>{"SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI",

@@ -5,7 +5,7 @@
 
 #include "ConvertTestUtil.h"
 #include "convert/FileNames.h"
-#include "convert/FoConvert.h"
+#include "convert/FoConverter.h"
 
 using namespace ledrovo;
 using namespace converttest;
@@ -68,7 +68,7 @@ TEST_P(FoConversion, WritesContracts) {
     options.optionData = c.optionData;
     std::istringstream day(kDayHeader + c.day);
     std::ostringstream import;
-    const auto r = FilterFoStream(day, kDate, Lots(), import, nullptr, options);
+    const auto r = ConvertFoStream(day, kDate, Lots(), import, nullptr, options);
     ASSERT_TRUE(r) << r.error;
     auto expected = c.expected;
     expected.insert(expected.begin(), kImportHeader);
@@ -110,7 +110,7 @@ TEST(FoConvert, MetastockLineFollowsEveryImportLine) {
     ConvertOptions options;
     std::istringstream day(kDayHeader + Fut("ABC", "31-JAN-2008", "3"));
     std::ostringstream import, metastock;
-    ASSERT_TRUE(FilterFoStream(day, kDate, Lots(), import, &metastock, options));
+    ASSERT_TRUE(ConvertFoStream(day, kDate, Lots(), import, &metastock, options));
     EXPECT_EQ(metastock.str(),
               "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>,<OI>\r\n"
               "ABC-I,ABC-I,D,20080102,1,2,0.5,1.5,30,100\r\n");
@@ -128,7 +128,7 @@ TEST_P(FoFailure, IsReported) {
     options.optionData = true;
     std::istringstream day(kDayHeader + GetParam().day);
     std::ostringstream import;
-    const auto r = FilterFoStream(day, kDate, Lots(), import, nullptr, options);
+    const auto r = ConvertFoStream(day, kDate, Lots(), import, nullptr, options);
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
 }
@@ -165,7 +165,7 @@ TEST(MarketLots, ShortLinesFailAndCapacityIsLifted) {
     text += LotLine("LAST", {"25"});
     std::istringstream big(text);
     ASSERT_TRUE(lots.Load(big));
-    EXPECT_EQ(lots.FindMarketLot("LAST"), 400);
+    EXPECT_EQ(lots.FindRow("LAST"), 400);
     EXPECT_EQ(lots.Cell(400, 1), "25");
 }
 
@@ -177,7 +177,7 @@ TEST(FoConvert, LargeGroupIsConverted) {
     options.optionData = true;
     std::istringstream in(day);
     std::ostringstream import;
-    const auto r = FilterFoStream(in, kDate, Lots(), import, nullptr, options);
+    const auto r = ConvertFoStream(in, kDate, Lots(), import, nullptr, options);
     ASSERT_TRUE(r) << r.error;
     const auto lines = Records(import.str());
     ASSERT_EQ(lines.size(), 2501u);
@@ -187,18 +187,18 @@ TEST(FoConvert, LargeGroupIsConverted) {
 // The real lot file: two header lines, padded cells, lots missing in later months.
 TEST(MarketLots, RealLotFile) {
     MarketLots lots;
-    ASSERT_TRUE(lots.LoadMarketLots(RealData("fo_mktlots/fo_mktlots.csv").string()));
+    ASSERT_TRUE(lots.LoadFile(RealData("fo_mktlots/fo_mktlots.csv").string()));
     EXPECT_EQ(lots.RowCount(), 189);
     EXPECT_EQ(lots.Cell(0, 0), "Default");
     EXPECT_EQ(lots.Cell(1, 0), "");   // header line
     EXPECT_EQ(lots.Cell(13, 0), "");  // "Derivatives on Individual Securities,Symbol,..."
-    EXPECT_EQ(lots.FindMarketLot("NIFTY"), 3);
-    EXPECT_EQ(lots.FindMarketLot("RELIANCE"), 113);
+    EXPECT_EQ(lots.FindRow("NIFTY"), 3);
+    EXPECT_EQ(lots.FindRow("RELIANCE"), 113);
     EXPECT_EQ(lots.Cell(113, 1), "500");
     EXPECT_EQ(lots.Cell(12, 2), "700");  // INDIAVIX
     EXPECT_EQ(lots.Cell(12, 3), "1");    // empty in the file
-    EXPECT_EQ(lots.FindMarketLot("RELIANCE "), 0);
-    EXPECT_EQ(lots.FindMarketLot("NOSUCH"), 0);
+    EXPECT_EQ(lots.FindRow("RELIANCE "), 0);
+    EXPECT_EQ(lots.FindRow("NOSUCH"), 0);
 }
 
 // A bhavcopy in the real layout with the real lot file of the same month; the expected values were
@@ -215,7 +215,7 @@ TEST(FoConvert, RealLayoutFileRun) {
     options.optionData = true;
     options.createMetastock = true;
 
-    const auto r = FilterData1(dayPath, d, folder, options);
+    const auto r = ConvertFoDayFile(dayPath, d, folder, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_FALSE(std::filesystem::exists(dayPath));
     EXPECT_TRUE(std::filesystem::exists(LotFilePath(folder)));
@@ -254,11 +254,11 @@ TEST(FoConvert, FailedRunLeavesEarlierFilesAlone) {
     ConvertOptions options;
 
     // No lot file: nothing is opened at all.
-    EXPECT_FALSE(FilterData1(dayPath, kDate, folder, options));
+    EXPECT_FALSE(ConvertFoDayFile(dayPath, kDate, folder, options));
     EXPECT_EQ(ReadFile(ImportFilePath(folder, kDate)), "earlier import");
 
     WriteFile(LotFilePath(folder), kLotFile);
-    EXPECT_FALSE(FilterData1(dayPath, kDate, folder, options));
+    EXPECT_FALSE(ConvertFoDayFile(dayPath, kDate, folder, options));
     EXPECT_EQ(ReadFile(ImportFilePath(folder, kDate)), "earlier import");
     EXPECT_TRUE(std::filesystem::exists(dayPath));
     EXPECT_TRUE(NoPartialFiles(dir.path()));

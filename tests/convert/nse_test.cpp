@@ -6,7 +6,7 @@
 
 #include "ConvertTestUtil.h"
 #include "convert/FileNames.h"
-#include "convert/NseConvert.h"
+#include "convert/NseConverter.h"
 
 using namespace ledrovo;
 using namespace converttest;
@@ -46,7 +46,7 @@ TEST_P(NseSeriesFilter, WritesTheChosenSeries) {
     const auto& c = GetParam();
     std::istringstream day(kSeriesDay);
     std::ostringstream import;
-    ASSERT_TRUE(FilterNseStream(day, nullptr, import, nullptr, Filter(c.all, c.eq, c.be)));
+    ASSERT_TRUE(ConvertNseStream(day, nullptr, import, nullptr, Filter(c.all, c.eq, c.be)));
     auto lines = Records(import.str());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI");  // also under an active filter
@@ -89,7 +89,7 @@ TEST(NseConvert, HeadersOpenInterestMetastockAndEmptyLineStop) {
                            "LATE,EQ,1,1,1,1,1,1,1,1,02-JAN-2008,1,INE5,\n");
     std::istringstream oi(kOpenInterest);
     std::ostringstream import, metastock;
-    const auto r = FilterNseStream(day, &oi, import, &metastock, Filter(false, true, false));
+    const auto r = ConvertNseStream(day, &oi, import, &metastock, Filter(false, true, false));
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(import.str(),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
@@ -109,7 +109,7 @@ TEST(NseConvert, FailingOutputIsReported) {
     std::istringstream day(kSeriesDay);
     FailingBuf buf;
     std::ostream import(&buf);
-    EXPECT_FALSE(FilterNseStream(day, nullptr, import, nullptr, Filter(true, false, false)));
+    EXPECT_FALSE(ConvertNseStream(day, nullptr, import, nullptr, Filter(true, false, false)));
 }
 
 struct FailCase {
@@ -136,7 +136,7 @@ TEST_P(NseFailure, LeavesEarlierFilesAlone) {
     ConvertOptions options = Filter(true, false, false);
     options.createMetastock = c.metastock;
 
-    const auto r = FilterData(dayPath, d, c.oiFlag, options);
+    const auto r = ConvertNseDayFile(dayPath, d, c.oiFlag, options);
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)), "earlier import");
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NseConvert, MissingDayFileFails) {
     TempDir dir;
     ConvertOptions options;
-    EXPECT_FALSE(FilterData((dir / "20080102.csv").string(), MakeDate(2008, 1, 2), false, options));
+    EXPECT_FALSE(ConvertNseDayFile((dir / "20080102.csv").string(), MakeDate(2008, 1, 2), false, options));
     EXPECT_FALSE(std::filesystem::exists(dir / "20080102.txt"));
 }
 
@@ -180,7 +180,7 @@ TEST(NseConvert, FileRunConsumesInputsAndKeepsUnrequestedMetastock) {
     WriteFile(MetastockFilePath(dir.str(), d), "earlier metastock");
     ConvertOptions options = Filter(false, false, false);
 
-    const auto r = FilterData(dayPath, d, false, options);
+    const auto r = ConvertNseDayFile(dayPath, d, false, options);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
@@ -193,7 +193,7 @@ TEST(NseConvert, FileRunConsumesInputsAndKeepsUnrequestedMetastock) {
     WriteFile(dayPath, kHeader + kRow);
     WriteFile(OpenInterestFilePath(dir.str(), d), kOpenInterest);
     options.createMetastock = true;
-    ASSERT_TRUE(FilterData(dayPath, d, true, options));
+    ASSERT_TRUE(ConvertNseDayFile(dayPath, d, true, options));
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,700\r\n");
     EXPECT_EQ(ReadFile(MetastockFilePath(dir.str(), d)),
@@ -210,7 +210,7 @@ TEST(NseConvert, RealBhavcopy2016WithEqFilter) {
     std::filesystem::copy_file(RealData("nse_cm_legacy/cm01JAN2016bhav.csv"), dayPath);
     ConvertOptions options = Filter(false, true, false);
     options.createMetastock = true;
-    const auto r = FilterData(dayPath, d, false, options);
+    const auto r = ConvertNseDayFile(dayPath, d, false, options);
     ASSERT_TRUE(r) << r.error;
 
     bool crlf = false;
@@ -230,7 +230,7 @@ TEST(NseConvert, RealBhavcopy2024SameSymbolUnderTwoSeries) {
     std::ifstream in(RealData("nse_cm_legacy/cm05JUL2024bhav.csv"), std::ios::binary);
     ASSERT_TRUE(in);
     std::ostringstream all;
-    ASSERT_TRUE(FilterNseStream(in, nullptr, all, nullptr, Filter(true, false, false)));
+    ASSERT_TRUE(ConvertNseStream(in, nullptr, all, nullptr, Filter(true, false, false)));
     const auto lines = Records(all.str());
     EXPECT_EQ(lines.size(), 2776u);  // every row and the header
     std::vector<std::string> mmfin;
@@ -242,7 +242,7 @@ TEST(NseConvert, RealBhavcopy2024SameSymbolUnderTwoSeries) {
     in.clear();
     in.seekg(0);
     std::ostringstream eq;
-    ASSERT_TRUE(FilterNseStream(in, nullptr, eq, nullptr, Filter(false, true, false)));
+    ASSERT_TRUE(ConvertNseStream(in, nullptr, eq, nullptr, Filter(false, true, false)));
     const auto eqRows = ByFirstField(Records(eq.str()));
     EXPECT_EQ(eqRows.at("M&MFIN"), "M&MFIN,05-JUL-2024,299.8,302.1,297.75,300.5,3303110,0");
     EXPECT_EQ(eqRows.at("RELIANCE"), "RELIANCE,05-JUL-2024,3107.65,3197,3096,3177.25,6134855,0");

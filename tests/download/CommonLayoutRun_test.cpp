@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "convert/CommonLayout.h"
-#include "download/CFileDownload.h"
-#include "download/ExchangeRunSteps.h"
-#include "download/MirrorFiles.h"
+#include "download/RunDownload.h"
+#include "download/RunSteps.h"
 #include "indices/IndexCloseAll.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "support/TestRun.h"
+#include "support/TestServices.h"
+#include "transfer/HttpTransfer.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;
@@ -49,31 +50,35 @@ std::string Row(const std::string& head, const std::string& tail) {
     return head + "," + tail + "\n";
 }
 
-struct CountingWatchdog : IWatchdog {
+struct CountingWatchdog : IWatchdog, ITransferProgress {
     int armed = 0, disarmed = 0;
     void Arm() override { ++armed; }
     void Disarm() override { ++disarmed; }
+    void ResetBar() override {}
+    void Progress(long, long) override {}
 };
 
 class CommonLayoutRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        server.UseAsMirror();
+        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
         t.MakeDataFolders();
-        controls.downloadOption = kEodOnly;
-        controls.filter[kFilterAll] = true;
+        request.option = kEodOnly;
+        request.indexStep = false;
+        request.convert.filterAll = true;
     }
 
     bool Run(int exchange, Date from, Date to) {
-        t.run.gExchange = static_cast<std::int16_t>(exchange);
-        controls.from = from;
-        controls.to = to;
-        log.Cut(log.Text().size());
-        ExchangeRunSteps steps(t.run, transfer, log, watchdog, controls, [this] { return indices; });
-        RunContext ctx{t.run, transfer, log, watchdog, controls, steps, [] {}, [](const std::string&) {}, [] {}};
-        return RunDownload(ctx);
+        request.exchange = exchange;
+        request.dataFolder = Folder(exchange);
+        request.from = from;
+        request.to = to;
+        RunSinks sinks{log, watchdog, watchdog, stop, passwords, t.services.today};
+        ExchangeSteps steps(request, transfer, sinks);
+        return RunDownload(request, sinks, transfer, steps).Succeeded();
     }
-    std::string Folder(int ex) const { return t.run.gDataFolder[static_cast<size_t>(ex)]; }
+    std::string Folder(int ex) const { return t.DataFolder(ex); }
     std::vector<std::string> Lines(const fs::path& file) {
         std::vector<std::string> lines;
         std::string text = ReadFile(file), line;
@@ -82,13 +87,15 @@ protected:
         return lines;
     }
 
-    testsupport::TestRun t;
-    testsupport::MirrorFiles server;
-    CFileDownload transfer{t.run.pacing};
+    testsupport::TestServices t;
+    testsupport::LoopbackServer server;
+    TransferPacing pacing;
+    HttpTransfer transfer{pacing};
     MemoryLog log;
     CountingWatchdog watchdog;
-    FixedControls controls;
-    IndexSelection indices;
+    StopToken stop;
+    ArchivePasswords passwords{t.prompts};
+    DownloadRequest request;
 };
 
 const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n";
@@ -104,7 +111,7 @@ const std::string kHtml =
 // the index quotes from the day's closing file.
 TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DaySourceFor(kNSE, d, "").address,
+    server.Serve(DayFileFor(kNSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d),
@@ -112,9 +119,9 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
                  "Trade Date <28-AUG-2026>,Settlement Type <N>\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
     server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) +
                                               "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
-    controls.downloadOption = kEodAndIndices;
-    controls.indexCaption = "&Indices\rSelected";
-    indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
+    request.option = kEodAndIndices;
+    request.indexStep = true;
+    request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
 
     EXPECT_TRUE(Run(kNSE, d, d));
     EXPECT_EQ(log.Text(),
@@ -139,7 +146,7 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
 // not kept.
 TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DaySourceFor(kNSE, d, "").address,
+    server.Serve(DayFileFor(kNSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d), kHtml);
@@ -156,7 +163,7 @@ TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
 TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
-    server.Serve(DaySourceFor(kBSE, d, "").address, kHeader +
+    server.Serve(DayFileFor(kBSE, d, "").address, kHeader +
                                                         Row(head + "500002,INE117A01022,ABB,A,,,,,ABB INDIA LIMITED",
                                                             "7200.00,7300.00,7150.00,7250.50,7250.00,"
                                                             "7190.00,,7250.50,,,14648,106000000.00,1257,"
@@ -190,8 +197,8 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
             "40000,900000000.00,9000,F1,25,,,,,") +
         Row(head + "STF,50000,,SBIN,,2024-07-25,2024-07-25,,,SBIN24JULFUT",
             "850.00,860.00,845.00,855.00,855.00,850.00,854.00,855.00,90000000,0,10,1000.00,10,F1,750,,,,,");
-    server.Serve(DaySourceFor(kFO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
-    controls.optionData = true;
+    server.Serve(DayFileFor(kFO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
+    request.convert.optionData = true;
     EXPECT_TRUE(Run(kFO, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
     EXPECT_EQ(Lines(Folder(2) + "/20240708.txt"),
@@ -220,7 +227,7 @@ class CommonLayoutBadReply : public CommonLayoutRun, public ::testing::WithParam
 TEST_P(CommonLayoutBadReply, DateEndsInErrorAndNothingIsWritten) {
     const auto& c = GetParam();
     const Date d = MakeDate(2024, 7, 9);
-    server.Serve(DaySourceFor(c.exchange, d, "").address, c.body);
+    server.Serve(DayFileFor(c.exchange, d, "").address, c.body);
     server.Serve(OpenInterestAddress(d), "1\n2\n3\n");
     testsupport::WriteFile(Folder(c.exchange) + "/20240709.txt", "earlier");
     EXPECT_FALSE(Run(c.exchange, d, d));
@@ -255,13 +262,14 @@ TEST(PoliteClient, RefusedOnceThenServed) {
     const auto interval = std::chrono::milliseconds(150);
     pacing.politeness = {interval, std::chrono::milliseconds(50), true};
     TempDir dir;
-    testsupport::MirrorFiles server;
+    testsupport::LoopbackServer server;
+    server.UseAsMirror();
     server.Serve("https://exchange.example/a.csv",
                  {Reply{403, "<html>Access Denied</html>", "session=abc"}, Reply{200, "data-a", ""}});
     server.Serve("https://exchange.example/b.csv",
                  {Reply{200, "<html><title>Access Restricted</title></html>", ""}, Reply{200, "data-b", ""}});
     server.Serve("https://exchange.example/c.csv", {Reply{403, "no", ""}});
-    CFileDownload transfer(pacing);
+    HttpTransfer transfer(pacing);
     // Each call's start and the number of requests the server had seen before it.
     struct Call {
         std::chrono::steady_clock::time_point start;
@@ -270,7 +278,7 @@ TEST(PoliteClient, RefusedOnceThenServed) {
     std::vector<Call> calls;
     auto fetch = [&](const std::string& name) {
         calls.push_back({std::chrono::steady_clock::now(), server.Requests().size()});
-        return transfer.StartDownloading("https://exchange.example/" + name, (dir / name).string());
+        return transfer.Fetch("https://exchange.example/" + name, (dir / name).string());
     };
     EXPECT_TRUE(fetch("a.csv"));
     EXPECT_EQ(ReadFile(dir / "a.csv"), "data-a");

@@ -5,14 +5,13 @@
 #include <chrono>
 
 #include "base/Exchanges.h"
-#include "base/TradingCalendar.h"
-#include "download/CFileDownload.h"
+#include "calendar/TradingCalendar.h"
 #include "download/HolidayFetch.h"
-#include "download/MirrorFiles.h"
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "support/TestRun.h"
+#include "transfer/HttpTransfer.h"
 
 using namespace ledrovo;
 using testsupport::HolidayListReply;
@@ -192,11 +191,11 @@ namespace {
 class HolidayFetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
-        t.run.services.today = [] { return kToday; };
+        server.UseAsMirror();
+        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
     TradingCalendar Calendar() {
-        return TradingCalendar(dir.str(), kNSE, kToday, HolidayListFetch(t.run, transfer, watchdog));
+        return TradingCalendar(dir.str(), kNSE, kToday, HolidayListFetch(transfer, watchdog, stop, kToday));
     }
 
     struct Watchdog : IWatchdog {
@@ -204,10 +203,11 @@ protected:
         void Arm() override { ++armed; }
         void Disarm() override { ++disarmed; }
     } watchdog;
-    testsupport::TestRun t;
     TempDir dir;
-    testsupport::MirrorFiles server;
-    CFileDownload transfer{t.run.pacing};
+    testsupport::LoopbackServer server;
+    TransferPacing pacing;
+    HttpTransfer transfer{pacing};
+    StopToken stop;
 };
 const std::string kHome = "/www.nseindia.com/";
 const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
@@ -250,7 +250,7 @@ TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
 }
 
 TEST_F(HolidayFetchTest, StopAsksNothing) {
-    t.run.gStopRequested = true;
+    stop.RequestStop();
     EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
     EXPECT_TRUE(server.Targets().empty());
 }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "support/TempDir.h"
-#include "support/TestRun.h"
+#include "support/TestServices.h"
 
 using namespace ledrovo;
 using testsupport::TempDir;
@@ -18,14 +18,14 @@ namespace {
 struct FakeTransfer : IFileTransfer {
     std::map<std::string, std::string> served;  // address -> body
     std::vector<std::string> requests;
-    bool StartDownloading(const std::string& src, const std::string& dest) override {
+    bool Fetch(const std::string& src, const std::string& dest) override {
         requests.push_back(src);
         auto it = served.find(src);
         if (it == served.end()) return false;
         testsupport::WriteFile(dest, it->second);
         return true;
     }
-    void AbortDownloading() override {}
+    void Abort() override {}
 };
 
 struct FakeWatchdog : IWatchdog {
@@ -46,17 +46,17 @@ struct FakeSteps : IRunSteps {
             testsupport::WriteFile(fs::path(folder) / m, "data");
         return true;
     }
-    bool FilterData(const std::string& dayFile, Date, bool oiFlag) override {
+    bool ConvertNse(const std::string& dayFile, Date, bool oiFlag) override {
         calls.push_back("nse " + fs::path(dayFile).filename().string() + (oiFlag ? " oi" : " nooi") +
                         (fs::exists(dayFile) ? "" : " missing"));
         if (throwInConvert) throw std::runtime_error("boom");
         return convertOk;
     }
-    bool FilterBSEData(const std::string& csv, const std::string& importFile, Date) override {
+    bool ConvertBse(const std::string& csv, const std::string& importFile, Date) override {
         calls.push_back("bse " + fs::path(csv).filename().string() + " " + fs::path(importFile).filename().string());
         return convertOk && fs::exists(csv);
     }
-    bool FilterData1(const std::string& csv, Date) override {
+    bool ConvertFo(const std::string& csv, Date) override {
         calls.push_back("fo " + fs::path(csv).filename().string());
         return convertOk && fs::exists(csv);
     }
@@ -67,56 +67,62 @@ struct FakeSteps : IRunSteps {
         testsupport::WriteFile(oldFile, "old layout");
         return true;
     }
-    bool FilterFoUnits(const std::string& csv, Date) override {
+    bool ConvertFoUnits(const std::string& csv, Date) override {
         calls.push_back("fo-units " + fs::path(csv).filename().string());
         return convertOk && fs::exists(csv);
     }
-    bool DownloadIndices(Date, Date) override {
+    bool DownloadIndices() override {
         calls.push_back("indices");
-        if (stopInIndices) run->gStopRequested = true;  // Stop pressed during its transfers
+        if (stopInIndices) stop->RequestStop();  // Stop pressed during its transfers
         return indicesOk && !stopInIndices;
     }
     bool IsHoliday(Date d) override {
         asked.push_back(d);
-        if (stopInHolidays) run->gStopRequested = true;  // Stop pressed while the list is asked for
+        if (stopInHolidays) stop->RequestStop();  // Stop pressed while the list is asked for
         return holidays.contains(d);
     }
     bool stopInIndices = false, stopInHolidays = false;
     std::set<Date> holidays;
     std::vector<Date> asked;  // the dates asked about
-    RunState* run = nullptr;
+    StopToken* stop = nullptr;
+};
+
+struct NoProgress : ITransferProgress {
+    int resets = 0;
+    void ResetBar() override { ++resets; }
+    void Progress(long, long) override {}
 };
 
 class RunDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         t.MakeDataFolders();
-        steps.run = &t.run;
-        controls.from = MakeDate(2011, 3, 4);  // Friday
-        controls.to = MakeDate(2011, 3, 7);    // Monday
+        steps.stop = &stop;
+        Exchange(kNSE);
+        request.from = MakeDate(2011, 3, 4);  // Friday
+        request.to = MakeDate(2011, 3, 7);    // Monday
+    }
+    void Exchange(int exchange) {
+        request.exchange = exchange;
+        request.dataFolder = Folder(exchange);
     }
     bool Run() {
-        RunContext ctx{t.run,
-                       transfer,
-                       log,
-                       watchdog,
-                       controls,
-                       steps,
-                       [this] { ++closed; },
-                       [this](const std::string& c) { caption = c; },
-                       [this] { ++stopClicks; }};
-        return RunDownload(ctx);
+        RunSinks sinks{log, progress, watchdog, stop, passwords, t.services.today};
+        result = RunDownload(request, sinks, transfer, steps);
+        return result.Succeeded();
     }
-    std::string Folder(int ex) const { return t.run.gDataFolder[static_cast<size_t>(ex)]; }
+    std::string Folder(int ex) const { return t.DataFolder(ex); }
 
-    testsupport::TestRun t;
+    testsupport::TestServices t;
     FakeTransfer transfer;
     MemoryLog log;
+    NoProgress progress;
     FakeWatchdog watchdog;
-    FixedControls controls;
+    StopToken stop;
+    ArchivePasswords passwords{t.prompts};
+    DownloadRequest request;
+    DownloadResult result;
     FakeSteps steps;
-    int closed = 0, stopClicks = 0;
-    std::string caption;
 };
 
 // The delivery file, as the exchange lays it out, and replies that are not one.
@@ -162,8 +168,13 @@ TEST_F(RunDownloadTest, NseFridayToMonday) {
     EXPECT_FALSE(fs::exists(Folder(0) + "/cm07MAR2011bhav.csv"));
     EXPECT_EQ(watchdog.armed, 2);
     EXPECT_EQ(watchdog.disarmed, 2);
-    EXPECT_EQ(caption, "E&xit");
-    EXPECT_EQ(stopClicks, 0);
+    EXPECT_EQ(progress.resets, 2);
+    const Date fri = MakeDate(2011, 3, 4), sat = MakeDate(2011, 3, 5), sun = MakeDate(2011, 3, 6);
+    EXPECT_EQ(result.dates, (std::vector<DateResult>{{fri, DateOutcome::Completed, ""},
+                                                     {sat, DateOutcome::Weekend, ""},
+                                                     {sun, DateOutcome::Weekend, ""},
+                                                     {request.to, DateOutcome::Completed, ""}}));
+    EXPECT_EQ(result.indices, IndexOutcome::Completed);
 }
 
 struct FailureCase {
@@ -181,7 +192,7 @@ class RunDownloadFailures : public RunDownloadTest, public ::testing::WithParamI
 // one; a failed date leaves nothing in the data folder, and neither does a rejected reply.
 TEST_P(RunDownloadFailures, DateLineTellsTheOutcome) {
     const auto& c = GetParam();
-    controls.from = controls.to = MakeDate(2011, 3, 7);
+    request.from = request.to = MakeDate(2011, 3, 7);
     if (c.served) transfer.served[kNse07] = "zip";
     if (c.oiBody) transfer.served[kOi07] = c.oiBody;
     steps.members["cm07MAR2011bhav.csv.zip"] = {"CM07MAR2011BHAV.CSV"};  // other letter case
@@ -228,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
-    t.run.gExchange = kBSE;
-    controls.from = controls.to = MakeDate(2011, 3, 7);
+    Exchange(kBSE);
+    request.from = request.to = MakeDate(2011, 3, 7);
     transfer.served["https://www.bseindia.com/download/BhavCopy/Equity/EQ070311_CSV.ZIP"] = "zip";
     steps.members["eq070311_csv.zip"] = {"EQ070311.CSV"};
     EXPECT_TRUE(Run());
@@ -239,8 +250,8 @@ TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
 }
 
 TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
-    t.run.gExchange = kFO;
-    controls.from = controls.to = MakeDate(2011, 3, 7);
+    Exchange(kFO);
+    request.from = request.to = MakeDate(2011, 3, 7);
     const std::string archive =
         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
     transfer.served[archive] = "zip";
@@ -253,7 +264,7 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
     transfer.requests.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests, std::vector<std::string>{archive});  // present, not asked: one transfer
-    controls.contract = true;
+    request.refreshLotFile = true;
     transfer.requests.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests.size(), 2u);
@@ -263,9 +274,9 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
 // A lot-file reply that is no lot file counts as not fetched: the lot file on disk stays as it was,
 // and without one the date fails unconverted. The reply is not kept.
 TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
-    t.run.gExchange = kFO;
-    controls.from = controls.to = MakeDate(2011, 3, 7);
-    controls.contract = true;
+    Exchange(kFO);
+    request.from = request.to = MakeDate(2011, 3, 7);
+    request.refreshLotFile = true;
     const std::string archive =
         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
     transfer.served[archive] = "zip";
@@ -300,40 +311,47 @@ TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
 
 // Stop pressed during the index step: the run ends there, as at a date's stop test.
 TEST_F(RunDownloadTest, StopDuringTheIndexStepEndsTheRun) {
-    controls.downloadOption = kIndicesOnly;
+    request.option = kIndicesOnly;
     steps.stopInIndices = true;
     EXPECT_FALSE(Run());
     EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});
     EXPECT_EQ(log.Text(), "");  // no closing line
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(caption, "");
+    EXPECT_TRUE(result.stopped);
 }
 
 TEST_F(RunDownloadTest, IndicesOnlyAndEmptyRangeHaveNoDateLines) {
-    controls.downloadOption = kIndicesOnly;
+    request.option = kIndicesOnly;
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text(), "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
-    controls.downloadOption = 0;
-    controls.from = MakeDate(2011, 3, 8);
+    request.option = kEodAndIndices;
+    request.from = MakeDate(2011, 3, 8);
     steps.indicesOk = false;
     EXPECT_FALSE(Run());  // a failed index download fails the run
     EXPECT_EQ(log.Text(), "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
     EXPECT_TRUE(transfer.requests.empty());
 }
 
-TEST_F(RunDownloadTest, StopRequestedClosesWithoutFetchingMore) {
-    t.run.gStopRequested = true;
+TEST_F(RunDownloadTest, StopRequestedEndsWithoutFetchingMore) {
+    stop.RequestStop();
     EXPECT_FALSE(Run());
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(result.stopped);
     EXPECT_TRUE(transfer.requests.empty());
     EXPECT_EQ(log.Text(), "");
-    // Weekend days before the stop test are still logged.
-    controls.from = MakeDate(2011, 3, 5);
-    closed = 0;
+    // Weekend days before the next request are still logged.
+    request.from = MakeDate(2011, 3, 5);
     EXPECT_FALSE(Run());
     EXPECT_EQ(log.Text(), "05-03-2011.....Weekday\r\n06-03-2011.....Weekday\r\n");
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(result.stopped);
     EXPECT_TRUE(steps.calls.empty());  // no index download after a stop
+}
+
+// A run without an index step (end-of-day files only, or no index selected) asks nothing of it.
+TEST_F(RunDownloadTest, NoIndexStepWhenNotWanted) {
+    request.from = request.to = MakeDate(2011, 3, 6);
+    request.indexStep = false;
+    EXPECT_TRUE(Run());
+    EXPECT_TRUE(steps.calls.empty());
+    EXPECT_EQ(result.indices, IndexOutcome::NotRun);
 }
 
 // A listed holiday is no date to fetch and no failure; the weekdays around it are fetched.
@@ -346,8 +364,8 @@ TEST_F(RunDownloadTest, ListedHolidayIsNotFetched) {
     steps.members["cm25JAN2024bhav.csv.zip"] = {"cm25JAN2024bhav.csv"};
     steps.members["cm29JAN2024bhav.csv.zip"] = {"cm29JAN2024bhav.csv"};
     steps.holidays = {MakeDate(2024, 1, 26)};
-    controls.from = MakeDate(2024, 1, 25);  // Thursday
-    controls.to = MakeDate(2024, 1, 29);    // Monday
+    request.from = MakeDate(2024, 1, 25);  // Thursday
+    request.to = MakeDate(2024, 1, 29);    // Monday
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text(),
               "25-01-2024....Completed\r\n26-01-2024....Holiday\r\n27-01-2024.....Weekday\r\n"
@@ -359,14 +377,13 @@ TEST_F(RunDownloadTest, ListedHolidayIsNotFetched) {
     // Weekends are never looked up.
     EXPECT_EQ(steps.asked, (std::vector<Date>{MakeDate(2024, 1, 25), MakeDate(2024, 1, 26), MakeDate(2024, 1, 29)}));
 
-    // A holiday alone: a scheduled run on it succeeds and closes by itself.
-    t.run.gAutoMode = true;
-    controls.from = controls.to = MakeDate(2024, 1, 26);
+    // A holiday alone: a scheduled run on it succeeds.
+    request.from = request.to = MakeDate(2024, 1, 26);
     transfer.requests.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text(), "26-01-2024....Holiday\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
     EXPECT_TRUE(transfer.requests.empty());
-    EXPECT_EQ(stopClicks, 1);
+    EXPECT_EQ(result.dates, (std::vector<DateResult>{{request.to, DateOutcome::Holiday, ""}}));
 
     // Unlisted (no list could be had): fetched, and missing, as before.
     steps.holidays.clear();
@@ -378,16 +395,9 @@ TEST_F(RunDownloadTest, ListedHolidayIsNotFetched) {
 TEST_F(RunDownloadTest, StopWhileTheHolidayListIsAskedFor) {
     steps.stopInHolidays = true;
     EXPECT_FALSE(Run());
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(result.stopped);
     EXPECT_TRUE(transfer.requests.empty());
     EXPECT_EQ(log.Text(), "");
-}
-
-TEST_F(RunDownloadTest, AutomaticModeClosesByItself) {
-    t.run.gAutoMode = true;
-    controls.from = controls.to = MakeDate(2011, 3, 6);
-    EXPECT_TRUE(Run());
-    EXPECT_EQ(stopClicks, 1);
 }
 
 TEST(FindFileNoCase, FindsOtherLetterCase) {
@@ -402,6 +412,7 @@ struct SourceCase {
     Date date;
     const char* address;
     const char* localName;
+    const char* dayFileName;  // what the converter reads
     SourceKind kind;
     SourceLayout layout;
 };
@@ -411,34 +422,36 @@ TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
     const std::vector<SourceCase> cases = {
         {kNSE, MakeDate(2024, 7, 5),
          "https://nsearchives.nseindia.com/content/historical/EQUITIES/2024/JUL/cm05JUL2024bhav.csv.zip",
-         "cm05JUL2024bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
+         "cm05JUL2024bhav.csv.zip", "20240705.csv", SourceKind::Zip, SourceLayout::Old},
         {kNSE, MakeDate(2024, 7, 8),
          "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
-         "BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
+         "BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip", "20240708.csv", SourceKind::Zip, SourceLayout::Common},
         {kBSE, MakeDate(2024, 7, 5), "https://www.bseindia.com/download/BhavCopy/Equity/EQ050724_CSV.ZIP",
-         "eq050724_csv.zip", SourceKind::Zip, SourceLayout::Old},
+         "eq050724_csv.zip", "eq050724.csv", SourceKind::Zip, SourceLayout::Old},
         {kBSE, MakeDate(2026, 8, 28),
          "https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV",
-         "BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV", SourceKind::PlainCsv, SourceLayout::Common},
+         "BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV", "eq280826.csv", SourceKind::PlainCsv, SourceLayout::Common},
         {kFO, MakeDate(2011, 3, 7),
          "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip",
-         "fo07MAR2011bhav.csv.zip", SourceKind::Zip, SourceLayout::Old},
+         "fo07MAR2011bhav.csv.zip", "fo07MAR2011bhav.csv", SourceKind::Zip, SourceLayout::Old},
         {kFO, MakeDate(2024, 7, 8),
          "https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip",
-         "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip", SourceKind::Zip, SourceLayout::Common},
+         "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip", "fo08JUL2024bhav.csv", SourceKind::Zip,
+         SourceLayout::Common},
     };
     for (const auto& c : cases) {
-        const ArchiveSource src = DaySourceFor(c.exchange, c.date, "/data");
-        EXPECT_EQ(src.address, c.address);
-        EXPECT_EQ(src.localPath, std::string("/data/") + c.localName);
-        EXPECT_EQ(src.kind, c.kind);
-        EXPECT_EQ(src.layout, c.layout);
+        const DayFile file = DayFileFor(c.exchange, c.date, "/data");
+        EXPECT_EQ(file.address, c.address);
+        EXPECT_EQ(file.localPath, std::string("/data/") + c.localName);
+        EXPECT_EQ(file.dayFilePath, std::string("/data/") + c.dayFileName);
+        EXPECT_EQ(file.kind, c.kind);
+        EXPECT_EQ(file.layout, c.layout);
     }
-    EXPECT_TRUE(DaySourceFor(kMCX, MakeDate(2024, 7, 8), "/data").address.empty());
+    EXPECT_TRUE(DayFileFor(kMCX, MakeDate(2024, 7, 8), "/data").address.empty());
 }
 
 TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
-    controls.from = controls.to = MakeDate(2024, 7, 8);
+    request.from = request.to = MakeDate(2024, 7, 8);
     const std::string nse = "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip";
     transfer.served[nse] = "zip";
     transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_08072024.DAT"] = kDelivery;
@@ -460,7 +473,7 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     EXPECT_EQ(steps.calls.size(), 3u);  // extract, common, indices
 
     // F&O: no lot file for the common layout; the contracts already hold units.
-    t.run.gExchange = kFO;
+    Exchange(kFO);
     steps.commonOk = true;
     steps.calls.clear();
     transfer.requests.clear();

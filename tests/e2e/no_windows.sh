@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# A build without windows: the program links no window toolkit, and started without AUTO it says
-# so in one line and exits non-zero.
+# A build without windows: the program links no window toolkit and no form, and started without
+# AUTO it says so in one line and exits non-zero.
 # Usage: no_windows.sh <ledrovo>
 set -euo pipefail
 ledrovo=$1
 if ldd "$ledrovo" | grep -i 'qt'; then
     echo "FAIL: links a window toolkit" >&2
+    exit 1
+fi
+if nm -C "$ledrovo" | grep -E 'ledrovo::(MainForm|ProgressForm|IndexForm)::'; then
+    echo "FAIL: links a form" >&2
     exit 1
 fi
 set +e

@@ -4,16 +4,16 @@
 
 #include <set>
 
+#include "base/Exchanges.h"
 #include "base/Text.h"
-#include "download/CFileDownload.h"
-#include "download/MirrorFiles.h"
 #include "indices/IndexCloseAll.h"
 #include "indices/IndexDownload.h"
 #include "indices/IndexSummary.h"
 #include "support/CaseName.h"
+#include "support/LoopbackServer.h"
 #include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
-#include "support/TestRun.h"
+#include "transfer/HttpTransfer.h"
 
 using namespace ledrovo;
 using testsupport::ReadFile;
@@ -59,25 +59,27 @@ const std::string kHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n";
 class IndexStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.run.pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
-        controls.indexCaption = "&Indices\rSelected";
-        controls.downloadOption = kEodAndIndices;
+        server.UseAsMirror();
+        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
 
     bool Run(int exchange) { return Run(exchange, transfer); }
     bool Run(int exchange, IFileTransfer& through) {
-        return DownloadIndices(t.run, through, log, watchdog, controls, indices, exchange, dir.str(),
-                               [this](Date d) { return holidays.contains(d); });
+        const IndexRequest request{exchange, dir.str(), controls.from, controls.to, false, indices};
+        return DownloadIndices(request, through, log, watchdog, stop, [this](Date d) { return holidays.contains(d); });
     }
     std::string IndexFile() const { return ReadFile(dir / "index.csv"); }
 
-    testsupport::TestRun t;
     TempDir dir;
-    testsupport::MirrorFiles server;
-    CFileDownload transfer{t.run.pacing};
+    testsupport::LoopbackServer server;
+    TransferPacing pacing;
+    HttpTransfer transfer{pacing};
     MemoryLog log;
     Watchdog watchdog;
-    FixedControls controls;
+    StopToken stop;
+    struct {
+        Date from{}, to{};
+    } controls;  // the run's range
     std::set<Date> holidays;
     IndexSelection indices = {{"BANK NIFTY", true, "BANKNIFTY"},
                               {"CNX IT", false, ""},
@@ -255,35 +257,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"bseMissing", kBSE, "404", "17-03-2020....Error! INDEXSummary_17032020.csv not fetched"}),
     ledrovo::test::ByName());
 
-TEST_F(IndexStepTest, NothingAskedForOrNothingToFetch) {
+// The step runs at all unless the Indices caption says "None" or only end-of-day files are asked for.
+TEST(IndexStep, WantedUnlessNoneSelectedOrEodOnly) {
+    EXPECT_FALSE(IndexStepWanted("&Indices\rNone", kEodAndIndices));
+    EXPECT_FALSE(IndexStepWanted("&Indices\rALL", kEodOnly));
+    EXPECT_TRUE(IndexStepWanted("&Indices\rALL", kEodAndIndices));
+    EXPECT_TRUE(IndexStepWanted("&Indices\rSelected", kIndicesOnly));
+    EXPECT_TRUE(IndexStepWanted("&Indices - Selected", kEodAndIndices));
+}
+
+TEST_F(IndexStepTest, NothingToFetch) {
     struct Case {
-        const char* caption;
-        int option;
         int exchange;
         Date from, to;
-        bool logged;
     };
     const Date republicDay = MakeDate(2024, 1, 26);
     const Case cases[] = {
-        {"&Indices\rNone", kEodAndIndices, kNSE, republicDay, republicDay, false},
-        {"&Indices\rALL", kEodOnly, kNSE, republicDay, republicDay, false},
-        {"&Indices\rALL", kEodAndIndices, kFO, MakeDate(2024, 1, 25), republicDay, true},
+        {kFO, MakeDate(2024, 1, 25), republicDay},
         // A listed holiday and a weekend: no date to fetch, which is no failure.
-        {"&Indices\rALL", kEodAndIndices, kNSE, republicDay, MakeDate(2024, 1, 28), true},
-        {"&Indices\rALL", kEodAndIndices, kBSE, republicDay, MakeDate(2024, 1, 28), true},
+        {kNSE, republicDay, MakeDate(2024, 1, 28)},
+        {kBSE, republicDay, MakeDate(2024, 1, 28)},
     };
     holidays = {republicDay};
     for (const auto& c : cases) {
-        controls.indexCaption = c.caption;
-        controls.downloadOption = c.option;
         controls.from = c.from;
         controls.to = c.to;
         log = MemoryLog();
-        EXPECT_TRUE(Run(c.exchange)) << c.caption << " " << c.option << " " << c.exchange;
-        EXPECT_EQ(log.Text(), c.logged ? "Downloading INDICES Data from " + FormatDate(c.from, "dd-mm-yy") + " to " +
-                                             FormatDate(c.to, "dd-mm-yy") + "\r\n"
-                                       : "")
-            << c.caption << " " << c.option << " " << c.exchange;
+        EXPECT_TRUE(Run(c.exchange)) << c.exchange;
+        EXPECT_EQ(log.Text(), "Downloading INDICES Data from " + FormatDate(c.from, "dd-mm-yy") + " to " +
+                                  FormatDate(c.to, "dd-mm-yy") + "\r\n")
+            << c.exchange;
     }
     EXPECT_TRUE(server.Targets().empty());
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
@@ -304,7 +307,7 @@ TEST_P(IndexStepStop, NoRequestAfterTheStop) {
     server.Serve(IndexCloseAllAddress(MakeDate(2026, 8, 31)),
                  Redated(RealCloseAll("01092026"), "01-09-2026", "31-08-2026"));
     server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll("01092026"));
-    testsupport::StoppingTransfer stopping(t.run, transfer, GetParam().stopAt);
+    testsupport::StoppingTransfer stopping(stop, transfer, GetParam().stopAt);
     EXPECT_FALSE(Run(kNSE, stopping));
     EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));
     EXPECT_EQ(log.Text(), "Downloading INDICES Data from 31-08-26 to 04-09-26\r\n");

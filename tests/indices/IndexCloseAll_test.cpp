@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/Exchanges.h"
-#include "indices/IndexList.h"
+#include "indices/IndexSelection.h"
 
 using namespace ledrovo;
 namespace fs = std::filesystem;

@@ -4,7 +4,8 @@
 #include <map>
 #include <sstream>
 
-#include "indices/IndexList.h"
+#include "base/Exchanges.h"
+#include "indices/IndexSelection.h"
 #include "indices/IndexSummary.h"
 #include "indices/ReadDate.h"
 #include "support/CaseName.h"

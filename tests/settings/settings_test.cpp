@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/posix/SettingsFile.h"
-#include "settings/modRegister.h"
-#include "support/TestRun.h"
+#include "settings/SettingsStore.h"
+#include "support/TestServices.h"
 
-using namespace modRegister;
+using namespace ledrovo;
 using platform::SettingsFile;
 using platform::StoredValue;
 using testsupport::ReadFile;
@@ -21,10 +21,11 @@ namespace {
 // a folder of the test's own.
 class SettingsTest : public ::testing::Test {
 protected:
-    std::string Read(const std::string& name) { return ReadSettingValue(t.run, name); }
-    bool Write(const std::string& name, const std::string& text) { return WriteSettingValue(t.run, name, text); }
+    std::string Read(const std::string& name) { return store().Read(name); }
+    bool Write(const std::string& name, const std::string& text) { return store().Write(name, text); }
+    SettingsStore store() { return SettingsStore(*t.services.settings, t.prompts); }
 
-    testsupport::TestRun t;
+    testsupport::TestServices t;
     const TempDir& dir = t.config;
     testsupport::ScriptedPrompts& prompts = t.prompts;
 };
@@ -109,7 +110,7 @@ TEST_F(SettingsTest, UnwritableStoreShowsRegcnkAndKeepsOldValue) {
     if (geteuid() == 0) {
         // root ignores permissions: make the folder a file instead.
         blocked = std::make_unique<SettingsFile>(dir / "blocker" / "settings.ini");
-        t.run.services.settings = blocked.get();
+        t.services.settings = blocked.get();
         WriteFile(dir / "blocker", "not a folder");
     } else {
         Write("NSEDatabase", "old");

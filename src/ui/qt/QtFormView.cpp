@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -41,6 +43,13 @@ QListWidgetItem* CheckItem(const QString& text) {
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     return item;
+}
+
+// A date pattern of the program ("dd-mm-yyyy") as Qt writes it: months are "MM" there.
+QString QtDateFormat(const std::string& pattern) {
+    QString format = QString::fromStdString(pattern).toLower();
+    format.replace(QStringLiteral("mm"), QStringLiteral("MM"));
+    return format;
 }
 
 // A two-line caption keeps its CR for the form; the widget shows a line break.
@@ -79,6 +88,11 @@ QtFormView::QtFormView(QWidget* window, const WindowTable& table) : m_window(win
         if (table.controls[i].buddy >= 0)
             if (auto* label = qobject_cast<QLabel*>(m_widgets[i]))
                 label->setBuddy(m_widgets.at(static_cast<size_t>(table.controls[i].buddy)));
+    if (table.centred)
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            window->move(avail.center() - QPoint(window->width() / 2, window->height() / 2));
+        }
 }
 
 QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
@@ -124,12 +138,12 @@ QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
             break;
         }
         case ControlKind::CheckBox:
-            w = new WrapCheckBox(caption, parent);
+            w = (c.style & kWrap) ? new WrapCheckBox(caption, parent) : new QCheckBox(caption, parent);
             break;
         case ControlKind::DatePicker: {
             auto* date = new QDateEdit(parent);
             date->setCalendarPopup(true);
-            date->setDisplayFormat("dd-MM-yyyy");
+            date->setDisplayFormat(QtDateFormat(c.format));
             // The whole date must fit beside the drop-down button of a 1200-twip picker.
             date->setStyleSheet(
                 "QDateEdit { padding-left: 1px; padding-right: 0px; }"

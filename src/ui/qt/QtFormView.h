@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ControlTable.h"
-#include "base/FormView.h"
+#include "ui/forms/ControlTable.h"
+#include "ui/forms/FormView.h"
 
 class QListWidgetItem;
 

@@ -55,7 +55,8 @@ Answer QtPrompts::MsgBox(const std::string& text, Buttons buttons, Icon icon, co
     const int result = box.exec();
     for (const auto& o : order)
         if (o.first == result) return o.second;
-    return DefaultAnswer(buttons, order.size() > 1 ? int(order.size()) - 1 : 0);
+    // Closed without an answer: the default button's.
+    return DefaultAnswer(buttons, defaultButton);
 }
 
 std::string QtPrompts::InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {

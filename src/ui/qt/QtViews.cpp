@@ -26,29 +26,25 @@ void OnToggle(QtFormView& view, int c, std::function<void()> handler) {
 QtMainView::QtMainView(MainForm& form) : QWidget(nullptr), QtFormView(this, MainWindowTable()), m_form(form) {
     using C = MainCtl;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    OnToggle(*this, C::chkOptionData, [this] { m_form.chkOptionData_Click(); });
-    OnToggle(*this, C::chkScriptName, [this] { m_form.chkScriptName_Click(); });
+    OnToggle(*this, C::chkOptionData, [this] { m_form.OptionDataToggled(); });
+    OnToggle(*this, C::chkScriptName, [this] { m_form.SwapBseCodeToggled(); });
     // A user's pick runs the Click handler even when it picks the same entry again.
-    connect(As<QComboBox>(C::cboSource), &QComboBox::activated, this, [this] { m_form.cboSource_Click(); });
+    connect(As<QComboBox>(C::cboSource), &QComboBox::activated, this, [this] { m_form.SourceChosen(); });
     Widget(C::cboSource)->installEventFilter(this);
-    OnClick(*this, C::cmdDownload, [this] { m_form.cmdDownload_Click(); });
-    OnClick(*this, C::cmdExportToAmi, [this] { m_form.cmdExportToAmi_Click(); });
-    OnClick(*this, C::cmdAmiError, [this] { m_form.cmdAmiError_Click(); });
-    OnClick(*this, C::cmdIndex, [this] { m_form.cmdIndex_Click(); });
-    OnClick(*this, C::cmdExit, [this] { m_form.cmdExit_Click(); });
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
-    }
+    OnClick(*this, C::cmdDownload, [this] { m_form.DownloadClicked(); });
+    OnClick(*this, C::cmdExportToAmi, [this] { m_form.ExportClicked(); });
+    OnClick(*this, C::cmdAmiError, [this] { m_form.DatabaseButtonClicked(); });
+    OnClick(*this, C::cmdIndex, [this] { m_form.IndicesClicked(); });
+    OnClick(*this, C::cmdExit, [this] { m_form.ExitClicked(); });
 }
 
 bool QtMainView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Widget(MainCtl::cboSource) && event->type() == QEvent::FocusIn) m_form.cboSource_GotFocus();
+    if (watched == Widget(MainCtl::cboSource) && event->type() == QEvent::FocusIn) m_form.SourceFocused();
     return QWidget::eventFilter(watched, event);
 }
 
 void QtMainView::closeEvent(QCloseEvent* e) {
-    m_form.Form_QueryUnload();
+    m_form.Closing();
     QWidget::closeEvent(e);
 }
 
@@ -70,8 +66,8 @@ QtProgressView::QtProgressView(ProgressForm& form, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     m_timer->setObjectName("Timer1");
-    connect(m_timer, &QTimer::timeout, this, [this] { m_form.Timer1_Timer(); });
-    OnClick(*this, ProgressCtl::cmdStopDownload, [this] { m_form.cmdStopDownload_Click(); });
+    connect(m_timer, &QTimer::timeout, this, [this] { m_form.TimerTicked(); });
+    OnClick(*this, ProgressCtl::cmdStopDownload, [this] { m_form.StopClicked(); });
 }
 
 void QtProgressView::RunModal() {
@@ -83,7 +79,7 @@ void QtProgressView::showEvent(QShowEvent* e) {
     if (m_activated) return;
     m_activated = true;
     // After show has returned, so the modal loop already serves events during the run.
-    QTimer::singleShot(0, this, [this] { m_form.Form_Activate(); });
+    QTimer::singleShot(0, this, [this] { m_form.Shown(); });
 }
 
 void QtProgressView::Close() {
@@ -96,7 +92,7 @@ void QtProgressView::reject() {
     if (m_closing)
         QDialog::reject();
     else
-        m_form.Form_QueryUnload();
+        m_form.Closing();
 }
 
 void QtProgressView::StartTimer(int intervalMs) {
@@ -117,14 +113,14 @@ QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
     auto* alias = As<QListWidget>(C::lstAlias);
     // Raised by a user's tick only: ticks from the form are the form's own.
     connect(index, &QListWidget::itemChanged, this,
-            [this, index](QListWidgetItem* item) { m_form.lstIndex_ItemCheck(index->row(item)); });
+            [this, index](QListWidgetItem* item) { m_form.IndexTickChanged(index->row(item)); });
     connect(alias, &QListWidget::itemChanged, this,
-            [this, alias](QListWidgetItem* item) { m_form.lstAlias_ItemCheck(alias->row(item)); });
-    connect(index, &QListWidget::clicked, this, [this] { m_form.lstIndex_MouseUp(); });
-    connect(alias, &QListWidget::itemDoubleClicked, this, [this] { m_form.lstAlias_DblClick(); });
-    OnClick(*this, C::chkAll, [this] { m_form.chkAll_Click(); });
-    OnClick(*this, C::cmdSave, [this] { m_form.cmdSave_Click(); });
-    OnClick(*this, C::cmdCancel, [this] { m_form.cmdCancel_Click(); });
+            [this, alias](QListWidgetItem* item) { m_form.AliasTickChanged(alias->row(item)); });
+    connect(index, &QListWidget::clicked, this, [this] { m_form.IndexClicked(); });
+    connect(alias, &QListWidget::itemDoubleClicked, this, [this] { m_form.AliasDoubleClicked(); });
+    OnClick(*this, C::chkAll, [this] { m_form.SelectAllClicked(); });
+    OnClick(*this, C::cmdSave, [this] { m_form.SaveClicked(); });
+    OnClick(*this, C::cmdCancel, [this] { m_form.CancelClicked(); });
 }
 
 void QtIndexView::ShowModalAt(int left, int topTwips) {
@@ -139,7 +135,7 @@ void QtIndexView::Hide() {
 }
 
 void QtIndexView::reject() {
-    m_form.cmdCancel_Click();
+    m_form.CancelClicked();
 }
 
 MainViewFactory QtMainViews() {

@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "download/ProgressForm.h"
-#include "indices/IndexForm.h"
-#include "ui/main/MainForm.h"
+#include "ui/forms/IndexForm.h"
+#include "ui/forms/MainForm.h"
+#include "ui/forms/ProgressForm.h"
 #include "ui/qt/QtFormView.h"
 
 namespace ledrovo {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "platform/windows/WindowsBoundary.h"
@@ -29,6 +30,22 @@ HCURSOR SystemCursor(LPSTR id) {
 
 COLORREF ToColor(Rgb c) {
     return RGB(c.r, c.g, c.b);
+}
+
+// A date pattern of the program ("dd-mm-yyyy") as a date picker writes it: months are "MM", and
+// every other character is quoted.
+std::wstring PickerFormat(const std::string& pattern) {
+    std::wstring format;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
+        if (c == 'd' || c == 'y')
+            format += static_cast<wchar_t>(c);
+        else if (c == 'm')
+            format += L'M';
+        else
+            format += std::wstring(L"'") + static_cast<wchar_t>(c) + L"'";
+    }
+    return format;
 }
 
 }  // namespace
@@ -135,6 +152,7 @@ Win32FormView::Win32FormView(const WindowTable& table, HWND owner) : m_table(tab
     Layout();
     for (size_t i = 0; i < table.controls.size(); ++i)
         if (table.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
+    if (table.centred) CentreOnWorkArea();
 }
 
 Win32FormView::~Win32FormView() {
@@ -182,8 +200,7 @@ void Win32FormView::Create(const ControlRow& c, int row) {
         case ControlKind::CheckBox:
             cls = WC_BUTTONW;
             style |= BS_AUTOCHECKBOX | WS_TABSTOP;
-            // A caption wraps in a box tall enough for two lines; a one-line box keeps it whole.
-            if (c.place.height >= 2.2 * FontOf(row).points * 20) style |= BS_MULTILINE;
+            if (c.style & kWrap) style |= BS_MULTILINE;
             break;
         case ControlKind::DatePicker:
             cls = DATETIMEPICK_CLASSW;
@@ -219,7 +236,7 @@ void Win32FormView::Create(const ControlRow& c, int row) {
             break;
         }
         case ControlKind::DatePicker:
-            SendMessageW(h, DTM_SETFORMATW, 0, (LPARAM)L"dd-MM-yyyy");
+            SendMessageW(h, DTM_SETFORMATW, 0, (LPARAM)PickerFormat(c.format).c_str());
             break;
         case ControlKind::LogBox:
             SendMessageW(h, EM_SETLIMITTEXT, 0, 0);

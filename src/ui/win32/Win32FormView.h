@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "base/ControlTable.h"
-#include "base/FormView.h"
+#include "ui/forms/ControlTable.h"
+#include "ui/forms/FormView.h"
 
 namespace ledrovo {
 

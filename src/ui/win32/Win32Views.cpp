@@ -15,9 +15,7 @@ void EnableOwner(HWND owner, bool enable) {
 }
 }  // namespace
 
-Win32MainView::Win32MainView(MainForm& form) : Win32FormView(MainWindowTable(), nullptr), m_form(form) {
-    CentreOnWorkArea();
-}
+Win32MainView::Win32MainView(MainForm& form) : Win32FormView(MainWindowTable(), nullptr), m_form(form) {}
 
 int Win32MainView::WindowLeft() const {
     RECT rc;
@@ -49,32 +47,32 @@ int Win32MainView::Run() {
 void Win32MainView::OnCommand(int row, int code) {
     using C = MainCtl;
     if (row == C::cboSource) {
-        if (code == CBN_SELCHANGE) m_form.cboSource_Click();
-        if (code == CBN_SETFOCUS) m_form.cboSource_GotFocus();
+        if (code == CBN_SELCHANGE) m_form.SourceChosen();
+        if (code == CBN_SETFOCUS) m_form.SourceFocused();
         return;
     }
     if (code != BN_CLICKED) return;
     switch (row) {
         case C::chkOptionData:
-            m_form.chkOptionData_Click();
+            m_form.OptionDataToggled();
             break;
         case C::chkScriptName:
-            m_form.chkScriptName_Click();
+            m_form.SwapBseCodeToggled();
             break;
         case C::cmdDownload:
-            m_form.cmdDownload_Click();
+            m_form.DownloadClicked();
             break;
         case C::cmdExportToAmi:
-            m_form.cmdExportToAmi_Click();
+            m_form.ExportClicked();
             break;
         case C::cmdAmiError:
-            m_form.cmdAmiError_Click();
+            m_form.DatabaseButtonClicked();
             break;
         case C::cmdIndex:
-            m_form.cmdIndex_Click();
+            m_form.IndicesClicked();
             break;
         case C::cmdExit:
-            m_form.cmdExit_Click();
+            m_form.ExitClicked();
             break;
         default:
             break;
@@ -82,10 +80,7 @@ void Win32MainView::OnCommand(int row, int code) {
 }
 
 void Win32MainView::OnClose() {
-    // Closing is never refused.
-    m_form.Form_QueryUnload();
-    ShowWindow(Window(), SW_HIDE);
-    PostQuitMessage(0);
+    m_form.Closing();
 }
 
 Win32ProgressView::Win32ProgressView(ProgressForm& form, HWND owner)
@@ -108,7 +103,7 @@ void Win32ProgressView::RunModal() {
 
 bool Win32ProgressView::OnAppMessage(UINT msg, WPARAM, LPARAM) {
     if (msg != kActivate) return false;
-    m_form.Form_Activate();
+    m_form.Shown();
     return true;
 }
 
@@ -135,7 +130,7 @@ void Win32ProgressView::StopTimer() {
 }
 
 void Win32ProgressView::OnTimer(UINT_PTR id) {
-    if (id == kTimer1 && m_timerActive) m_form.Timer1_Timer();
+    if (id == kTimer1 && m_timerActive) m_form.TimerTicked();
 }
 
 void Win32ProgressView::ServeEvents() {
@@ -143,7 +138,7 @@ void Win32ProgressView::ServeEvents() {
 }
 
 void Win32ProgressView::OnCommand(int row, int code) {
-    if (row == ProgressCtl::cmdStopDownload && code == BN_CLICKED) m_form.cmdStopDownload_Click();
+    if (row == ProgressCtl::cmdStopDownload && code == BN_CLICKED) m_form.StopClicked();
 }
 
 Win32IndexView::Win32IndexView(IndexForm& form, HWND owner) : Win32FormView(IndexWindowTable(), owner), m_form(form) {}
@@ -173,13 +168,13 @@ void Win32IndexView::OnCommand(int row, int code) {
     if (code != BN_CLICKED) return;
     switch (row) {
         case IndexCtl::chkAll:
-            m_form.chkAll_Click();
+            m_form.SelectAllClicked();
             break;
         case IndexCtl::cmdSave:
-            m_form.cmdSave_Click();
+            m_form.SaveClicked();
             break;
         case IndexCtl::cmdCancel:
-            m_form.cmdCancel_Click();
+            m_form.CancelClicked();
             break;
         default:
             break;
@@ -187,13 +182,13 @@ void Win32IndexView::OnCommand(int row, int code) {
 }
 
 void Win32IndexView::OnItemCheck(int row, int item) {
-    if (row == IndexCtl::lstIndex) m_form.lstIndex_ItemCheck(item);
-    if (row == IndexCtl::lstAlias) m_form.lstAlias_ItemCheck(item);
+    if (row == IndexCtl::lstIndex) m_form.IndexTickChanged(item);
+    if (row == IndexCtl::lstAlias) m_form.AliasTickChanged(item);
 }
 
 void Win32IndexView::OnNotify(int row, const NMHDR& header) {
-    if (row == IndexCtl::lstIndex && header.code == NM_CLICK) m_form.lstIndex_MouseUp();
-    if (row == IndexCtl::lstAlias && header.code == NM_DBLCLK) m_form.lstAlias_DblClick();
+    if (row == IndexCtl::lstIndex && header.code == NM_CLICK) m_form.IndexClicked();
+    if (row == IndexCtl::lstAlias && header.code == NM_DBLCLK) m_form.AliasDoubleClicked();
 }
 
 MainViewFactory Win32MainViews() {

@@ -1,9 +1,9 @@
 #pragma once
 // The three windows as native Win32 windows: built from their tables, forwarding the user's
 // actions to their forms and showing what the forms ask. No decisions are taken here.
-#include "download/ProgressForm.h"
-#include "indices/IndexForm.h"
-#include "ui/main/MainForm.h"
+#include "ui/forms/IndexForm.h"
+#include "ui/forms/MainForm.h"
+#include "ui/forms/ProgressForm.h"
 #include "ui/win32/Win32FormView.h"
 
 namespace ledrovo {
@@ -41,8 +41,8 @@ public:
 
 private:
     void OnCommand(int row, int code) override;
-    void OnCancel() override { m_form.Form_QueryUnload(); }
-    void OnClose() override { m_form.Form_QueryUnload(); }
+    void OnCancel() override { m_form.Closing(); }
+    void OnClose() override { m_form.Closing(); }
     void OnTimer(UINT_PTR id) override;
     bool OnAppMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     void EndModal();
@@ -63,8 +63,8 @@ private:
     void OnCommand(int row, int code) override;
     void OnNotify(int row, const NMHDR& header) override;
     void OnItemCheck(int row, int item) override;
-    void OnCancel() override { m_form.cmdCancel_Click(); }
-    void OnClose() override { m_form.cmdCancel_Click(); }
+    void OnCancel() override { m_form.CancelClicked(); }
+    void OnClose() override { m_form.CancelClicked(); }
 
     IndexForm& m_form;
     bool m_shown = false;

@@ -11,7 +11,7 @@
 
 #include "WinTestSupport.h"
 #include "base/Paths.h"
-#include "download/CFileDownload.h"
+#include "transfer/HttpTransfer.h"
 
 namespace {
 
@@ -64,19 +64,19 @@ protected:
 };
 
 TEST_F(ProxyTest, RequestsGoThroughTheUsersProxy) {
-    ledrovo::CFileDownload download(pacing);
+    ledrovo::HttpTransfer download(pacing);
     const auto dest = dir.path() / "day.csv";
-    ASSERT_TRUE(download.StartDownloading("http://archives.example.invalid/day.csv", ledrovo::TextOf(dest)));
+    ASSERT_TRUE(download.Fetch("http://archives.example.invalid/day.csv", ledrovo::TextOf(dest)));
     EXPECT_EQ(wintest::ReadFile(dest), "through the proxy: http://archives.example.invalid/day.csv");
     EXPECT_EQ(proxy.Targets(), std::vector<std::string>{"http://archives.example.invalid/day.csv"});
 }
 
 TEST_F(ProxyTest, BypassedHostsAreAskedDirectly) {
     SetEnvironmentVariableW(L"NO_PROXY", L"archives.example.invalid");
-    ledrovo::CFileDownload download(pacing);
+    ledrovo::HttpTransfer download(pacing);
     const auto dest = dir.path() / "day.csv";
     // The host does not exist: asked directly, the request fails and the proxy sees nothing.
-    EXPECT_FALSE(download.StartDownloading("http://archives.example.invalid/day.csv", ledrovo::TextOf(dest)));
+    EXPECT_FALSE(download.Fetch("http://archives.example.invalid/day.csv", ledrovo::TextOf(dest)));
     EXPECT_TRUE(proxy.Targets().empty());
 }
 

@@ -20,10 +20,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/modLedrovo.h"
-#include "settings/modRegister.h"
-#include "support/TestRun.h"
-#include "ui/main/MainForm.h"
+#include "app/Startup.h"
+#include "support/TestServices.h"
+#include "ui/forms/MainForm.h"
 
 using namespace ledrovo;
 
@@ -67,10 +66,10 @@ void ExpectTable(QWidget& window, const WindowTable& table) {
 class QtViews : public ::testing::Test {
 protected:
     void Start(int exchange) {
-        modRegister::WriteSettingValue(t.run, "DefaultExchange", std::to_string(exchange));
-        modLedrovo::InitRunState(t.run, "");
-        form = std::make_unique<MainForm>(t.run, QtMainViews());
-        form->Form_Load();
+        t.settings.Write("DefaultExchange", std::to_string(exchange));
+        Startup(t.services);
+        form = std::make_unique<MainForm>(t.services, QtMainViews());
+        form->Load();
     }
     QWidget& Window() { return dynamic_cast<QWidget&>(form->View()); }
     template <class T>
@@ -78,7 +77,7 @@ protected:
         return Window().findChild<T*>(name);
     }
 
-    testsupport::TestRun t;
+    testsupport::TestServices t;
     std::unique_ptr<MainForm> form;
 };
 
@@ -115,11 +114,11 @@ TEST_F(QtViews, UserActionsReachTheMainForm) {
     auto* source = Find<QComboBox>("cboSource");
     source->setCurrentIndex(kFO);
     emit source->activated(kFO);  // the user's pick
-    EXPECT_EQ(t.run.gExchange, kFO);
+    EXPECT_EQ(form->SelectedExchange(), kFO);
     EXPECT_FALSE(Find<QComboBox>("cboDownloadOption")->isEnabled());
     EXPECT_TRUE(Find<QCheckBox>("chkOptionData")->isVisibleTo(&Window()));
     Find<QCheckBox>("chkOptionData")->click();
-    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "1");
+    EXPECT_EQ(t.settings.Read("OptionData"), "1");
     Shot(Window(), "main-fo");
     source->setCurrentIndex(kBSE);
     emit source->activated(kBSE);
@@ -129,8 +128,30 @@ TEST_F(QtViews, UserActionsReachTheMainForm) {
 
 TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
     Start(kNSE);
-    ProgressForm progress(t.run, [this](ProgressForm& f) { return form->View().NewProgressView(f); });
+    bool visibleAfterStop = false, modalAfterStop = false;
+    QDialog* shown = nullptr;
+    ArchivePasswords passwords(t.prompts);
+    ProgressForm progress(
+        [&](RunSinks& sinks) {
+            QDialog& dialog = *shown;
+            sinks.log.Cut(sinks.log.Text().size());
+            for (int d = 7; d <= 11; ++d)
+                sinks.log.Append((d < 10 ? "0" : "") + std::to_string(d) + "-03-2011....Completed\r\n");
+            sinks.log.Append("12-03-2011.....Weekday\r\n");
+            sinks.watchdog.Arm();
+            EXPECT_EQ(dialog.findChild<QTimer*>("Timer1")->interval(), 65356);
+            dialog.close();  // the close box: a stop, but the run goes on to its end
+            Settle();
+            visibleAfterStop = dialog.isVisible();
+            modalAfterStop = QApplication::activeModalWidget() == &dialog;
+            sinks.watchdog.Disarm();
+            sinks.log.Append("*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+            sinks.log.ScrollToEnd();
+            return DownloadResult{};
+        },
+        passwords, t.services.today, [this](ProgressForm& f) { return form->View().NewProgressView(f); });
     auto& dialog = dynamic_cast<QDialog&>(progress.View());
+    shown = &dialog;
     ExpectTable(dialog, ProgressWindowTable());
     EXPECT_EQ(dialog.windowTitle(), "Download Progress...");
     EXPECT_EQ(dialog.font().family(), "Tahoma");
@@ -140,23 +161,8 @@ TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
     EXPECT_EQ(log->toPlainText(), "DownloadProgress");
     EXPECT_EQ(dialog.findChild<QLabel*>("Label1")->text(), QString(50, '>'));
 
-    bool visibleAfterStop = false, modalAfterStop = false;
-    progress.SetRun([&](ProgressForm& p) {
-        p.Cut(p.Text().size());
-        for (int d = 7; d <= 11; ++d) p.Append((d < 10 ? "0" : "") + std::to_string(d) + "-03-2011....Completed\r\n");
-        p.Append("12-03-2011.....Weekday\r\n");
-        p.Arm();
-        EXPECT_EQ(dialog.findChild<QTimer*>("Timer1")->interval(), 65356);
-        dialog.close();  // the close box: a stop, but the run goes on to its end
-        Settle();
-        visibleAfterStop = dialog.isVisible();
-        modalAfterStop = QApplication::activeModalWidget() == &dialog;
-        p.Disarm();
-        p.Append("*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
-        p.ScrollLogToEnd();
-    });
     progress.Show();
-    EXPECT_TRUE(t.run.gStopRequested);
+    EXPECT_TRUE(progress.StopRequested());
     EXPECT_TRUE(visibleAfterStop);
     EXPECT_TRUE(modalAfterStop);
     EXPECT_FALSE(dialog.isVisible());

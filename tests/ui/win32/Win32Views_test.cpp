@@ -3,23 +3,23 @@
 // forms, a download run clicked through against a loopback mirror, and the indices dialog's rules
 // through the real list views. LEDROVO_SCREENSHOT_DIR=<folder> saves a picture of each window.
 // The windows need a display (Xvfb under wine): without one the tests are skipped.
-#include "support/MirrorServer.h"  // before windows.h: it brings winsock2
+#include "support/LoopbackServer.h"  // before windows.h: it brings winsock2
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "WinWindows.h"
-#include "app/modLedrovo.h"
+#include "app/Startup.h"
 #include "platform/windows/WindowsBoundary.h"
-#include "settings/modRegister.h"
-#include "ui/main/MainForm.h"
+#include "ui/forms/MainForm.h"
 #include "ui/win32/Win32Prompts.h"
 #include "ui/win32/Win32Views.h"
 
 using namespace ledrovo;
 using namespace wintest;
-using testsupport::MirrorServer;
+using testsupport::LoopbackServer;
+using testsupport::Reply;
 namespace fs = std::filesystem;
 using platform::windows::Utf8ToWide;
 using platform::windows::WideToUtf8;
@@ -142,12 +142,11 @@ protected:
     void SetUp() override {
         if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
     }
-    void Start(int exchange, int watchdogMs = ProgressForm::kWatchdogInterval) {
-        modRegister::WriteSettingValue(t.run, "DefaultExchange", std::to_string(exchange));
-        modLedrovo::InitRunState(t.run, "");
-        form = std::make_unique<MainForm>(t.run, Win32MainViews(), watchdogMs);
-        form->Form_Load();
-        form->SetSourceTag(t.run.gExchange);
+    void Start(int exchange, int watchdogMs = kWatchdogIntervalMs) {
+        t.settings.Write("DefaultExchange", std::to_string(exchange));
+        Startup(t.services);
+        form = std::make_unique<MainForm>(t.services, Win32MainViews(), watchdogMs);
+        form->Load();
     }
     Win32MainView& View() { return dynamic_cast<Win32MainView&>(form->View()); }
     HWND Main() { return View().Window(); }
@@ -158,7 +157,7 @@ protected:
         ServeUntil([] { return false; }, 100);
     }
 
-    WinRun t;
+    WinServices t;
     std::unique_ptr<MainForm> form;
 };
 
@@ -221,19 +220,19 @@ TEST_F(Win32Views, UserActionsReachTheMainForm) {
     SetFocus(source);
     // Keys in the closed list pick the next entry: each pick runs the list's Click.
     SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(t.run.gExchange, kBSE);
+    EXPECT_EQ(form->SelectedExchange(), kBSE);
     EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::chkScriptName), GWL_STYLE) & WS_VISIBLE);
     EXPECT_FALSE(GetWindowLongPtrW(Ctl(C::cboFilter), GWL_STYLE) & WS_VISIBLE);
     Screenshot(Main(), "main-bse");
     SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(t.run.gExchange, kFO);
+    EXPECT_EQ(form->SelectedExchange(), kFO);
     EXPECT_FALSE(IsWindowEnabled(Ctl(C::cboDownloadOption)));
     EXPECT_EQ(SendMessageW(Ctl(C::cboDownloadOption), CB_GETCURSEL, 0, 0), kEodOnly);
     EXPECT_FALSE(IsWindowEnabled(Ctl(C::cmdIndex)));
     EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::chkOptionData), GWL_STYLE) & WS_VISIBLE);
     // A click on a box: its Click stores the setting.
     SendMessageW(Ctl(C::chkOptionData), BM_CLICK, 0, 0);
-    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "1");
+    EXPECT_EQ(t.settings.Read("OptionData"), "1");
     Screenshot(Main(), "main-fo");
     // MCX is refused and F&O selected again, which puts the box back to its loaded value and
     // stores that.
@@ -241,15 +240,15 @@ TEST_F(Win32Views, UserActionsReachTheMainForm) {
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown.back().title, "InProgress....");
     EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kFO);
-    EXPECT_EQ(t.run.gExchange, kFO);
+    EXPECT_EQ(form->SelectedExchange(), kFO);
     EXPECT_EQ(SendMessageW(Ctl(C::chkOptionData), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "0");
+    EXPECT_EQ(t.settings.Read("OptionData"), "0");
     // Values set by the form raise no handler: no setting written, no question asked.
     form->View().SetChecked(C::chkOptionData, true);
     form->View().SetListIndex(C::cboSource, kMCX);
     ServeUntil([] { return false; }, 50);
     EXPECT_EQ(t.prompts.Count("msg"), 1);
-    EXPECT_EQ(modRegister::ReadSettingValue(t.run, "OptionData"), "0");
+    EXPECT_EQ(t.settings.Read("OptionData"), "0");
     form->SelectSource(kNSE);
     // Access keys: a label's moves the focus to its date picker; a box's ticks it.
     SetFocus(source);
@@ -260,13 +259,13 @@ TEST_F(Win32Views, UserActionsReachTheMainForm) {
     IsDialogMessageW(Main(), &altW);
     ServeUntil([] { return false; }, 50);
     EXPECT_EQ(SendMessageW(Ctl(C::chkAllowWeekday), BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_TRUE(form->AllowWeekday());
+    EXPECT_TRUE(form->BuildDownloadRequest().allowWeekend);
 }
 
 // Download, a finished run, Exit; then a run stopped with the close box during a transfer; then a
 // transfer the watchdog ends, its timer served from inside the transfer.
 TEST_F(Win32Views, DownloadRunsClickedThrough) {
-    MirrorServer server;
+    LoopbackServer server;
     _putenv_s("LEDROVO_MIRROR", server.Address().c_str());
     const std::string nse = "/nsearchives.nseindia.com/content/historical/EQUITIES/";
     server.Serve(nse + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
@@ -303,7 +302,7 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     EXPECT_TRUE(mainWasDisabled);
     EXPECT_TRUE(IsWindowEnabled(Main()));
     EXPECT_EQ(ShownWindow(kWindowClass.c_str(), L"Download Progress..."), nullptr);
-    EXPECT_NE(ReadFile(fs::path(Utf8ToWide(t.run.gDataFolder[kNSE])) / L"20160101.txt")
+    EXPECT_NE(ReadFile(fs::path(Utf8ToWide(DataFolderPath(t.services.folders.dataRoot, kNSE))) / L"20160101.txt")
                   .find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
               std::string::npos);
 
@@ -314,9 +313,8 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     form->View().SetDateValue(C::txtTo, MakeDate(2011, 3, 8));
     form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
     const std::string day7 = nse + "2011/MAR/cm07MAR2011bhav.csv.zip";
-    server.Serve(day7, "stall");
-    server.Serve(nse + "2011/MAR/cm08MAR2011bhav.csv.zip", "stall");
-    t.run.gAutoMode = true;  // the finished log lines go to t.out
+    server.Serve(day7, {Reply{.stallMs = 5000}});
+    server.Serve(nse + "2011/MAR/cm08MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
     Show();
     bool stayedUp = false;
     const auto started = std::chrono::steady_clock::now();
@@ -331,8 +329,7 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));  // not the stall's 5 s
     EXPECT_TRUE(stayedUp);
-    EXPECT_TRUE(t.run.gStopRequested);
-    EXPECT_EQ(t.out.str(), "07-03-2011....Error!\n");
+    EXPECT_EQ(form->ExitStatus(), 1);  // a stopped run did not succeed
     for (const auto& target : server.Targets()) EXPECT_EQ(target.find("cm08MAR2011"), std::string::npos);
     EXPECT_EQ(ShownWindow(kWindowClass.c_str(), L"Download Progress..."), nullptr);
 

@@ -184,21 +184,6 @@ void Screenshot(HWND window, const std::string& name) {
 }
 
 namespace {
-ledrovo::Services RunServices(WinRun& t) {
-    ledrovo::Services s;
-    s.prompts = &t.prompts;
-    s.settings = t.settings.get();
-    s.processes = &t.noProcesses;
-    s.activate = [](const std::string& className) -> std::shared_ptr<platform::IAutomationObject> {
-        throw platform::AutomationError("Class not registered: " + className);
-    };
-    s.today = [] { return ledrovo::MakeDate(2011, 3, 7); };
-    s.programFolder = WideToUtf8(t.program.native());
-    s.userDataFolder = s.programFolder;
-    s.out = &t.out;
-    return s;
-}
-
 fs::path NewFolder() {
     wchar_t base[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, base);
@@ -216,13 +201,25 @@ std::wstring NewKey() {
 }
 }  // namespace
 
-WinRun::WinRun()
+WinServices::WinServices()
     : program(NewFolder()),
       settingsKey(NewKey()),
-      settings(platform::windows::RegistrySettings(WideToUtf8(settingsKey))),
-      run(RunServices(*this)) {}
+      settingsBackend(platform::windows::RegistrySettings(WideToUtf8(settingsKey))),
+      settings(*settingsBackend, prompts) {
+    services.prompts = &prompts;
+    services.settings = settingsBackend.get();
+    services.processes = &noProcesses;
+    services.activate = [](const std::string& className) -> std::shared_ptr<platform::IAutomationObject> {
+        throw platform::AutomationError("Class not registered: " + className);
+    };
+    services.today = [] { return ledrovo::MakeDate(2011, 3, 7); };
+    services.folders.program = WideToUtf8(program.native());
+    services.folders.userData = services.folders.program;
+    services.folders.dataRoot = services.folders.program;
+    services.out = &out;
+}
 
-WinRun::~WinRun() {
+WinServices::~WinServices() {
     RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey.c_str());
     std::error_code ec;
     fs::remove_all(program, ec);

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the Win32 window tests: reading windows back through Win32 calls, acting from inside
-// modal loops, pictures of windows, and a run state whose settings live in a registry key of the
+// modal loops, pictures of windows, and services whose settings live in a registry key of the
 // test's own.
 #include <windows.h>
 // windows.h first
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ControlTable.h"
-#include "base/RunState.h"
+#include "ui/forms/ControlTable.h"
+#include "base/Services.h"
+#include "settings/SettingsStore.h"
 #include "support/ScriptedPrompts.h"
 
 namespace wintest {
@@ -46,21 +47,22 @@ public:
     bool EndServer(std::int32_t) override { return false; }
 };
 
-// A run state for one test: scripted prompts, the settings in a registry key removed afterwards, a
-// temporary program folder, today 7 March 2011 and no charting program.
-struct WinRun {
-    WinRun();
-    ~WinRun();
-    WinRun(const WinRun&) = delete;
-    WinRun& operator=(const WinRun&) = delete;
+// The services of one test: scripted prompts, the settings in a registry key removed afterwards, a
+// temporary program folder that is also the data root, today 7 March 2011 and no charting program.
+struct WinServices {
+    WinServices();
+    ~WinServices();
+    WinServices(const WinServices&) = delete;
+    WinServices& operator=(const WinServices&) = delete;
 
     std::filesystem::path program;
     std::wstring settingsKey;
     testsupport::ScriptedPrompts prompts;
-    std::unique_ptr<platform::ISettingsBackend> settings;
+    std::unique_ptr<platform::ISettingsBackend> settingsBackend;
     NoProcesses noProcesses;
-    std::ostringstream out;  // an automatic run's log lines
-    ledrovo::RunState run;
+    std::ostringstream out;  // an unattended run's log lines
+    ledrovo::Services services;
+    ledrovo::SettingsStore settings;
 };
 
 }  // namespace wintest

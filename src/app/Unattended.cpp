@@ -1,0 +1,92 @@
+#include "app/Unattended.h"
+
+#include "amibroker/BrokerSession.h"
+#include "amibroker/DatabaseProbe.h"
+#include "archive/ArchiveExtractor.h"
+#include "download/RunDownload.h"
+#include "indices/IndexSelection.h"
+
+namespace ledrovo {
+
+DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
+                                          Date today) {
+    DownloadRequest r;
+    r.exchange = cl.exchange;
+    r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
+    r.from = r.to = today;
+    r.option = cl.option == kExportOnly ? kEodAndIndices : cl.option;
+    r.convert.codeAsSymbol = settings.SwapBseCode();
+    r.convert.optionData = settings.OptionData();
+    r.indices = LoadIndexSelection(settings, cl.exchange);
+    r.indexStep = IndexStepWanted(IndexOptionsCaption(r.indices), r.option);
+    r.unattended = true;
+    return r;
+}
+
+ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
+                                      Date today) {
+    ExportRequest r;
+    r.exchange = cl.exchange;
+    r.databaseFolder = settings.DatabaseFolder(cl.exchange);
+    r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
+    r.programFolder = folders.program;
+    r.from = r.to = today;
+    // Export only imports what a full download would have written.
+    r.dailyFiles = cl.option != kIndicesOnly;
+    r.indexFile = cl.option != kEodOnly;
+    r.unattended = true;
+    return r;
+}
+
+namespace {
+// The first start asks for the default exchange (nobody answers: the default, NSE, is kept), and
+// the charting program is probed once for the default exchange's database, as a window start does.
+bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& prompts) {
+    try {
+        std::optional<int> exchange = settings.DefaultExchange();
+        if (!exchange) {
+            const Answer a =
+                prompts.MsgBox("Default Data source is NSE\r\nDo you want to set BSE as default data source?",
+                               Buttons::YesNo, Icon::Question, "Setting : Default data source", 1);
+            exchange = a == Answer::Yes ? kBSE : kNSE;
+            settings.SetDefaultExchange(*exchange);
+        }
+        ProbeBroker(session, settings, *exchange, settings.DatabaseFolder(*exchange));
+        return true;
+    } catch (...) {
+        ShowErrorTrap(prompts, "Startup");
+        return false;
+    }
+}
+
+bool Download(const DownloadRequest& request, const Services& services, int watchdogMs) {
+    // Nothing to fetch on a weekend: no run, no log.
+    if (!HasDayToFetch(request.from, request.to, request.allowWeekend)) return true;
+    StreamRunLog log(*services.out);
+    StopToken stop;
+    ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
+    ArchivePasswords passwords(*services.prompts);
+    RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today};
+    const bool ok = RunDownload(request, sinks).Succeeded();
+    log.Finish();
+    return ok;
+}
+}  // namespace
+
+int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs) {
+    const SettingsStore settings(*services.settings, *services.prompts);
+    BrokerSession session(services.activate, *services.processes, *services.prompts);
+    if (!Prepare(settings, session, *services.prompts)) return 1;
+    const Date today = services.today();
+    bool ok = true;
+    if (cl.option != kExportOnly)
+        ok = Download(UnattendedDownloadRequest(cl, settings, services.folders, today), services, watchdogMs) && ok;
+    if (!cl.downloadOnly)
+        ok = RunExport(UnattendedExportRequest(cl, settings, services.folders, today), session, *services.prompts)
+                 .Succeeded() &&
+             ok;
+    session.Release();
+    return ok ? 0 : 1;
+}
+
+}  // namespace ledrovo

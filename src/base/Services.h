@@ -1,0 +1,33 @@
+#pragma once
+// The outside world as this process sees it, wired once at start (tests wire their own): the
+// prompts, the settings backend, the process table and the automation activation, the clock, the
+// folders and the output of unattended runs.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "base/Dates.h"
+#include "base/Prompts.h"
+#include "platform/Automation.h"
+#include "platform/ProcessTable.h"
+#include "platform/SettingsBackend.h"
+
+namespace ledrovo {
+
+struct Folders {
+    std::string program;   // the executable's folder, no trailing separator: definition files
+    std::string userData;  // the user's own folder, for an installed program that cannot write its own
+    std::string dataRoot;  // where the data folders lie (decided at start)
+};
+
+struct Services {
+    IPrompts* prompts = nullptr;
+    platform::ISettingsBackend* settings = nullptr;
+    platform::IProcessTable* processes = nullptr;
+    platform::Activator activate;  // obtains the automation object by class name
+    std::function<Date()> today;
+    Folders folders;
+    std::ostream* out = nullptr;  // an unattended run's log lines
+};
+
+}  // namespace ledrovo

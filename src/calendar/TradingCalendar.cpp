@@ -1,0 +1,138 @@
+#include "calendar/TradingCalendar.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "base/Exchanges.h"
+#include "base/Numbers.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "platform/System.h"
+
+namespace ledrovo {
+namespace {
+namespace fs = std::filesystem;
+
+// "26-Jan-2024"
+std::optional<Date> TradingDate(std::string_view text) {
+    std::vector<std::string_view> f;
+    SplitView(TrimView(text), '-', f);
+    if (f.size() != 3 || f[2].size() != 4) return std::nullopt;
+    const auto day = ParseDigits(f[0]), month = MonthFromName(f[1]), year = ParseDigits(f[2]);
+    if (!day || !month || !year) return std::nullopt;
+    return ValidDate(*year, *month, *day);
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Remove(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+}  // namespace
+
+std::string HolidaySegment(int exchange) {
+    switch (exchange) {
+        case kNSE:
+        case kBSE:
+            return "CM";
+        case kFO:
+            return "FO";
+        default:
+            return "";
+    }
+}
+
+fs::path HolidayFilePath(const std::string& folder, int year) {
+    return PathOf(folder) / ("holidays-" + std::to_string(year) + ".json");
+}
+
+std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why) {
+    const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        why = "not a JSON object: " + std::string(text.substr(0, 60));
+        return std::nullopt;
+    }
+    HolidayList list;
+    for (const auto& [segment, entries] : json.items()) {
+        if (!entries.is_array()) continue;
+        auto& days = list[segment];
+        for (const auto& entry : entries) {
+            const auto date = entry.is_object() && entry.contains("tradingDate") && entry["tradingDate"].is_string()
+                                  ? TradingDate(entry["tradingDate"].get<std::string>())
+                                  : std::nullopt;
+            if (!date) {
+                why = segment + ": an entry without a trading date: " + entry.dump().substr(0, 80);
+                return std::nullopt;
+            }
+            // A list of another year (a year the service does not know answered with the current one).
+            if (Year(*date) != year) {
+                why = segment + ": " + FormatDate(*date, "dd-mm-yyyy") + " in the list of " + std::to_string(year);
+                return std::nullopt;
+            }
+            days.insert(*date);
+        }
+    }
+    if (!list.contains("CM") && !list.contains("FO")) {
+        why = "neither CM nor FO listed";
+        return std::nullopt;
+    }
+    return list;
+}
+
+bool HolidayListFresh(const fs::path& file, int year, Date today) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    if (ec) return false;
+    const Date day = std::chrono::floor<std::chrono::days>(std::chrono::file_clock::to_sys(written));
+    return day > MakeDate(year, 12, 31) || day + std::chrono::days{7} >= today;
+}
+
+TradingCalendar::TradingCalendar(std::string folder, int exchange, Date today, Fetch fetch)
+    : m_folder(std::move(folder)), m_segment(HolidaySegment(exchange)), m_today(today), m_fetch(std::move(fetch)) {}
+
+bool TradingCalendar::IsHoliday(Date d) {
+    return Holidays(Year(d)).contains(d);
+}
+
+std::optional<std::set<Date>> TradingCalendar::Stored(const fs::path& file, int year) const {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    std::string why;
+    const auto list = ParseHolidayList(ReadAll(file), year, why);
+    if (!list) return std::nullopt;
+    const auto it = list->find(m_segment);
+    return it == list->end() ? std::set<Date>{} : it->second;
+}
+
+const std::set<Date>& TradingCalendar::Holidays(int year) {
+    if (const auto it = m_years.find(year); it != m_years.end()) return it->second;
+    std::set<Date>& days = m_years[year];
+    if (m_segment.empty()) return days;
+
+    const fs::path file = HolidayFilePath(m_folder, year);
+    if (HolidayListFresh(file, year, m_today))
+        if (auto stored = Stored(file, year)) return days = std::move(*stored);
+    if (year >= kFirstHolidayYear && m_fetch) {
+        const fs::path reply = PathOf(TextOf(file) + ".new");
+        std::optional<std::set<Date>> fetched;
+        // Only a reply that is a list of the year replaces the stored one.
+        if (m_fetch(year, TextOf(reply))) fetched = Stored(reply, year);
+        std::error_code ec;
+        if (fetched) platform::RenameOver(reply, file, ec);
+        Remove(reply);
+        if (fetched) return days = std::move(*fetched);
+    }
+    // No new list: the one stored before, however old, or none.
+    if (auto stored = Stored(file, year)) days = std::move(*stored);
+    return days;
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,321 @@
+#include "convert/FoConverter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "base/Paths.h"
+#include "convert/FileNames.h"
+
+namespace ledrovo {
+namespace {
+constexpr std::string_view kImportHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI";
+constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>,<OI>";
+constexpr size_t kMinLotFields = 16;
+constexpr size_t kMinDayFields = 13;
+constexpr int kMaxOptionExpiries = 3;
+
+bool IsHeaderSymbol(std::string_view field) {
+    field = TrimView(field);
+    if (field.size() != 6) return false;
+    for (size_t i = 0; i < 6; ++i)
+        if (std::toupper(static_cast<unsigned char>(field[i])) != "SYMBOL"[i]) return false;
+    return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string q(1, '"');
+    q += text;
+    q += '"';
+    return q;
+}
+
+// The contracts of one symbol, held in the order read, with their fields.
+class Group {
+public:
+    void Clear() {
+        m_text.clear();
+        m_fields.clear();
+        m_lines.clear();
+    }
+    bool Empty() const { return m_lines.empty(); }
+    size_t Size() const { return m_lines.size(); }
+    void Add(std::string_view line, const std::vector<std::string_view>& fields) {
+        m_lines.push_back({m_fields.size(), fields.size()});
+        const size_t base = m_text.size();
+        for (const auto f : fields) m_fields.push_back({base + static_cast<size_t>(f.data() - line.data()), f.size()});
+        m_text.append(line);
+    }
+    void Fields(size_t i, std::vector<std::string_view>& out) const {
+        out.clear();
+        const std::string_view text = m_text;
+        for (size_t k = 0; k < m_lines[i].second; ++k) {
+            const auto& [offset, length] = m_fields[m_lines[i].first + k];
+            out.push_back(text.substr(offset, length));
+        }
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::pair<size_t, size_t>> m_fields;  // offset and length in m_text
+    std::vector<std::pair<size_t, size_t>> m_lines;   // first field and field count
+};
+
+class FoWriter {
+public:
+    FoWriter(Date date, const MarketLots& lots, std::ostream& import, std::ostream* metastock)
+        : m_lots(lots),
+          m_import(import),
+          m_metastock(metastock),
+          m_date(FormatDate(date, kFoDatePattern)),
+          m_msDate(FormatDate(date, kFileDatePattern)),
+          m_tags(ExpiryTags()) {}
+
+    ConvertResult Emit(std::string_view symbol, const Group& group);
+
+private:
+    ConvertResult Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow);
+
+    const MarketLots& m_lots;
+    std::ostream& m_import;
+    std::ostream* m_metastock;
+    const std::string m_date, m_msDate;
+    const std::vector<std::string>& m_tags;
+    std::vector<std::string_view> m_fields;
+    struct Expiry {
+        Date key;                  // orders the group
+        std::optional<Date> date;  // field 2 read as it stands: tells option expiries apart
+        size_t line;
+    };
+    std::vector<Expiry> m_order;
+    std::string m_lastRaw;  // the expiries of a group repeat: read each text once
+    std::optional<Date> m_lastKey, m_lastDate;
+    std::string m_ticker, m_out;
+};
+
+ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
+    const int lotRow = m_lots.FindRow(TrimView(symbol));
+
+    // Sort key: field 2 rebuilt from its characters 1-2, 4-6 and its last four, read as a date.
+    m_order.clear();
+    for (size_t i = 0; i < group.Size(); ++i) {
+        group.Fields(i, m_fields);
+        const std::string_view raw = m_fields[2];
+        if (raw != m_lastRaw) {
+            m_lastRaw = raw;
+            m_lastKey = m_lastDate = std::nullopt;
+            const bool canonical = raw.size() == 11 && raw[2] == '-' && raw[6] == '-';
+            if (canonical) {
+                m_lastKey = m_lastDate = ParseDayMonthYear(raw);
+            } else {
+                // Characters 1-2, "-", 4-6, "-", the last four; shorter texts give what they have.
+                std::string key(raw.substr(0, 2));
+                key += '-';
+                key += raw.substr(std::min<size_t>(3, raw.size()), 3);
+                key += '-';
+                key += raw.substr(raw.size() < 4 ? 0 : raw.size() - 4);
+                m_lastKey = ParseDayMonthYear(key);
+                m_lastDate = ParseDayMonthYear(raw);
+            }
+        }
+        if (!m_lastKey)
+            return ConvertResult::Failure("expiry " + Quoted(raw) + " of " + std::string(symbol) + " is not a date");
+        m_order.push_back({*m_lastKey, m_lastDate, i});
+    }
+    // Equal expiries keep the order read.
+    std::sort(m_order.begin(), m_order.end(),
+              [](const Expiry& a, const Expiry& b) { return a.key < b.key || (a.key == b.key && a.line < b.line); });
+
+    std::optional<Date> lastExpiry;
+    int e = 0;
+    for (size_t k = 0; k < m_order.size(); ++k) {
+        group.Fields(m_order[k].line, m_fields);
+        const auto& f = m_fields;
+        if (StartsWith(f[0], "OPT")) {
+            const auto expiry = m_order[k].date;
+            if (!expiry)
+                return ConvertResult::Failure("expiry " + Quoted(f[2]) + " of " + std::string(symbol) +
+                                              " is not a date");
+            if (expiry != lastExpiry) {
+                if (lastExpiry) ++e;
+                lastExpiry = expiry;
+            }
+            if (e >= kMaxOptionExpiries) continue;
+            m_ticker.assign(f[1]).append(m_tags[e]).append("-").append(f[4]).append("-").append(f[3]);
+            if (auto r = Write(m_ticker, f, e + 1, lotRow); !r) return r;
+        } else {
+            if (k >= m_tags.size())
+                return ConvertResult::Failure(std::string(symbol) + " has more futures than expiry tags");
+            m_ticker.assign(f[1]).append(m_tags[k]);
+            if (auto r = Write(m_ticker, f, static_cast<int>(k) + 1, lotRow); !r) return r;
+        }
+    }
+    return {};
+}
+
+ConvertResult FoWriter::Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn,
+                              int lotRow) {
+    const auto lot = m_lots.Lot(lotRow, lotColumn);
+    if (!lot)
+        return ConvertResult::Failure("lot " + Quoted(m_lots.Cell(lotRow, lotColumn)) + " of " + std::string(ticker) +
+                                      " is not a number");
+    const auto contracts = ParseNumber(f[10]);
+    if (!contracts)
+        return ConvertResult::Failure("contracts " + Quoted(f[10]) + " of " + std::string(ticker) + " is not a number");
+    const auto openInterest = ParseNumber(f[12]);
+    if (!openInterest)
+        return ConvertResult::Failure("open interest " + Quoted(f[12]) + " of " + std::string(ticker) +
+                                      " is not a number");
+    const double units = *lot * *contracts;
+    if (!std::isfinite(units)) return ConvertResult::Failure("volume of " + std::string(ticker) + " is out of range");
+    const std::string volume = FormatWhole(units);
+    const std::string oi = FormatWhole(*openInterest);
+
+    m_out.assign(ticker).append(",").append(m_date);
+    for (const int i : {5, 6, 7, 8}) m_out.append(",").append(f[i]);
+    m_out.append(",").append(volume).append(",").append(oi);
+    WriteRecord(m_import, m_out);
+    if (m_metastock) {
+        m_out.assign(ticker).append(",").append(ticker).append(",D,").append(m_msDate);
+        for (const int i : {5, 6, 7, 8}) m_out.append(",").append(f[i]);
+        m_out.append(",").append(volume).append(",").append(oi);
+        WriteRecord(*m_metastock, m_out);
+    }
+    return {};
+}
+}  // namespace
+
+MarketLots::MarketLots() {
+    Reset();
+}
+
+void MarketLots::Reset() {
+    m_rows.assign(1, Row{});
+    m_firstRow.clear();
+    m_rows[0].cells[0] = std::string("Default");
+    for (int c = 1; c <= kLotColumns; ++c) {
+        m_rows[0].cells[c] = std::string("1");
+        m_rows[0].lots[c] = 1.0;
+    }
+    m_firstRow.emplace("Default", 0);
+}
+
+ConvertResult MarketLots::Load(std::istream& in) {
+    Reset();
+    std::string line;
+    std::vector<std::string_view> f;
+    for (int i = 1; ReadLine(in, line); ++i) {
+        SplitView(line, ',', f);
+        if (f.size() < 2)
+            return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 2 fields");
+        Row& row = m_rows.emplace_back();
+        if (!IsHeaderSymbol(f[1])) {
+            if (f.size() < kMinLotFields)
+                return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 16 fields");
+            row.cells[0] = TrimView(f[1]);
+            for (int c = 1; c <= kLotColumns; ++c) {
+                const std::string_view lot = TrimView(f[c + 1]);
+                row.cells[c] = lot.empty() ? std::string_view("1") : lot;
+                row.lots[c] = ParseNumber(row.cells[c]);
+            }
+        }
+        m_firstRow.emplace(row.cells[0], i);  // the first row of a symbol wins
+    }
+    if (in.bad()) return ConvertResult::Failure("cannot read the lot file");
+    return {};
+}
+
+ConvertResult MarketLots::LoadFile(const std::string& path) {
+    std::ifstream in(PathOf(path), std::ios::binary);
+    if (!in) return ConvertResult::Failure("cannot open " + path);
+    return Load(in);
+}
+
+bool IsLotFile(std::istream& in) {
+    std::string line;
+    if (!ReadLine(in, line)) return false;
+    std::vector<std::string_view> f;
+    SplitView(line, ',', f);
+    if (f.size() < 2 || !IsHeaderSymbol(f[1])) return false;
+    in.clear();
+    in.seekg(0);
+    MarketLots lots;
+    return static_cast<bool>(lots.Load(in));
+}
+
+bool IsLotFile(const std::string& path) {
+    std::ifstream in(PathOf(path), std::ios::binary);
+    return in && IsLotFile(in);
+}
+
+int MarketLots::FindRow(std::string_view symbol) const {
+    const auto it = m_firstRow.find(symbol);
+    return it == m_firstRow.end() ? 0 : it->second;
+}
+
+ConvertResult ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, std::ostream& import,
+                             std::ostream* metastock, const ConvertOptions& options) {
+    FoWriter writer(date, lots, import, metastock);
+    Group group;
+    std::string current, line;
+    std::vector<std::string_view> f;
+    size_t number = 0;
+
+    while (ReadLine(day, line)) {
+        ++number;
+        if (line.find("INSTRUMENT") != std::string::npos) {
+            WriteRecord(import, kImportHeader);
+            if (metastock) WriteRecord(*metastock, kMetastockHeader);
+            continue;
+        }
+        const bool optionData = options.optionData;
+        if (!StartsWith(line, "FUT") && !optionData) continue;
+
+        SplitView(line, ',', f);
+        if (f.size() < kMinDayFields)
+            return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 13 fields");
+        bool untraded = false;
+        if (StartsWith(f[0], "OPT")) {
+            const auto open = ParseNumber(f[5]), high = ParseNumber(f[6]), low = ParseNumber(f[7]);
+            if (!open || !high || !low)
+                return ConvertResult::Failure("line " + std::to_string(number) + ": open, high or low is not a number");
+            untraded = *open == 0 && *high == 0 && *low == 0;
+        }
+
+        if (f[1] != current) {
+            if (!group.Empty())
+                if (auto r = writer.Emit(current, group); !r) return r;
+            current = f[1];
+            group.Clear();
+        }
+        if (!untraded) group.Add(line, f);
+    }
+    if (day.bad()) return ConvertResult::Failure("cannot read the day file");
+    if (!group.Empty())
+        if (auto r = writer.Emit(current, group); !r) return r;
+    if (!import || (metastock && !*metastock)) return ConvertResult::Failure("cannot write the output");
+    return {};
+}
+
+ConvertResult ConvertFoDayFileWithLots(const std::string& dayFile, Date date, const MarketLots& lots,
+                           const std::string& foDataFolder, const ConvertOptions& options) {
+    return ConvertDayFile(dayFile, ImportFilePath(foDataFolder, date),
+                          options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
+                          [&](std::istream& day, ConvertOutputs& out) {
+                              return ConvertFoStream(day, date, lots, out.import, out.metastock, options);
+                          });
+}
+
+ConvertResult ConvertFoDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
+                          const ConvertOptions& options) {
+    MarketLots lots;
+    if (auto r = lots.LoadFile(LotFilePath(foDataFolder)); !r) return r;
+    return ConvertFoDayFileWithLots(dayFile, date, lots, foDataFolder, options);
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,169 @@
+#include "convert/NseConverter.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/Paths.h"
+#include "convert/FileNames.h"
+
+namespace ledrovo {
+namespace {
+constexpr std::string_view kImportHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI";
+constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>";
+// Texts of the series list entries "EQ" and "BE": the series codes compared with field 1.
+constexpr std::string_view kSeriesEQ = "EQ";
+constexpr std::string_view kSeriesBE = "BE";
+// Title line of the exchange's delivery file.
+constexpr std::string_view kDeliveryTitle = "Security Wise Delivery Position";
+constexpr size_t kMinDeliveryFields = 6;
+}  // namespace
+
+bool IsOpenInterestFile(std::istream& in) {
+    std::string line;
+    if (!ReadLine(in, line)) return false;
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (line.compare(0, kDeliveryTitle.size(), kDeliveryTitle) != 0) return false;
+    std::vector<std::string_view> fields;
+    for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
+        if (number <= 3) continue;
+        SplitView(line, ',', fields);
+        if (fields.size() < kMinDeliveryFields) return false;
+    }
+    return !in.bad();
+}
+
+bool IsOpenInterestFile(const std::string& path) {
+    std::ifstream in(PathOf(path), std::ios::binary);
+    return in && IsOpenInterestFile(in);
+}
+
+ConvertResult OpenInterestTable::Load(std::istream& in) {
+    m_first.clear();
+    m_firstBadLine = 0;
+    std::string line;
+    std::vector<std::string_view> fields;
+    for (size_t number = 1; ReadLine(in, line) && !line.empty(); ++number) {
+        if (number <= 3) continue;
+        SplitView(line, ',', fields);
+        if (fields.size() < 3) {
+            if (m_firstBadLine == 0) m_firstBadLine = number;
+            continue;
+        }
+        if (m_first.find(fields[2]) != m_first.end()) continue;
+        Entry e;
+        e.line = number;
+        e.shortLine = fields.size() < 6;
+        if (!e.shortLine) e.openInterest = fields[5];
+        m_first.emplace(std::string(fields[2]), std::move(e));
+    }
+    if (in.bad()) return ConvertResult::Failure("cannot read the open-interest file");
+    return {};
+}
+
+ConvertResult OpenInterestTable::Lookup(std::string_view symbol, std::string& openInterest) const {
+    const auto it = m_first.find(symbol);
+    const bool found = it != m_first.end() && (m_firstBadLine == 0 || it->second.line < m_firstBadLine);
+    if (!found) {
+        if (m_firstBadLine != 0)
+            return ConvertResult::Failure("open-interest line " + std::to_string(m_firstBadLine) +
+                                          " has fewer than 3 fields");
+        openInterest.assign(1, '0');
+        return {};
+    }
+    if (it->second.shortLine)
+        return ConvertResult::Failure("open-interest line " + std::to_string(it->second.line) +
+                                      " has fewer than 6 fields");
+    openInterest = it->second.openInterest;
+    return {};
+}
+
+ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import,
+                              std::ostream* metastock, const ConvertOptions& options) {
+    const std::string_view eqChoice = options.filterEQ ? kSeriesEQ : std::string_view{};
+    const std::string_view beChoice = options.filterBE ? kSeriesBE : std::string_view{};
+
+    OpenInterestTable oiTable;
+    bool oiLoaded = false;
+    std::string line, oi, out, msOut;
+    std::vector<std::string_view> f;
+    std::string lastDateText, lastDateFormatted;  // every row of a day carries the same date
+    size_t number = 0;
+
+    while (ReadLine(day, line) && !line.empty()) {
+        ++number;
+        if (line.compare(0, 6, "SYMBOL") == 0) {
+            WriteRecord(import, kImportHeader);
+            if (metastock) WriteRecord(*metastock, kMetastockHeader);
+            continue;
+        }
+        SplitView(line, ',', f);
+
+        if (!openInterest) {
+            oi.assign(1, '0');
+        } else {
+            if (!oiLoaded) {
+                if (!*openInterest) return ConvertResult::Failure("cannot read the open-interest file");
+                if (auto r = oiTable.Load(*openInterest); !r) return r;
+                oiLoaded = true;
+            }
+            if (auto r = oiTable.Lookup(f[0], oi); !r) return r;
+        }
+
+        if (f.size() < 11)
+            return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 11 fields");
+        out.clear();
+        for (const int i : {0, 10, 2, 3, 4, 5, 8}) {
+            out.append(f[i]);
+            out += ',';
+        }
+        out += oi;
+
+        if (metastock) {
+            if (f[10] != lastDateText) {
+                const auto d = ParseDayMonthYear(f[10]);
+                if (!d)
+                    return ConvertResult::Failure("line " + std::to_string(number) + ": \"" + std::string(f[10]) +
+                                                  "\" is not a date");
+                lastDateText = f[10];
+                lastDateFormatted = FormatDate(*d, kFileDatePattern);
+            }
+            msOut.clear();
+            msOut.append(f[0]);
+            msOut += ',';
+            msOut.append(f[0]);
+            msOut += ",D,";
+            msOut += lastDateFormatted;
+            for (const int i : {2, 3, 4, 5, 8}) {
+                msOut += ',';
+                msOut.append(f[i]);
+            }
+        }
+
+        const bool all = options.filterAll || (eqChoice.empty() && beChoice.empty());
+        if (all || (!eqChoice.empty() && f[1] == eqChoice) || (!beChoice.empty() && f[1] == beChoice)) {
+            WriteRecord(import, out);
+            if (metastock) WriteRecord(*metastock, msOut);
+        }
+    }
+    if (day.bad()) return ConvertResult::Failure("cannot read the day file");
+    if (!import || (metastock && !*metastock)) return ConvertResult::Failure("cannot write the output");
+    return {};
+}
+
+ConvertResult ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withOpenInterest, const ConvertOptions& options) {
+    const std::string oiPath = OpenInterestPathFromDayFile(dayFile);
+    std::ifstream oiFile;
+    if (withOpenInterest) oiFile.open(PathOf(oiPath), std::ios::binary);  // a missing file fails at the first data row
+    auto r =
+        ConvertDayFile(dayFile, ImportPathFromDayFile(dayFile),
+                       options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
+                       [&](std::istream& day, ConvertOutputs& out) {
+                           return ConvertNseStream(day, withOpenInterest ? &oiFile : nullptr, out.import, out.metastock, options);
+                       });
+    if (!r) return r;
+    oiFile.close();
+    DeleteIfExists(oiPath);
+    return {};
+}
+
+}  // namespace ledrovo

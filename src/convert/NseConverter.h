@@ -1,0 +1,57 @@
+#pragma once
+// NSE equity bhavcopy to the AmiBroker import file (series filter, open interest, Metastock file).
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Dates.h"
+#include "convert/ConvertIO.h"
+
+namespace ledrovo {
+
+// The day's open-interest file read once: lines 1 to 3 are not data, from line 4 on the symbol is
+// field 2 and the open interest field 5. Reading stops at the first empty line.
+class OpenInterestTable {
+public:
+    ConvertResult Load(std::istream& in);
+    // The open interest of symbol as the first matching line gives it, "0" when no line matches. It
+    // fails where a scan from line 4 would: on a line with fewer than three fields met before the
+    // match, or on a matching line with fewer than six fields.
+    ConvertResult Lookup(std::string_view symbol, std::string& openInterest) const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Entry {
+        std::string openInterest;
+        size_t line = 0;
+        bool shortLine = false;
+    };
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> m_first;
+    size_t m_firstBadLine = 0;  // first line with fewer than three fields; 0 = none
+};
+
+// Whether in holds the exchange's delivery file: its title on line 1, and from line 4 up to the first
+// empty line records of at least six fields, so every symbol's lookup can succeed. A page or a cut
+// reply is none; the run then converts without open interest.
+bool IsOpenInterestFile(std::istream& in);
+bool IsOpenInterestFile(const std::string& path);
+
+// Converts an NSE day file read from day. openInterest is null when the day's open-interest file was
+// not fetched (open interest "0"); it is read at the first data row. metastock is null when no
+// Metastock file is wanted. Stops at the end or at the first empty line.
+ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import,
+                              std::ostream* metastock, const ConvertOptions& options);
+
+// Converts the NSE day file dayFile (its name holds ".csv") into the import file (".csv" -> ".txt")
+// and, when options.createMetastock, the Metastock file (".csv" -> "MS.txt"). withOpenInterest: the
+// open-interest file (".csv" -> "OI.csv") was fetched. On success the day file and the
+// open-interest file are deleted; on failure no output is replaced and no input deleted.
+// date is not used: the rows carry their own dates.
+ConvertResult ConvertNseDayFile(const std::string& dayFile, Date date, bool withOpenInterest, const ConvertOptions& options);
+
+}  // namespace ledrovo

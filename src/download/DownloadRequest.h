@@ -1,0 +1,62 @@
+#pragma once
+// A download run as a value: what is asked for, built once (by the main window from its controls
+// when Download is pressed, or from the command line for an unattended run), and what came of it.
+#include <string>
+#include <vector>
+
+#include "base/Dates.h"
+#include "base/Exchanges.h"
+#include "convert/ConvertIO.h"
+#include "indices/IndexSelection.h"
+
+namespace ledrovo {
+
+struct DownloadRequest {
+    int exchange = kNSE;
+    std::string dataFolder;  // the exchange's data folder
+    Date from{}, to{};       // both included
+    bool allowWeekend = false;           // Saturdays and Sundays are fetched like other days
+    int option = kEodAndIndices;         // what to fetch: a DownloadOption (not export only)
+    bool refreshLotFile = false;         // F&O: fetch the lot file even when one is kept
+    ConvertOptions convert;
+    bool indexStep = true;    // the index step runs at all (IndexStepWanted)
+    IndexSelection indices;   // the indices and their aliases, as chosen for this run
+    bool unattended = false;  // started by a scheduler: nobody watches the log
+    bool operator==(const DownloadRequest&) const = default;
+};
+
+enum class DateOutcome {
+    Completed,  // fetched and converted
+    Failed,     // see the reason
+    Holiday,    // a listed trading holiday: nothing to fetch
+    Weekend,    // Saturday or Sunday, not asked for
+};
+
+struct DateResult {
+    Date date{};
+    DateOutcome outcome = DateOutcome::Completed;
+    std::string reason;  // why a date failed
+    bool operator==(const DateResult&) const = default;
+};
+
+enum class IndexOutcome {
+    NotRun,     // end-of-day files only, or no index selected
+    Completed,  // every index file read and every ticked index written
+    Failed,     // a file could not be had, or an index was in none of them
+};
+
+struct DownloadResult {
+    std::vector<DateResult> dates;  // in the order of the range, up to a stop
+    IndexOutcome indices = IndexOutcome::NotRun;
+    bool stopped = false;  // the user stopped the run; it fetched nothing more
+
+    // Everything asked for succeeded (weekends and holidays are no failure).
+    bool Succeeded() const {
+        if (stopped || indices == IndexOutcome::Failed) return false;
+        for (const auto& d : dates)
+            if (d.outcome == DateOutcome::Failed) return false;
+        return true;
+    }
+};
+
+}  // namespace ledrovo

@@ -1,0 +1,88 @@
+#pragma once
+// The sinks of an unattended run: its log written to a stream line by line as each line becomes
+// final, and a transfer watchdog that keeps time by the clock. The watchdog's rule is shared with
+// the progress window's timer.
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "base/RunSinks.h"
+
+namespace ledrovo {
+
+// Lines of the log that are final and not yet echoed after echoed characters; advances echoed.
+// A line is final once the next one has begun (its status can no longer be replaced), or when
+// all is set (the run has ended).
+std::vector<std::string> FinalLines(const std::string& log, std::size_t& echoed, bool all);
+
+// The log of a run nobody watches: every line goes to out once it is final.
+class StreamRunLog : public IRunLog {
+public:
+    explicit StreamRunLog(std::ostream& out) : m_out(out) {}
+    ~StreamRunLog() override { Finish(); }
+
+    void Append(const std::string& text) override;
+    void Cut(std::size_t n) override;
+    void ScrollToEnd() override {}
+    std::string Text() const override { return m_text; }
+    // The run has ended: the last lines go out too.
+    void Finish() { Echo(true); }
+
+private:
+    void Echo(bool all);
+
+    std::ostream& m_out;
+    std::string m_text;
+    std::size_t m_echoed = 0;
+};
+
+// The watchdog's timer interval (65356 ms, not 65536): the third tick after arming aborts the
+// transfer under way, about 196 seconds in.
+inline constexpr int kWatchdogIntervalMs = 65356;
+
+// The watchdog's count: arming sets it to 1, each tick adds one, and the tick that finds it above 2
+// aborts and starts it again at 0 (so while the timer runs on, the next abort follows four ticks
+// later). It limits the whole time from arming, not the time without progress.
+class WatchdogCount {
+public:
+    void Arm() { m_ticks = 1; }
+    void Disarm() { m_ticks = 0; }
+    // One tick of the timer; true when the transfer under way is to be aborted.
+    bool Tick() {
+        if (m_ticks > 2) {
+            m_ticks = 0;
+            return true;
+        }
+        ++m_ticks;
+        return false;
+    }
+    unsigned Ticks() const { return m_ticks; }
+
+private:
+    unsigned m_ticks = 0;
+};
+
+// The watchdog of a run without a window: its ticks fall due by the clock and are served from the
+// transfers' progress reports, as a window's timer is served from its events.
+class ClockWatchdog : public IWatchdog, public ITransferProgress {
+public:
+    ClockWatchdog(StopToken& stop, std::chrono::milliseconds interval = std::chrono::milliseconds(kWatchdogIntervalMs))
+        : m_stop(stop), m_interval(interval) {}
+
+    void Arm() override;
+    void Disarm() override;
+    void ResetBar() override {}
+    void Progress(long done, long total) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    StopToken& m_stop;
+    Clock::duration m_interval;
+    WatchdogCount m_count;
+    bool m_running = false;
+    Clock::time_point m_nextTick{};
+};
+
+}  // namespace ledrovo

@@ -1,0 +1,124 @@
+#include "settings/SettingsStore.h"
+
+#include "base/Exchanges.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
+
+namespace ledrovo {
+namespace {
+using platform::StoredValue;
+
+constexpr char kDefaultExchange[] = "DefaultExchange";
+constexpr char kSwapBseCode[] = "SwapBSECode";
+constexpr char kOptionData[] = "OptionData";
+}  // namespace
+
+long QueryValueData(platform::ISettingsBackend& backend, const std::string& name, std::string& out) {
+    out.clear();
+    StoredValue v;
+    const long rc = backend.Query(name, v);
+    if (rc != 0) return rc;
+    switch (v.type) {
+        case StoredValue::Type::Text: {
+            // A stored terminating zero and anything behind it are dropped.
+            const auto zero = v.text.find('\0');
+            out = zero == std::string::npos ? v.text : v.text.substr(0, zero);
+            return 0;
+        }
+        case StoredValue::Type::Number:
+            out = std::to_string(v.number);
+            return 0;
+        case StoredValue::Type::Other:
+            return -1;
+    }
+    return -1;
+}
+
+std::optional<std::int16_t> NumberValue(const std::string& text, int low, int high) {
+    const auto value = ParseInt(TrimView(text));
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
+}
+
+std::string SettingsStore::Read(const std::string& name) const {
+    try {
+        std::string value;
+        if (QueryValueData(m_backend, name, value) != 0) return {};
+        return value;
+    } catch (...) {
+        ShowErrorTrap(m_prompts, "REGGRKV");
+        return {};
+    }
+}
+
+bool SettingsStore::Write(const std::string& name, const std::string& text) const {
+    bool stored = false;
+    try {
+        stored = m_backend.Set(name, Trim(text));
+    } catch (...) {
+        stored = false;
+    }
+    // The store is the user's own (file or per-user key): a refused write is a fault, never silent.
+    if (!stored) ShowErrorTrap(m_prompts, "REGCNK");
+    return stored;
+}
+
+bool SettingsStore::FirstRun() const {
+    return Read(kDefaultExchange).empty();
+}
+
+void SettingsStore::WriteFirstRunSettings() const {
+    for (int exchange : kDataFolderOrder) Write(ExchangeAt(exchange).databaseSetting, "");
+    Write(kDefaultExchange, "");
+    Write(kSwapBseCode, "");
+    Write(kOptionData, "0");
+}
+
+std::optional<int> SettingsStore::DefaultExchange() const {
+    const auto value = NumberValue(Read(kDefaultExchange), kNSE, kNCDEX);
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+void SettingsStore::SetDefaultExchange(int exchange) const {
+    Write(kDefaultExchange, std::to_string(exchange));
+}
+
+bool SettingsStore::OptionData() const {
+    // Read as the number of "0" followed by the text, so an empty value is 0.
+    return NumberValue("0" + Read(kOptionData), 0, 1).value_or(0) != 0;
+}
+
+void SettingsStore::SetOptionData(bool on) const {
+    Write(kOptionData, on ? "1" : "0");
+}
+
+bool SettingsStore::SwapBseCode() const {
+    return NumberValue(Read(kSwapBseCode), 0, 1).value_or(0) != 0;
+}
+
+void SettingsStore::SetSwapBseCode(bool on) const {
+    Write(kSwapBseCode, on ? "1" : "0");
+}
+
+void SettingsStore::RepairSwapBseCode() const {
+    if (!NumberValue(Read(kSwapBseCode), 0, 1)) Write(kSwapBseCode, "0");
+}
+
+std::string SettingsStore::DatabaseFolder(int exchange) const {
+    return Read(ExchangeAt(exchange).databaseSetting);
+}
+
+void SettingsStore::SetDatabaseFolder(int exchange, const std::string& folder) const {
+    Write(ExchangeAt(exchange).databaseSetting, folder);
+}
+
+std::string SettingsStore::IndexAlias(const std::string& indexName) const {
+    return Trim(Read(indexName));
+}
+
+bool SettingsStore::SetIndexAlias(const std::string& indexName, const std::string& alias) const {
+    return Write(indexName, alias);
+}
+
+}  // namespace ledrovo

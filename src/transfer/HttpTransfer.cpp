@@ -1,0 +1,260 @@
+#include "transfer/HttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "base/Paths.h"
+#include "base/TempFile.h"
+#include "platform/System.h"
+#include "transfer/Mirror.h"
+
+namespace fs = std::filesystem;
+
+namespace ledrovo {
+
+// Everything a transfer touches lives here, so the object can be destroyed while a transfer
+// still runs: Fetch keeps its own reference until it returns.
+struct HttpTransfer::State {
+    CURL* curl = nullptr;
+    bool downloading = false;
+    bool inTransfer = false;   // the libcurl call is running (it cannot be nested on one handle)
+    bool abortRequested = false;
+    bool writeFailed = false;
+    bool receiving = false;
+    std::FILE* out = nullptr;
+    std::string statusText;
+    ProgressHandler handler;
+    long lastResponseCode = 0;
+    TransferPacing* pacing = nullptr;  // the run state's, which outlives every transfer
+
+    ~State() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+namespace {
+
+constexpr char kUserAgent[] =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 "
+    "Safari/537.36";
+
+// Headers a host's own pages would send: the exchanges' sites answer only requests that come from
+// one of their pages.
+struct HostHeaders {
+    const char* host;
+    const char* header;
+};
+constexpr HostHeaders kHostHeaders[] = {
+    {"www.bseindia.com", "Referer: https://www.bseindia.com/"},
+    {"www.nseindia.com", "Referer: https://www.nseindia.com/"},
+};
+
+long ToLong(curl_off_t v) {
+    return static_cast<long>(
+        std::clamp<curl_off_t>(v, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()));
+}
+
+void Raise(HttpTransfer::State& st, long progress, long maxProgress, long status) {
+    // A copy: the handler may destroy the object that holds the original.
+    const HttpTransfer::ProgressHandler handler = st.handler;
+    if (handler) handler(progress, maxProgress, status, st.statusText);
+}
+
+size_t WriteData(char* data, size_t size, size_t count, void* user) {
+    auto* st = static_cast<HttpTransfer::State*>(user);
+    if (st->abortRequested) return 0;
+    st->receiving = true;
+    const size_t bytes = size * count;
+    if (std::fwrite(data, 1, bytes, st->out) != bytes) {
+        st->writeFailed = true;
+        return 0;
+    }
+    return bytes;
+}
+
+int TransferInfo(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+    auto* st = static_cast<HttpTransfer::State*>(user);
+    if (st->abortRequested) return 1;
+    Raise(*st, ToLong(dlNow), ToLong(dlTotal), st->receiving ? kStatusDownloadingData : kStatusConnecting);
+    return st->abortRequested ? 1 : 0;
+}
+
+std::string HostOf(const std::string& url) {
+    const auto scheme = url.find("://");
+    const auto start = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto end = url.find_first_of("/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Waits until `until`, raising a progress report every 100 ms so the window stays live; false when the
+// transfer was aborted meanwhile.
+bool WaitUntil(HttpTransfer::State& st, std::chrono::steady_clock::time_point until) {
+    while (!st.abortRequested) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return true;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(100)));
+        Raise(st, 0, 0, kStatusConnecting);
+    }
+    return false;
+}
+
+// Takes the host's next request slot and waits for it.
+bool Pace(HttpTransfer::State& st, const std::string& host) {
+    TransferPacing& book = *st.pacing;
+    const bool loopback = host == "localhost" || host.rfind("localhost:", 0) == 0 || host.rfind("127.", 0) == 0 ||
+                          host.rfind("[::1]", 0) == 0;
+    if (loopback && !book.politeness.paceLoopback) return true;
+    const auto now = std::chrono::steady_clock::now();
+    auto& next = book.nextSlot[host];
+    const auto slot = std::max(now, next);
+    next = slot + book.politeness.minInterval;
+    return WaitUntil(st, slot);
+}
+
+// The exchanges answer a refused request with 403 or with a short "Access Restricted" page.
+bool Refused(long status, const std::string& file) {
+    if (status == 403) return true;
+    std::error_code ec;
+    if (status < 200 || status >= 300 || fs::file_size(PathOf(file), ec) > 65536 || ec) return false;
+    std::FILE* f = platform::OpenForReading(PathOf(file));
+    if (!f) return false;
+    std::string head(65536, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    return head.find("Access Restricted") != std::string::npos;
+}
+
+void ApplyOptions(CURL* curl, const std::string& url, HttpTransfer::State* st, curl_slist* headers) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // what libcurl can decode
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");       // cookies kept across the run, as a browser does
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, st);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, st);
+    if (const auto proxy = platform::SystemProxy(url.compare(0, 6, "https:") == 0 ? "https" : "http")) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy->proxy.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy->noProxy.c_str());
+    }
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer(TransferPacing& pacing) : m_state(std::make_shared<State>()) {
+    m_state->pacing = &pacing;
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+    m_state->curl = curl_easy_init();
+}
+
+HttpTransfer::~HttpTransfer() {
+    m_state->abortRequested = m_state->inTransfer;
+    m_state->downloading = false;
+    m_state->handler = nullptr;
+}
+
+void HttpTransfer::SetOnProgress(ProgressHandler handler) {
+    m_state->handler = std::move(handler);
+}
+
+bool HttpTransfer::IsBusy() const {
+    return m_state->downloading;
+}
+
+void HttpTransfer::Abort() {
+    if (m_state->inTransfer) m_state->abortRequested = true;
+    m_state->downloading = false;
+}
+
+long HttpTransfer::LastResponseCode() const {
+    return m_state->lastResponseCode;
+}
+
+namespace {
+// What one request of a transfer came to.
+struct Attempt {
+    bool ok = false;       // the whole resource is in the file
+    bool refused = false;  // the server refused it: worth one more try after a pause
+    curl_off_t size = 0;
+};
+
+Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const std::string& url,
+                    const std::string& file) {
+    Attempt a;
+    fs::path temp;
+    st.out = CreateTemporaryBeside(PathOf(file), temp);
+    if (!st.out) return a;
+    curl_slist* headers = nullptr;
+    for (const char* h : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+                          "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
+        headers = curl_slist_append(headers, h);
+    // By the exchange's host, also when a mirror serves it.
+    for (const auto& h : kHostHeaders)
+        if (HostOf(address) == h.host) headers = curl_slist_append(headers, h.header);
+    st.writeFailed = false;
+    st.receiving = false;
+    ApplyOptions(st.curl, url, &st, headers);
+
+    const CURLcode rc = curl_easy_perform(st.curl);
+    long status = 0;
+    curl_easy_getinfo(st.curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(st.curl, CURLINFO_SIZE_DOWNLOAD_T, &a.size);
+    curl_easy_setopt(st.curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    st.lastResponseCode = status;
+
+    const bool closed = std::fclose(st.out) == 0;
+    st.out = nullptr;
+    const bool complete = rc == CURLE_OK && closed && !st.writeFailed && !st.abortRequested;
+    a.refused = complete && Refused(status, TextOf(temp));
+    a.ok = complete && !a.refused && status >= 200 && status < 300;
+    std::error_code ec;
+    if (a.ok) a.ok = platform::RenameOver(temp, PathOf(file), ec);
+    if (!a.ok) fs::remove(temp, ec);
+    return a;
+}
+}  // namespace
+
+bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
+    const std::shared_ptr<State> st = m_state;  // from here on `this` may go away
+    if (st->downloading || st->inTransfer || !st->curl || file.empty()) return false;
+
+    const std::string url = MirrorAddress(address);
+    st->downloading = true;
+    st->inTransfer = true;
+    st->abortRequested = false;
+    st->lastResponseCode = 0;
+    st->statusText = url;
+
+    Attempt a;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!Pace(*st, HostOf(url))) break;
+        a = RequestOnce(*st, address, url, file);
+        if (a.ok || !a.refused || attempt == 1) break;
+        // Refused: the server asks for a pause; the cookies it set go with the second try.
+        if (!WaitUntil(*st, std::chrono::steady_clock::now() + st->pacing->politeness.retryWait)) break;
+    }
+
+    st->inTransfer = false;
+    st->downloading = false;
+    if (a.ok) Raise(*st, ToLong(a.size), ToLong(a.size), kStatusEndDownloadData);
+    return a.ok;
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,269 @@
+#include "ui/forms/MainForm.h"
+
+#include "amibroker/DatabaseProbe.h"
+#include "base/Numbers.h"
+#include "base/Prompts.h"
+#include "download/RunDownload.h"
+#include "indices/IndexSelection.h"
+#include "ui/forms/DatabaseChoice.h"
+
+namespace ledrovo {
+namespace {
+using C = MainCtl;
+
+constexpr char kCaution[] =
+    "Caution!!!\r\rIt is recomended to take BACKUP First. As this setting should be applied on NEW database or "
+    "FIRST Time\r\rThis setting will swap symbol name with FULL Name or CODE or vice-versa.  If you already have "
+    "data for BSE then this will make your database inconsistance when exported resulting two symbol name having "
+    "bse code & full name.\r\rAre You Sure?";
+constexpr char kInProgress[] =
+    "Developement is in progress.  Only NSE/BSE/NSE F&O option is working.  Wait for new release of Ledrovo with "
+    "atleast one more exchange.";
+constexpr int kIndexDialogTopTwips = 200;
+// Entries of the series filter.
+enum FilterEntry { kFilterAll = 0, kFilterEQ = 1, kFilterBE = 2 };
+}  // namespace
+
+MainForm::MainForm(const Services& services, const MainViewFactory& makeView, int watchdogMs)
+    : m_services(services),
+      m_settings(*services.settings, *services.prompts),
+      m_broker(services.activate, *services.processes, *services.prompts),
+      m_passwords(*services.prompts),
+      m_view(makeView(*this)),
+      m_watchdogMs(watchdogMs) {}
+
+MainForm::~MainForm() = default;
+
+void MainForm::Load() {
+    try {
+        LoadSteps();
+    } catch (...) {
+        m_failed = true;
+        ShowErrorTrap(*m_services.prompts, "Startup");
+    }
+}
+
+void MainForm::LoadSteps() {
+    m_optionDataAtStart = m_settings.OptionData();
+    m_swapBseCodeAtStart = m_settings.SwapBseCode();
+    for (int i = kNSE; i <= kMCX; ++i) m_databaseFolders[static_cast<size_t>(i)] = m_settings.DatabaseFolder(i);
+    AskDefaultExchange();
+    Probe();
+    const Date today = m_services.today();
+    m_view->SetDateValue(C::txtFrom, today);
+    m_view->SetDateValue(C::txtTo, today);
+    m_view->SetItemSelected(C::cboFilter, kFilterAll, false);
+    m_view->SetItemSelected(C::cboFilter, kFilterEQ, true);
+    m_view->SetItemSelected(C::cboFilter, kFilterBE, true);
+    m_view->SetTitle("Ledrovo v" + std::to_string(LEDROVO_VERSION_MAJOR) + "." + std::to_string(LEDROVO_VERSION_MINOR) +
+                     "." + std::to_string(LEDROVO_VERSION_PATCH) + " NSE BSE EOD Downloader/Exporter");
+    SetCheck(C::chkScriptName, m_swapBseCodeAtStart);
+    // The exchange first: the option list is set after it.
+    SelectSource(m_exchange);
+    m_view->SetListIndex(C::cboDownloadOption, kEodAndIndices);
+}
+
+// The very first start (or a stored exchange that is none) asks for the default exchange.
+void MainForm::AskDefaultExchange() {
+    if (const auto stored = m_settings.DefaultExchange()) {
+        m_exchange = *stored;
+        return;
+    }
+    const Answer a =
+        m_services.prompts->MsgBox("Default Data source is NSE\r\nDo you want to set BSE as default data source?",
+                                   Buttons::YesNo, Icon::Question, "Setting : Default data source", 1);
+    m_exchange = a == Answer::Yes ? kBSE : kNSE;
+    m_settings.SetDefaultExchange(m_exchange);
+}
+
+// Is the charting program there, and which database has it open.
+void MainForm::Probe() {
+    std::string& folder = m_databaseFolders.at(static_cast<size_t>(m_exchange));
+    const ProbeResult probe = ProbeBroker(m_broker, m_settings, m_exchange, folder);
+    if (probe.available) {
+        folder = probe.databaseFolder;
+        m_view->SetText(C::lblDatabaseName, folder);
+        m_view->SetText(C::cmdAmiError, kFolderCaption);
+    } else {
+        m_view->SetText(C::cmdAmiError, kErrorCaption);
+        m_view->SetEnabled(C::cmdExportToAmi, false);
+        m_view->SetText(C::lblDatabaseName, "Error! AmiBroker not installed");
+    }
+}
+
+void MainForm::SelectSource(int index) {
+    m_view->SetListIndex(C::cboSource, index);
+    SourceChosen();
+}
+
+void MainForm::SetCheck(int control, bool checked) {
+    if (m_view->Checked(control) == checked) return;
+    m_view->SetChecked(control, checked);
+    if (control == C::chkOptionData) OptionDataToggled();
+    if (control == C::chkScriptName) SwapBseCodeToggled();
+}
+
+void MainForm::SourceChosen() {
+    const int index = m_view->ListIndex(C::cboSource);
+    if (!IsServedExchange(index)) {
+        if (index == kMCX || index == kNCDEX)
+            m_services.prompts->MsgBox(kInProgress, Buttons::OK, Icon::Information, "InProgress....");
+        // Back to the last accepted exchange; one that is not served itself would refuse again
+        // without end, so NSE takes its place.
+        const auto tag = ParseInt(m_sourceTag);
+        SelectSource(tag && IsServedExchange(*tag) ? static_cast<int>(*tag) : kNSE);
+        return;
+    }
+    if (index >= kFO) m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
+    m_exchange = index;
+    m_sourceTag = std::to_string(index);
+    SetCheck(C::chkOptionData, m_optionDataAtStart);
+    for (int c : {C::cboFilter, C::chkScriptName, C::chkOptionData, C::chkContract}) m_view->SetVisible(c, false);
+    m_view->SetEnabled(C::cboDownloadOption, true);
+    m_view->SetEnabled(C::cmdIndex, true);
+    switch (index) {
+        case kNSE:
+            m_view->SetVisible(C::cboFilter, true);
+            break;
+        case kFO:
+            m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
+            m_view->SetEnabled(C::cboDownloadOption, false);
+            m_view->SetVisible(C::chkOptionData, true);
+            m_view->SetVisible(C::chkContract, true);
+            m_view->SetEnabled(C::cmdIndex, false);
+            break;
+        case kBSE:
+            m_view->SetVisible(C::chkScriptName, true);
+            break;
+        default:
+            break;
+    }
+    m_view->SetText(C::lblDatabaseName, m_databaseFolders.at(static_cast<size_t>(index)));
+    // The indices dialog lists the new exchange's indices, as stored.
+    UnloadIndexWindow();
+    UpdateIndicesCaption();
+}
+
+void MainForm::SourceFocused() {
+    m_sourceTag = std::to_string(m_exchange);
+}
+
+void MainForm::OptionDataToggled() {
+    m_settings.SetOptionData(m_view->Checked(C::chkOptionData));
+}
+
+void MainForm::SwapBseCodeToggled() {
+    if (m_settingsBusy) return;
+    m_settingsBusy = true;
+    if (!m_swapBseCodeAtStart) {
+        const bool checked = m_view->Checked(C::chkScriptName);
+        if (m_services.prompts->MsgBox(kCaution, Buttons::YesNo, Icon::None, "Ledrovo") == Answer::Yes)
+            m_settings.SetSwapBseCode(checked);
+        else
+            SetCheck(C::chkScriptName, !checked);  // the guard keeps this change from asking again
+    }
+    m_settingsBusy = false;
+}
+
+DownloadRequest MainForm::BuildDownloadRequest() {
+    DownloadRequest r;
+    r.exchange = m_exchange;
+    r.dataFolder = DataFolderPath(m_services.folders.dataRoot, m_exchange);
+    r.from = m_view->DateValue(C::txtFrom);
+    r.to = m_view->DateValue(C::txtTo);
+    r.allowWeekend = m_view->Checked(C::chkAllowWeekday);
+    r.option = m_view->ListIndex(C::cboDownloadOption);
+    r.refreshLotFile = m_view->Checked(C::chkContract);
+    r.convert.filterAll = m_view->ItemSelected(C::cboFilter, kFilterAll);
+    r.convert.filterEQ = m_view->ItemSelected(C::cboFilter, kFilterEQ);
+    r.convert.filterBE = m_view->ItemSelected(C::cboFilter, kFilterBE);
+    r.convert.codeAsSymbol = m_view->Checked(C::chkScriptName);
+    r.convert.optionData = m_view->Checked(C::chkOptionData);
+    r.convert.createMetastock = m_view->Checked(C::chkCreateMetastock);
+    // The Indices caption tells whether any index was selected when last saved or loaded; the
+    // dialog's lists, edited or not, tell which.
+    r.indexStep = IndexStepWanted(m_indicesCaption, r.option);
+    r.indices = IndexWindow().Selection();
+    return r;
+}
+
+ExportRequest MainForm::BuildExportRequest() const {
+    ExportRequest r;
+    r.exchange = m_exchange;
+    r.databaseFolder = m_databaseFolders.at(static_cast<size_t>(m_exchange));
+    r.dataFolder = DataFolderPath(m_services.folders.dataRoot, m_exchange);
+    r.programFolder = m_services.folders.program;
+    r.from = m_view->DateValue(C::txtFrom);
+    r.to = m_view->DateValue(C::txtTo);
+    const int option = m_view->ListIndex(C::cboDownloadOption);
+    r.dailyFiles = option != kIndicesOnly;
+    r.indexFile = option != kEodOnly;
+    return r;
+}
+
+void MainForm::DownloadClicked() {
+    const DownloadRequest request = BuildDownloadRequest();
+    if (!HasDayToFetch(request.from, request.to, request.allowWeekend)) {
+        m_services.prompts->MsgBox("Sorry weekdays!!! no EOD data available. :)", Buttons::OK, Icon::None,
+                                   "Download Error");
+        return;
+    }
+    ProgressForm progress([&request](RunSinks& sinks) { return RunDownload(request, sinks); }, m_passwords,
+                          m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); },
+                          m_watchdogMs);
+    if (!progress.Show().Succeeded()) m_failed = true;
+}
+
+void MainForm::ExportClicked() {
+    RunExport(BuildExportRequest(), m_broker, *m_services.prompts);
+}
+
+void MainForm::DatabaseButtonClicked() {
+    if (m_view->Text(C::cmdAmiError) == kErrorCaption) {
+        m_services.prompts->MsgBox(BrokerHelpText(), Buttons::OK, Icon::Information, "AmiBroker Error!");
+        return;
+    }
+    const std::string path = m_services.prompts->BrowseForFolder("C:\\");
+    if (path.empty()) return;
+    m_view->SetText(C::lblDatabaseName, path);
+    std::string& folder = m_databaseFolders.at(static_cast<size_t>(m_exchange));
+    if (ConfirmDatabaseFolder(*m_services.prompts, m_settings, m_exchange, folder, path))
+        folder = m_view->Text(C::lblDatabaseName);
+    m_view->SetText(C::lblDatabaseName, folder);
+}
+
+void MainForm::IndicesClicked() {
+    IndexWindow().Show(m_view->WindowLeft(), kIndexDialogTopTwips);
+}
+
+void MainForm::ExitClicked() {
+    m_exitRequested = true;
+    End();
+}
+
+void MainForm::Closing() {
+    End();
+}
+
+void MainForm::End() {
+    m_broker.Release();
+    UnloadIndexWindow();
+    m_view->Exit(ExitStatus());
+}
+
+IndexForm& MainForm::IndexWindow() {
+    if (!m_index) {
+        m_index = std::make_unique<IndexForm>(m_settings, *m_services.prompts,
+                                              [this](IndexForm& f) { return m_view->NewIndexView(f); });
+        m_index->SetOnSaved([this] { UpdateIndicesCaption(); });
+        m_index->Load(m_exchange);
+    }
+    return *m_index;
+}
+
+void MainForm::UpdateIndicesCaption() {
+    m_indicesCaption = IndexWindow().IndicesCaption();
+    m_view->SetText(C::cmdIndex, m_indicesCaption);
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,96 @@
+// The unattended run: the command line becomes a request, the run reports through plain sinks, and
+// no window toolkit or form takes part (this test links none).
+#include "app/Unattended.h"
+
+#include <gtest/gtest.h>
+
+#include "app/Startup.h"
+#include "support/LoopbackServer.h"
+#include "support/TestServices.h"
+
+using namespace ledrovo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UnattendedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.UseAsMirror();
+        Startup(t.services);
+        t.settings.SetDefaultExchange(kNSE);
+    }
+    int Run(const std::string& args) { return RunUnattended(ParseCommandLine(args), t.services); }
+    std::string DataFolder(int exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
+
+    testsupport::TestServices t;
+    testsupport::LoopbackServer server;
+};
+
+// The request is built from the command line and the settings alone, and compares by value.
+TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
+    t.settings.SetSwapBseCode(true);
+    t.settings.SetOptionData(true);
+    t.settings.SetIndexAlias("^BSESN", "SENSEX");
+    t.settings.SetDatabaseFolder(kBSE, "/db/bse");
+    const Date today = t.services.today();
+
+    DownloadRequest bse;
+    bse.exchange = kBSE;
+    bse.dataFolder = DataFolder(kBSE);
+    bse.from = bse.to = today;
+    bse.option = kIndicesOnly;
+    bse.convert.codeAsSymbol = true;
+    bse.convert.optionData = true;
+    bse.indices = {{"^BSESN", true, "SENSEX"}};
+    bse.unattended = true;
+    const CommandLine cl = ParseCommandLine("AUTO BSE INDICESONLY");
+    EXPECT_EQ(UnattendedDownloadRequest(cl, t.settings, t.services.folders, today), bse);
+
+    ExportRequest exportBse{kBSE, "/db/bse", DataFolder(kBSE), t.program.str(), today, today, false, true, true};
+    EXPECT_EQ(UnattendedExportRequest(cl, t.settings, t.services.folders, today), exportBse);
+
+    // NSE with nothing selected: the index step stays silent; export only imports both kinds.
+    DownloadRequest nse = UnattendedDownloadRequest(ParseCommandLine("AUTO NSE"), t.settings, t.services.folders, today);
+    EXPECT_FALSE(nse.indexStep);
+    EXPECT_EQ(nse.indices.size(), 8u);
+    const ExportRequest exportOnly =
+        UnattendedExportRequest(ParseCommandLine("AUTO NSE EXPORTONLY"), t.settings, t.services.folders, today);
+    EXPECT_TRUE(exportOnly.dailyFiles && exportOnly.indexFile);
+}
+
+TEST_F(UnattendedTest, ADayFetchedConvertedAndLogged) {
+    const std::string archive = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy/cm01JAN2016bhav.csv.zip");
+    server.Serve("https://nsearchives.nseindia.com/content/historical/EQUITIES/2016/JAN/cm01JAN2016bhav.csv.zip",
+                 archive);
+    t.services.today = [] { return MakeDate(2016, 1, 1); };
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
+    EXPECT_EQ(t.out.str(), "01-01-2016....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    EXPECT_TRUE(fs::exists(DataFolder(kNSE) + "/20160101.txt"));
+    EXPECT_EQ(t.prompts.Count("msg"), 0);
+}
+
+TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendDoesNothing) {
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, not served
+    EXPECT_EQ(t.out.str(), "07-03-2011....Error!\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+
+    t.out.str("");
+    t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
+    EXPECT_EQ(t.out.str(), "");
+}
+
+// The first start asks for the default exchange as the window would; nobody answers, so the
+// default button (No: NSE) is taken and stored. The export then fails without a charting program.
+TEST_F(UnattendedTest, FirstStartTakesTheDefaultAnswerAndAFailedExportFailsTheRun) {
+    t.settings.Write("DefaultExchange", "");
+    EXPECT_EQ(Run("AUTO NSE EXPORTONLY"), 1);
+    ASSERT_EQ(t.prompts.Count("msg"), 2);
+    EXPECT_EQ(t.prompts.shown[0].title, "Setting : Default data source");
+    EXPECT_EQ(t.prompts.shown[0].defaultButton, 1);
+    EXPECT_EQ(t.settings.DefaultExchange(), kNSE);
+    EXPECT_EQ(t.prompts.shown[1].text, "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
+    EXPECT_EQ(t.out.str(), "");
+}
+
+}  // namespace

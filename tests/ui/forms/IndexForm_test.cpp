@@ -1,0 +1,268 @@
+// The indices dialog's behaviour, through its form and a view of plain fields.
+#include "ui/forms/IndexForm.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/forms/PlainIndexView.h"
+#include "base/Exchanges.h"
+#include "settings/SettingsStore.h"
+#include "support/CaseName.h"
+#include "support/TestServices.h"
+
+using namespace ledrovo;
+using C = IndexCtl;
+
+namespace {
+
+// Scripted prompts that also note the default text of every input box; the input "\n" stands for
+// Enter on the default text.
+struct AliasPrompts : testsupport::ScriptedPrompts {
+    std::vector<std::string> defaults;
+    std::string InputBox(const std::string& prompt, const std::string& title, const std::string& def) override {
+        defaults.push_back(def);
+        const std::string typed = ScriptedPrompts::InputBox(prompt, title, def);
+        return typed == "\n" ? def : typed;
+    }
+};
+
+// The settings file of the test, or another backend put in its place.
+struct SwitchableBackend : platform::ISettingsBackend {
+    platform::ISettingsBackend* inner;
+    explicit SwitchableBackend(platform::ISettingsBackend* b) : inner(b) {}
+    long Query(const std::string& name, platform::StoredValue& out) override { return inner->Query(name, out); }
+    bool Set(const std::string& name, const std::string& text) override { return inner->Set(name, text); }
+};
+
+class IndexFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { form.SetOnSaved([this] { ++saved; }); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> n;
+        for (const auto& e : form.Selection()) n.push_back(e.name);
+        return n;
+    }
+    int Row(const std::string& name) const {
+        for (int i = 0; i < view->ItemCount(C::lstIndex); ++i)
+            if (view->ItemText(C::lstIndex, i) == name) return i;
+        return -1;
+    }
+    // The user ticks or clears an index's box.
+    void Tick(const std::string& name, bool on) {
+        view->SetItemChecked(C::lstIndex, Row(name), on);
+        form.IndexTickChanged(Row(name));
+    }
+    IndexEntry Entry(const std::string& name) const { return form.Selection().at(static_cast<size_t>(Row(name))); }
+    // Every alias item's box matches its index's tick, and an entry is ticked exactly when it has an alias.
+    void ExpectConsistent() const {
+        for (int i = 0; i < view->ItemCount(C::lstIndex); ++i) {
+            const bool ticked = view->ItemChecked(C::lstIndex, i);
+            EXPECT_EQ(view->ItemChecked(C::lstAlias, i), ticked) << i;
+            EXPECT_EQ(!view->ItemText(C::lstAlias, i).empty(), ticked) << i;
+        }
+    }
+    std::string Read(const std::string& name) { return store.Read(name); }
+    void Write(const std::string& name, const std::string& text) { store.Write(name, text); }
+
+    testsupport::TestServices t;
+    AliasPrompts prompts;
+    SwitchableBackend backend{&t.settingsFile};
+    SettingsStore store{backend, prompts};
+    PlainIndexView* view = nullptr;
+    IndexForm form{store, prompts, [this](IndexForm&) {
+                       auto v = std::make_unique<PlainIndexView>();
+                       view = v.get();
+                       return v;
+                   }};
+    int saved = 0;
+};
+
+}  // namespace
+
+TEST_F(IndexFormTest, FirstUseAllUntickedAndNone) {
+    form.Load(kNSE);
+    EXPECT_EQ(view->Title(), "Indices Configuration");
+    EXPECT_EQ(view->Text(C::lblIndex), "NSE Index");
+    EXPECT_EQ(view->Text(C::lblAlias), "Alias / New Name");
+    EXPECT_EQ(view->Text(C::chkAll), "Select All");
+    ASSERT_EQ(view->ItemCount(C::lstIndex), 8);
+    ASSERT_EQ(view->ItemCount(C::lstAlias), 8);
+    for (const auto& e : form.Selection()) EXPECT_EQ(e, (IndexEntry{e.name, false, ""}));
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rNone");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(IndexFormTest, ListsPerExchange) {
+    form.Load(kBSE);
+    EXPECT_EQ(Names(), std::vector<std::string>{"^BSESN"});
+    prompts.inputs = {"\n"};
+    Tick("^BSESN", true);
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rALL");
+
+    for (std::int16_t ex : {kFO, kMCX, kNCDEX}) {
+        form.Load(ex);
+        EXPECT_EQ(Names(), AllIndexNames()) << ex;
+    }
+    form.Load(kNSE);
+    EXPECT_EQ(Names().front(), "BANK NIFTY");
+    EXPECT_EQ(Names().back(), "S&P CNX NIFTY");
+}
+
+struct AliasCase {
+    const char* typed;
+    const char* alias;
+};
+
+class TickAsksForAlias : public IndexFormTest, public ::testing::WithParamInterface<AliasCase> {};
+
+TEST_P(TickAsksForAlias, StoresTrimmedTextOrTheName) {
+    form.Load(kNSE);
+    prompts.inputs = {GetParam().typed};
+    Tick("S&P CNX NIFTY", true);
+    ASSERT_EQ(prompts.Count("input"), 1);
+    EXPECT_EQ(prompts.shown[0].text, "Enter Alias/New Name for indices");
+    EXPECT_EQ(prompts.shown[0].title, "Alias!");
+    EXPECT_EQ(prompts.defaults[0], "S&P CNX NIFTY");
+    EXPECT_EQ(Entry("S&P CNX NIFTY"), (IndexEntry{"S&P CNX NIFTY", true, GetParam().alias}));
+    ExpectConsistent();
+
+    form.SaveClicked();
+    EXPECT_EQ(Read("S&P CNX NIFTY"), GetParam().alias);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TickAsksForAlias,
+                         ::testing::Values(AliasCase{"\n", "S&P CNX NIFTY"}, AliasCase{"   ", "S&P CNX NIFTY"},
+                                           AliasCase{"", "S&P CNX NIFTY"},  // Cancel
+                                           AliasCase{" NIFTY ", "NIFTY"}),
+                         [](const auto& info) {
+                             return ledrovo::test::CaseName(std::string("typed_") + info.param.typed, info.index);
+                         });
+
+TEST_F(IndexFormTest, UntickClearsAndAliasBoxFollowsItsIndex) {
+    Write("CNX IT", "IT");
+    form.Load(kNSE);
+    EXPECT_EQ(Entry("CNX IT"), (IndexEntry{"CNX IT", true, "IT"}));
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rSelected");
+    ExpectConsistent();
+
+    // The alias item's own box goes back to its index's tick.
+    for (const char* name : {"CNX IT", "BANK NIFTY"}) {
+        const int row = Row(name);
+        view->SetItemChecked(C::lstAlias, row, !view->ItemChecked(C::lstAlias, row));
+        form.AliasTickChanged(row);
+    }
+    EXPECT_TRUE(view->ItemChecked(C::lstAlias, Row("CNX IT")));
+    EXPECT_FALSE(view->ItemChecked(C::lstAlias, Row("BANK NIFTY")));
+
+    Tick("CNX IT", false);
+    EXPECT_EQ(Entry("CNX IT"), (IndexEntry{"CNX IT", false, ""}));
+    ExpectConsistent();
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(IndexFormTest, SelectAllPromptsOnlyForEntriesWithoutAlias) {
+    for (const char* name : {"CNX IT", "NIFTY MIDCAP 50", "S&P CNX NIFTY"}) Write(name, "x");
+    form.Load(kNSE);
+    prompts.inputs = {"B", "M", "J", "5", "D"};
+    view->SetChecked(C::chkAll, true);
+    form.SelectAllClicked();
+    EXPECT_EQ(prompts.defaults, (std::vector<std::string>{"BANK NIFTY", "CNX MIDCAP", "CNX NIFTY JUNIOR", "S&P CNX 500",
+                                                          "S&P CNX DEFTY"}));
+    EXPECT_EQ(Entry("CNX MIDCAP").alias, "M");
+    EXPECT_EQ(Entry("CNX IT").alias, "x");
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rALL");
+    ExpectConsistent();
+
+    // Clicking again clears the box's own mark but never unticks.
+    view->SetChecked(C::chkAll, false);
+    form.SelectAllClicked();
+    EXPECT_EQ(prompts.Count("input"), 5);
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rALL");
+}
+
+TEST_F(IndexFormTest, DoubleClickRenamesTickedAliasesOnly) {
+    Write("S&P CNX NIFTY", "NIFTY");
+    form.Load(kNSE);
+    const auto dblClick = [this](const std::string& name) {
+        view->SetListIndex(C::lstAlias, Row(name));
+        form.AliasDoubleClicked();
+    };
+    dblClick("CNX IT");
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(Entry("CNX IT"), (IndexEntry{"CNX IT", false, ""}));
+
+    prompts.inputs = {" N50 ", ""};
+    dblClick("S&P CNX NIFTY");
+    EXPECT_EQ(prompts.defaults, std::vector<std::string>{"S&P CNX NIFTY"});  // the name, not the alias
+    EXPECT_EQ(Entry("S&P CNX NIFTY").alias, "N50");
+    dblClick("S&P CNX NIFTY");
+    EXPECT_EQ(Entry("S&P CNX NIFTY").alias, "S&P CNX NIFTY");
+    ExpectConsistent();
+}
+
+TEST_F(IndexFormTest, MouseUpOnIndexMovesTheAliasCursor) {
+    form.Load(kNSE);
+    view->SetListIndex(C::lstIndex, 3);
+    form.IndexClicked();
+    EXPECT_EQ(view->ListIndex(C::lstAlias), 3);
+}
+
+TEST_F(IndexFormTest, SaveWritesEveryEntryAndReloadRoundTrips) {
+    Write("CNX IT", "IT");
+    form.Load(kNSE);
+    form.Show(0, 200);
+    prompts.inputs = {"BANKNIFTY", "\n"};
+    Tick("BANK NIFTY", true);
+    Tick("S&P CNX NIFTY", true);
+    Tick("CNX IT", false);
+    const IndexSelection edited = form.Selection();
+
+    form.SaveClicked();
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    const auto& box = prompts.shown.back();
+    EXPECT_EQ(box.text, "Data Saved Successfully");
+    EXPECT_EQ(box.title, "Indices Saved!");
+    EXPECT_EQ(box.icon, Icon::Information);
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(view->Shown());
+
+    EXPECT_EQ(Read("BANK NIFTY"), "BANKNIFTY");
+    EXPECT_EQ(Read("CNX IT"), "");
+    EXPECT_NE(testsupport::ReadFile(t.SettingsPath()).find("CNX MIDCAP=\n"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(t.SettingsPath()).find("^BSESN"), std::string::npos);  // not shown, not written
+
+    IndexForm again(store, prompts, [](IndexForm&) { return std::make_unique<PlainIndexView>(); });
+    again.Load(kNSE);
+    EXPECT_EQ(again.Selection(), edited);
+    EXPECT_EQ(again.IndicesCaption(), "&Indices\rSelected");
+}
+
+TEST_F(IndexFormTest, CancelKeepsEditsUntilReload) {
+    for (const char* name : {"CNX IT", "S&P CNX NIFTY"}) Write(name, name);
+    form.Load(kNSE);
+    form.Show(0, 200);
+    for (const auto& name : Names()) Tick(name, false);
+    form.CancelClicked();
+    EXPECT_FALSE(view->Shown());
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rNone");  // what a run started now would see
+    EXPECT_EQ(Read("CNX IT"), "CNX IT");
+
+    form.Load(kBSE);
+    form.Load(kNSE);
+    EXPECT_EQ(Entry("CNX IT"), (IndexEntry{"CNX IT", true, "CNX IT"}));
+    EXPECT_EQ(form.IndicesCaption(), "&Indices\rSelected");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(IndexFormTest, RefusedWriteIsNoSuccess) {
+    struct Refusing : platform::ISettingsBackend {
+        long Query(const std::string&, platform::StoredValue&) override { return 2; }
+        bool Set(const std::string&, const std::string&) override { return false; }
+    } refusing;
+    backend.inner = &refusing;
+    form.Load(kBSE);
+    form.SaveClicked();
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(prompts.shown[0].title, "Ehh  Error!");  // the store's own report
+    EXPECT_EQ(saved, 1);
+}
