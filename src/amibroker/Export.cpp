@@ -66,9 +66,7 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
             return {ExportOutcome::DatabaseError};
         }
         Import(request, session.Broker());
-        // An instance the user had open keeps running; its database is saved all the same, so an
-        // unattended run's imports do not wait for the user (nor vanish with a crash).
-        if (!session.StartedAnInstance()) session.Broker().Invoke("savedatabase");
+        // An instance the user had open keeps running with the imports; saving it is the user's.
         closeStarted();
         prompts.SetHourglass(false);
     } catch (...) {

@@ -51,7 +51,8 @@ inline constexpr const char* kExportDoneTitle = "Export Completed";
 
 // Connects (starting the server when needed), loads the database, imports every calendar day of the
 // range and then the index file as asked, refreshes, then saves and ends the instance this session
-// started. When the export stops early the instance it started is ended all the same.
+// started; an instance the user had open is neither saved nor ended. When the export stops early the
+// instance it started is ended all the same.
 ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts);
 
 }  // namespace ledrovo

@@ -157,16 +157,15 @@ TEST_F(ExportFixture, FailingCallShowsExportInAmiAndEndsTheStartedServerButNotTh
               (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef}));
 }
 
-// The user's own server keeps running, and the imports are saved into its database.
-TEST_F(ExportFixture, UsersOwnServerIsSavedAndLeftRunning) {
+// The user's own server keeps running with the imports, and is not saved: saving is the user's.
+TEST_F(ExportFixture, UsersOwnServerIsNeitherSavedNorEnded) {
     startsServer = false;
     table.running = {{4000, "ledrovo-broker"}};
     request.unattended = true;
     EXPECT_EQ(Export(), ledrovo::ExportOutcome::Done);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse",
                                                  "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
-                                                 "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall",
-                                                 "savedatabase"}));
+                                                 "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall"}));
     EXPECT_TRUE(table.ended.empty());
 }
 
