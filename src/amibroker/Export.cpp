@@ -48,10 +48,11 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
     }
     prompts.SetHourglass(true);
     // Whether this export holds a connection whose started instance it must end, even on failure:
-    // an instance left running would count as the user's own from then on.
+    // an instance left running would count as the user's own from then on. Only a complete export
+    // is saved; after a failure the database stays as the user last saved it.
     bool mustClose = false;
-    auto closeStarted = [&] {
-        if (mustClose) session.SaveAndEndStarted();
+    auto closeStarted = [&](bool save) {
+        if (mustClose) save ? session.SaveAndEndStarted() : session.EndStartedWithoutSaving();
         mustClose = false;
     };
     try {
@@ -60,17 +61,17 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
         if (!IsExchange(request.exchange)) throw std::out_of_range("exchange index");
         const Variant loaded = session.Broker().Invoke("loaddatabase", {request.databaseFolder});
         if (!(loaded.is_boolean() && loaded.get<bool>())) {
-            closeStarted();
+            closeStarted(false);
             prompts.MsgBox("Error opening AmiBroker Database.", Buttons::OK, Icon::Exclamation, "Database Error...");
             prompts.SetHourglass(false);
             return {ExportOutcome::DatabaseError};
         }
         Import(request, session.Broker());
         // An instance the user had open keeps running with the imports; saving it is the user's.
-        closeStarted();
+        closeStarted(true);
         prompts.SetHourglass(false);
     } catch (...) {
-        closeStarted();
+        closeStarted(false);
         prompts.SetHourglass(false);
         ShowErrorTrap(prompts, "ExportInAmi");
         return {ExportOutcome::Failed};

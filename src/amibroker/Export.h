@@ -52,7 +52,7 @@ inline constexpr const char* kExportDoneTitle = "Export Completed";
 // Connects (starting the server when needed), loads the database, imports every calendar day of the
 // range and then the index file as asked, refreshes, then saves and ends the instance this session
 // started; an instance the user had open is neither saved nor ended. When the export stops early the
-// instance it started is ended all the same.
+// instance it started is ended all the same, without a save.
 ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts);
 
 }  // namespace ledrovo

@@ -129,23 +129,26 @@ TEST_F(ExportFixture, StartAfterEndOnlyWarns) {
     EXPECT_EQ(prompts.hourglass, 0);
 }
 
+// A failed export saves nothing: the instance it started is ended without a save.
 TEST_F(ExportFixture, RefusedDatabaseShowsTheMessageAndStillEndsTheStartedServer) {
     object->loads = false;
     request.unattended = true;
     EXPECT_EQ(Export(), ledrovo::ExportOutcome::DatabaseError);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse", "savedatabase", "end 4242"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse", "end 4242"}));
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].text, "Error opening AmiBroker Database.");
     EXPECT_EQ(prompts.shown[0].title, "Database Error...");
     EXPECT_EQ(prompts.hourglass, 0);
 }
 
+// An import that fails part-way ends the instance the export started without saving it, so the
+// database stays as the user last saved it; the user's own instance is left alone.
 TEST_F(ExportFixture, FailingCallShowsExportInAmiAndEndsTheStartedServerButNotTheUsersOwn) {
     object->failOn = "import";
     EXPECT_EQ(Export(), ledrovo::ExportOutcome::Failed);
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
-                                        "savedatabase", "end 4242"}));
+                                        "end 4242"}));
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].text, "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
 
