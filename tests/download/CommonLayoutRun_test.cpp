@@ -111,7 +111,8 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d),
                  "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,28082026,0000000\n"
-                 "Trade Date <28-AUG-2026>,Settlement Type <N>\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
+                 "Trade Date <28-AUG-2026>,Settlement Type <N>\nRecord Type,Sr No,Name of Security,Type,Quantity "
+                 "Traded,Deliverable Quantity,% of Deliverable\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
     server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) +
                                               "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
     controls.downloadOption = kEodAndIndices;
