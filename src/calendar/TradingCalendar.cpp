@@ -1,10 +1,10 @@
 #include "calendar/TradingCalendar.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/Exchanges.h"
+#include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -55,21 +55,23 @@ fs::path HolidayFilePath(const std::string& folder, int year) {
 }
 
 std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why) {
-    const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        why = "not a JSON object: " + std::string(text.substr(0, 60));
+    const auto json = ParseJson(text, why);
+    if (!json || !json->is_object()) {
+        why = (json ? std::string("not a JSON object") : why) + ": " + std::string(text.substr(0, 60));
         return std::nullopt;
     }
     HolidayList list;
-    for (const auto& [segment, entries] : json.items()) {
+    for (const auto& [segment, entries] : json->items()) {
         if (!entries.is_array()) continue;
         auto& days = list[segment];
         for (const auto& entry : entries) {
-            const auto date = entry.is_object() && entry.contains("tradingDate") && entry["tradingDate"].is_string()
-                                  ? TradingDate(entry["tradingDate"].get<std::string>())
-                                  : std::nullopt;
+            const auto field = entry.find("tradingDate");  // end() for an entry that is no object
+            const bool isText = field != entry.end() && field->is_string();
+            const auto date = isText ? TradingDate(field->get_ref<const std::string&>()) : std::nullopt;
             if (!date) {
-                why = segment + ": an entry without a trading date: " + entry.dump().substr(0, 80);
+                // The entry's date as it stands, or its kind: never the whole entry, which may be huge.
+                why = segment + ": an entry without a trading date: " +
+                      (isText ? field->get_ref<const std::string&>().substr(0, 40) : std::string(entry.type_name()));
                 return std::nullopt;
             }
             // A list of another year (a year the service does not know answered with the current one).

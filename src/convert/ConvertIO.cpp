@@ -19,6 +19,15 @@ bool ReadLine(std::istream& in, std::string& line) {
     return true;
 }
 
+bool EndsWithLineBreak(std::istream& in) {
+    in.clear();
+    char last = 0;
+    const bool ended = static_cast<bool>(in.seekg(-1, std::ios::end)) && in.get(last) && last == '\n';
+    in.clear();
+    in.seekg(0);
+    return ended;
+}
+
 std::optional<double> ParseNumber(std::string_view text) {
     return ParseDecimal(TrimView(text));
 }

@@ -38,6 +38,10 @@ struct ConvertResult {
 // stream (a last line without ending is still returned).
 bool ReadLine(std::istream& in, std::string& line);
 
+// Whether the last character of in is a line feed; in is left at its start. A reply cut short
+// mostly ends inside a line.
+bool EndsWithLineBreak(std::istream& in);
+
 // A finite decimal number as the exchange files write it ("75", ".27", "-1.25e3"); blanks around it
 // are allowed, nothing else ("nan" and "inf" are no numbers).
 std::optional<double> ParseNumber(std::string_view text);

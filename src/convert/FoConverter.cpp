@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <set>
 
+#include "base/Numbers.h"
 #include "base/Paths.h"
 #include "convert/FileNames.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr std::string_view kImportHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI";
 constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>,<OI>";
 constexpr size_t kMinLotFields = 16;
+// A lot file lists every F&O underlying, well over a hundred: fewer than this is a reply cut short.
+constexpr size_t kMinLotUnderlyings = 20;
 constexpr size_t kMinDayFields = 13;
 constexpr int kMaxOptionExpiries = 3;
 
@@ -242,10 +246,23 @@ bool IsLotFile(std::istream& in) {
     std::vector<std::string_view> f;
     SplitView(line, ',', f);
     if (f.size() < 2 || !IsHeaderSymbol(f[1])) return false;
-    in.clear();
-    in.seekg(0);
+    // A reply cut short mostly ends inside a line; a whole file ends with its line break.
+    if (!EndsWithLineBreak(in)) return false;
     MarketLots lots;
-    return static_cast<bool>(lots.Load(in));
+    if (!lots.Load(in)) return false;
+    // A lot is a whole number of units: "0", "-50", "2.5" or "nan" is no lot (a blank cell reads 1).
+    std::set<std::string_view> underlyings;
+    for (int row = 1; row < lots.RowCount(); ++row) {
+        if (lots.Cell(row, 0).empty()) continue;  // a header line
+        for (int c = 1; c <= MarketLots::kLotColumns; ++c) {
+            const auto lot = ParseDigits(lots.Cell(row, c));
+            if (!lot || *lot == 0) return false;
+        }
+        underlyings.insert(lots.Cell(row, 0));
+    }
+    // A reply cut at a line end after a few rows gives the rest the default lot of 1, and their
+    // volumes would be counted in contracts.
+    return underlyings.size() >= kMinLotUnderlyings;
 }
 
 bool IsLotFile(const std::string& path) {

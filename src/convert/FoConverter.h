@@ -50,8 +50,9 @@ private:
     std::unordered_map<std::string, int, Hash, std::equal_to<>> m_firstRow;
 };
 
-// Whether in holds a lot file: a header line first (field 1 "SYMBOL") and every line readable into
-// the lot table. A page or a cut reply is none; the run keeps the lot file it had.
+// Whether in holds a lot file: a header line first (field 1 "SYMBOL"), every line readable into the
+// lot table, every lot a whole number above 0, at least 20 underlyings, and a line break at the
+// end. A page or a cut reply is none; the run keeps the lot file it had.
 bool IsLotFile(std::istream& in);
 bool IsLotFile(const std::string& path);
 

@@ -16,20 +16,28 @@ constexpr std::string_view kSeriesBE = "BE";
 // Title line of the exchange's delivery file.
 constexpr std::string_view kDeliveryTitle = "Security Wise Delivery Position";
 constexpr size_t kMinDeliveryFields = 6;
+// Start of its column names, line 4.
+constexpr std::string_view kDeliveryHeader = "Record Type,";
 }  // namespace
 
 bool IsOpenInterestFile(std::istream& in) {
+    // A reply cut short mostly ends inside a line, where a quantity may have lost its last digits.
+    if (!EndsWithLineBreak(in)) return false;
     std::string line;
     if (!ReadLine(in, line)) return false;
     if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (line.compare(0, kDeliveryTitle.size(), kDeliveryTitle) != 0) return false;
     std::vector<std::string_view> fields;
-    for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
+    size_t number = 2;
+    for (; ReadLine(in, line) && !line.empty(); ++number) {
         if (number <= 3) continue;
+        if (number == 4 && line.compare(0, kDeliveryHeader.size(), kDeliveryHeader) != 0) return false;
         SplitView(line, ',', fields);
         if (fields.size() < kMinDeliveryFields) return false;
     }
-    return !in.bad();
+    // The title, two lines more, the column names and at least one record: a reply of the title
+    // alone would give every symbol an open interest of 0.
+    return !in.bad() && number > 5;
 }
 
 bool IsOpenInterestFile(const std::string& path) {

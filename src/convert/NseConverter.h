@@ -35,9 +35,10 @@ private:
     size_t m_firstBadLine = 0;  // first line with fewer than three fields; 0 = none
 };
 
-// Whether in holds the exchange's delivery file: its title on line 1, and from line 4 up to the first
-// empty line records of at least six fields, so every symbol's lookup can succeed. A page or a cut
-// reply is none; the run then converts without open interest.
+// Whether in holds the exchange's delivery file: its title on line 1, its column names on line 4
+// ("Record Type,..."), and from line 4 up to the first empty line lines of at least six fields, at
+// least one record among them, so every symbol's lookup can succeed; the file ends with a line
+// break. A page or a cut reply is none; the run then converts without open interest.
 bool IsOpenInterestFile(std::istream& in);
 bool IsOpenInterestFile(const std::string& path);
 

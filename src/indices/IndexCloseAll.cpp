@@ -1,5 +1,6 @@
 #include "indices/IndexCloseAll.h"
 
+#include "base/Numbers.h"
 #include "base/Text.h"
 #include "indices/ReadDate.h"
 
@@ -22,9 +23,12 @@ const std::map<std::string, std::vector<std::string>>& NameTable() {
     return kTable;
 }
 
-std::string Value(const std::string& field) {
+// A value as index.csv gets it: "-" or nothing is 0; none when the field is no finite decimal.
+std::optional<std::string> Value(const std::string& field) {
     const std::string v = Trim(field);
-    return v == "-" || v.empty() ? "0" : v;
+    if (v == "-" || v.empty()) return "0";
+    if (!ParseDecimal(v)) return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -69,8 +73,18 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
             why = "row dated " + f[1] + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy");
             return false;
         }
-        quotes.emplace(Upper(Trim(f[0])), dateText + "," + Value(f[2]) + "," + Value(f[3]) + "," + Value(f[4]) + "," +
-                                              Value(f[5]) + "," + Value(f[8]));
+        std::string quote = dateText;
+        bool numbers = true;
+        for (const int i : {2, 3, 4, 5, 8}) {
+            const auto v = Value(f[i]);
+            // "nan" or "abc" where a number belongs: the row holds no quote.
+            if (!v) {
+                numbers = false;
+                break;
+            }
+            quote += "," + *v;
+        }
+        if (numbers) quotes.emplace(Upper(Trim(f[0])), quote);
     }
     if (file.bad()) {
         why = "cannot read the file";

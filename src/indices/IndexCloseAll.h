@@ -22,8 +22,9 @@ std::string IndexCloseAllAddress(Date d);
 std::vector<std::string> CloseAllNames(const std::string& dialogName);
 
 // One day's closing file: upper-cased index name -> "DDMMYYYY,open,high,low,close,volume" dated
-// fileDate, a "-" value written 0. False with why on an unknown header, a short row, or a row dated
-// other than fileDate (read day-first or month-first: some files print their dates month-first).
+// fileDate, a "-" value written 0; a row with any other value that is no finite decimal gives no
+// quote. False with why on an unknown header, a short row, or a row dated other than fileDate (read
+// day-first or month-first: some files print their dates month-first).
 bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why);
 
 }  // namespace ledrovo

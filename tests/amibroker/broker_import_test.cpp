@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "support/CaseName.h"
 #include "support/CommaLocale.h"
+#include "support/DeepJson.h"
 
 using broker::Field;
 using testsupport::TempDir;
@@ -324,6 +325,14 @@ TEST_F(BrokerFixture, CallsByNameAnswerErrorsForUnknownMembersAndWrongArguments)
     EXPECT_EQ(server.Handle({{"member", "import"}, {"args", {0, file + ".none", def}}})["result"], 1);
     EXPECT_EQ(server.Handle({{"member", "refreshall"}})["result"], true);
     EXPECT_EQ(server.Handle({{"member", "savedatabase"}})["result"], true);
+}
+
+// Arguments nested far deeper than a socket line may bring are still only looked at, never copied:
+// a copy recurses once a level.
+TEST_F(BrokerFixture, DeeplyNestedArgumentsAreAnsweredWithAnError) {
+    nlohmann::json request = {{"member", "import"}};
+    request["args"] = nlohmann::json::parse(testsupport::NestedArrays(testsupport::kHostileDepth));
+    EXPECT_EQ(server.Handle(request).value("error", ""), "Wrong number or type of arguments: import");
 }
 
 }  // namespace

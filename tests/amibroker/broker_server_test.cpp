@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/Automation.h"
 #include "platform/ProcessTable.h"
 #include "platform/posix/BrokerFolder.h"
+#include "support/DeepJson.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -198,6 +200,63 @@ TEST_F(ServerFixture, UnknownMemberAndWrongArgumentsRaise) {
     EXPECT_EQ(o->Invoke("LoadDatabase", {""}), false);
     EXPECT_THROW(activate("Other.Application"), platform::AutomationError);
 }
+
+// One line sent to the running server on a connection of its own, and the reply line.
+std::string Ask(const std::string& line) {
+    sockaddr_un addr;
+    const int fd = platform::UnixSocket(platform::SocketPath(platform::BrokerFolder()), addr);
+    std::string reply;
+    if (fd < 0) return reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string text = line + "\n";
+        bool sent = true;
+        for (size_t done = 0; sent && done < text.size();) {
+            const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+            sent = n > 0;
+            if (sent) done += static_cast<size_t>(n);
+        }
+        char c;
+        while (sent && ::recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
+    }
+    ::close(fd);
+    return reply;
+}
+
+struct HostileRequest {
+    const char* name;
+    std::string type;  // the import type as the request's text has it
+    const char* error;
+};
+
+class HostileRequests : public ServerFixture, public testing::WithParamInterface<HostileRequest> {};
+
+// An import request made to hurt the server is answered with an error: the server lives on and
+// imports nothing.
+TEST_P(HostileRequests, AreAnsweredWithAnErrorAndImportNothing) {
+    const auto& c = GetParam();
+    auto o = activate("Broker.Application");
+    testsupport::WriteFile(dir / "one.txt",
+                           "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
+    ASSERT_EQ(o->Invoke("loaddatabase", {db}), true);
+    const nlohmann::json file = (dir / "one.txt").string();
+    const nlohmann::json definition = ledrovo::DailyDefinitionFile(programFolder, ledrovo::kNSE);
+    const std::string reply =
+        Ask("{\"member\":\"import\",\"args\":[" + c.type + "," + file.dump() + "," + definition.dump() + "]}");
+    EXPECT_EQ(reply, nlohmann::json({{"error", c.error}}).dump());
+    EXPECT_EQ(o->Invoke("savedatabase"), true);
+    EXPECT_TRUE(ReadQuotes(db).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, HostileRequests,
+    testing::Values(HostileRequest{"nestedDeep", testsupport::NestedArrays(testsupport::kHostileDepth), "Bad request"},
+                    // Numbers an int would read as 0, or as another number.
+                    HostileRequest{"typeOf2To32", "4294967296", "Unsupported import type"},
+                    HostileRequest{"typeOfMinus2To32", "-4294967296", "Unsupported import type"},
+                    HostileRequest{"typeOfLargest64BitNumber", "18446744073709551615", "Unsupported import type"},
+                    HostileRequest{"typeBeyond64Bits", "18446744073709551616",
+                                   "Wrong number or type of arguments: import"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
     const pid_t child = ::fork();

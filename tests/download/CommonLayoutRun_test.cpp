@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "convert/CommonLayout.h"
+#include "download/HolidayFetch.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
 #include "indices/IndexCloseAll.h"
+#include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -116,7 +118,8 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d),
                  "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,28082026,0000000\n"
-                 "Trade Date <28-AUG-2026>,Settlement Type <N>\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
+                 "Trade Date <28-AUG-2026>,Settlement Type <N>\nRecord Type,Sr No,Name of Security,Type,Quantity "
+                 "Traded,Deliverable Quantity,% of Deliverable\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
     server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) +
                                               "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
     request.option = kEodAndIndices;
@@ -253,6 +256,67 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::string(kCommonHeader) + "\n" +
                                        "2024-07-09,2024-07-09,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,"
                                        "5,1,F1,1,,,,,\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HostileReply {
+    const char* name;
+    std::string holidays;  // the holiday list's reply; empty: none served
+    std::string closing;   // the day's index closing file
+};
+
+const std::string kGoodClosing =
+    std::string(kCloseAllHeader) + "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n";
+
+std::string Closing(const std::string& open, const std::string& high, const std::string& close) {
+    return std::string(kCloseAllHeader) + "\nNifty 50,28-08-2026," + open + "," + high + ",24000," + close +
+           ",1,1,300000000,1,1,1,1\n";
+}
+
+class CommonLayoutHostileReply : public CommonLayoutRun, public ::testing::WithParamInterface<HostileReply> {};
+
+// A reply made to hurt the reader is refused like any other reply that is not the file: no crash,
+// the date fetched as it is without that reply, and nothing of the reply written.
+TEST_P(CommonLayoutHostileReply, IsRefusedAndNothingOfItIsWritten) {
+    const auto& c = GetParam();
+    const Date d = MakeDate(2026, 8, 28);
+    server.Serve(DayFileFor(kNSE, d, "").address,
+                 Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
+                     Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
+    if (!c.holidays.empty()) server.Serve(HolidayListAddress(2026, t.services.today()), c.holidays);
+    server.Serve(IndexCloseAllAddress(d), c.closing);
+    request.option = kEodAndIndices;
+    request.indexStep = true;
+    request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
+
+    const bool quoted = c.closing == kGoodClosing;
+    EXPECT_EQ(Run(kNSE, d, d), quoted);
+    EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n" +
+                              std::string(quoted ? "Completed Downloading for : NIFTY\r\n"
+                                                 : "No quotes for : NIFTY (no row named S&P CNX NIFTY, S&P CNX "
+                                                   "Nifty, CNX Nifty or Nifty 50)\r\n") +
+                              kClosing);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    // No holiday list kept; index.csv only from the good closing file.
+    const std::vector<std::string> expected =
+        quoted ? std::vector<std::string>{"20260828.txt", "index.csv"} : std::vector<std::string>{"20260828.txt"};
+    EXPECT_EQ(left, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommonLayoutHostileReply,
+    ::testing::Values(
+        // The entries of a segment nested far deeper than any list: refused at parse time.
+        HostileReply{"holidayListNestedDeep", "{\"CM\":" + testsupport::NestedArrays(testsupport::kHostileDepth) + "}",
+                     kGoodClosing},
+        HostileReply{"holidayDateNestedDeep",
+                     "{\"CM\":[{\"tradingDate\":" +
+                         testsupport::NestedArrays(testsupport::kHostileDepth, "\"26-Jan-2026\"") + "}],\"FO\":[]}",
+                     kGoodClosing},
+        HostileReply{"closingPriceNan", "", Closing("nan", "24200", "24150")},
+        HostileReply{"closingPriceText", "", Closing("24100", "abc", "24150")},
+        HostileReply{"closingPriceOutOfRange", "", Closing("24100", "24200", "1e999")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The polite client: refused requests are tried once more after a pause, with the cookies the

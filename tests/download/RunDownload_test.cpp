@@ -137,6 +137,22 @@ constexpr char kDeliveryCut[] =
     "Trade Date <07-MAR-2011>,Settlement Type <N>,Settlement No <2011046>,Settlement Date <09-MAR-2011>\r\n"
     "Record Type,Sr No,Name of Security,Type,Quantity Traded,Deliverable Quantity(gross across client level),"
     "% of Deliverable Quantity to Traded Quantity\r\n20,1,20MICRONS,EQ,59426,29853,50.24\r\n20,2,3IINF";
+constexpr char kDeliveryQuantityCut[] =
+    "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n10,MTO,07032011,432874853,0001997\r\n"
+    "Trade Date <07-MAR-2011>,Settlement Type <N>,Settlement No <2011046>,Settlement Date <09-MAR-2011>\r\n"
+    "Record Type,Sr No,Name of Security,Type,Quantity Traded,Deliverable Quantity(gross across client level),"
+    "% of Deliverable Quantity to Traded Quantity\r\n20,1,20MICRONS,EQ,59426,29853,50.24\r\n"
+    "20,2,3IINFOTECH,EQ,1032331,10";
+constexpr char kDeliveryTitleOnly[] = "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n";
+constexpr char kDeliveryWithoutRecords[] =
+    "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n10,MTO,07032011,432874853,0001997\r\n"
+    "Trade Date <07-MAR-2011>,Settlement Type <N>,Settlement No <2011046>,Settlement Date <09-MAR-2011>\r\n"
+    "Record Type,Sr No,Name of Security,Type,Quantity Traded,Deliverable Quantity(gross across client level),"
+    "% of Deliverable Quantity to Traded Quantity\r\n";
+// Records without the lines before them: the first two would be passed over as such lines.
+constexpr char kDeliveryWithoutColumnNames[] =
+    "Security Wise Delivery Position - Compulsory Rolling Settlement\r\n20,1,20MICRONS,EQ,59426,29853,50.24\r\n"
+    "20,2,3IINFOTECH,EQ,1032331,1032331,100.00\r\n20,3,3MINDIA,EQ,1,1,100.00\r\n20,4,AARTIDRUGS,EQ,1,1,100.00\r\n";
 constexpr char kPage[] =
     "<!DOCTYPE html>\n<html>\n<head>\n<title>404 Not Found</title>\n</head>\n<body>\n<h1>Not Found</h1>\n"
     "<p>The requested URL was not found on this server.</p>\n</body>\n</html>\n";
@@ -226,16 +242,23 @@ constexpr char kNoOi[] = "nse 20110307.csv nooi";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunDownloadFailures,
-    ::testing::Values(FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
-                      FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
-                      FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
-                      FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
-                      FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
-                      FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
-                      FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
-                      FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", kNoOi, true},
-                      FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", kNoOi,
-                                  true}),
+    ::testing::Values(
+        FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
+        FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
+        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
+        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
+        FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
+        FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
+        FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
+        FailureCase{"deliveryEmpty", true, true, true, false, "", "....Completed", kNoOi, true},
+        FailureCase{"deliveryRecordCut", true, true, true, false, kDeliveryCut, "....Completed", kNoOi, true},
+        // Cut where the last record still has its six fields, its quantity short of digits.
+        FailureCase{"deliveryQuantityCut", true, true, true, false, kDeliveryQuantityCut, "....Completed", kNoOi, true},
+        FailureCase{"deliveryTitleOnly", true, true, true, false, kDeliveryTitleOnly, "....Completed", kNoOi, true},
+        FailureCase{"deliveryWithoutRecords", true, true, true, false, kDeliveryWithoutRecords, "....Completed", kNoOi,
+                    true},
+        FailureCase{"deliveryWithoutColumnNames", true, true, true, false, kDeliveryWithoutColumnNames, "....Completed",
+                    kNoOi, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
@@ -271,9 +294,33 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
     EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
 }
 
-// A lot-file reply that is no lot file counts as not fetched: the lot file on disk stays as it was,
-// and without one the date fails unconverted. The reply is not kept.
-TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
+namespace {
+const std::string kRealLots = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv");
+
+// The first n lines of the real lot file, each with its line break.
+std::string LotLines(size_t n) {
+    size_t end = 0;
+    for (size_t i = 0; i < n; ++i) end = kRealLots.find('\n', end) + 1;
+    return kRealLots.substr(0, end);
+}
+
+// The real lot file with the first from replaced by to.
+std::string LotsWith(const std::string& from, const std::string& to) {
+    std::string text = kRealLots;
+    return text.replace(text.find(from), from.size(), to);
+}
+
+struct LotReply {
+    const char* name;
+    std::string body;
+};
+
+class FoLotReply : public RunDownloadTest, public ::testing::WithParamInterface<LotReply> {};
+}  // namespace
+
+// A lot-file reply that is no lot file counts as not fetched: the lot file on disk stays as it was
+// and the date converts with it; without one the date fails unconverted. The reply is not kept.
+TEST_P(FoLotReply, IsNotKept) {
     Exchange(kFO);
     request.from = request.to = MakeDate(2011, 3, 7);
     request.refreshLotFile = true;
@@ -281,33 +328,39 @@ TEST_F(RunDownloadTest, FoLotReplyThatIsNoLotFileIsNotKept) {
         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
     transfer.served[archive] = "zip";
     steps.members["fo07MAR2011bhav.csv.zip"] = {"fo07MAR2011bhav.csv"};
-    const std::string lots = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv");
     auto files = [this] {
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(Folder(2))) left.push_back(e.path().filename().string());
         std::sort(left.begin(), left.end());
         return left;
     };
-    // A page, an empty reply, a lot file cut inside a record.
-    for (const std::string& reply : {std::string(kPage), std::string(""), lots.substr(0, 400)}) {
-        transfer.served[kLotAddress] = reply;
-        fs::remove(Folder(2) + "/mktlots.csv");
-        steps.calls.clear();
-        EXPECT_FALSE(Run());
-        EXPECT_EQ(log.Text().substr(0, 22), "07-03-2011....Error!\r\n");
-        EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});  // nothing unpacked, nothing converted
-        EXPECT_EQ(files(), std::vector<std::string>{});
+    transfer.served[kLotAddress] = GetParam().body;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(log.Text().substr(0, 22), "07-03-2011....Error!\r\n");
+    EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});  // nothing unpacked, nothing converted
+    EXPECT_EQ(files(), std::vector<std::string>{});
 
-        testsupport::WriteFile(Folder(2) + "/mktlots.csv", lots);
-        steps.calls.clear();
-        EXPECT_TRUE(Run());
-        EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
-        EXPECT_EQ(steps.calls[1], "fo fo07MAR2011bhav.csv");
-        EXPECT_TRUE(testsupport::ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
-        EXPECT_EQ(files(), (std::vector<std::string>{"fo07MAR2011bhav.csv", "mktlots.csv"}));  // the fake keeps its csv
-        fs::remove(Folder(2) + "/fo07MAR2011bhav.csv");
-    }
+    testsupport::WriteFile(Folder(2) + "/mktlots.csv", kRealLots);
+    steps.calls.clear();
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
+    EXPECT_EQ(steps.calls[1], "fo fo07MAR2011bhav.csv");
+    EXPECT_TRUE(testsupport::ReadFile(Folder(2) + "/mktlots.csv") == kRealLots) << "the lot file was replaced";
+    EXPECT_EQ(files(), (std::vector<std::string>{"fo07MAR2011bhav.csv", "mktlots.csv"}));  // the fake keeps its csv
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FoLotReply,
+    ::testing::Values(LotReply{"page", kPage}, LotReply{"empty", ""},
+                      LotReply{"cutInsideARecord", kRealLots.substr(0, 400)},
+                      // Cut at a line end: every line whole, but too few underlyings for a lot file.
+                      LotReply{"headerOnly", LotLines(1)}, LotReply{"indicesOnly", LotLines(12)},
+                      // Cut right before the last line break: the last line may have lost its end.
+                      LotReply{"lastLineWithoutItsEnd", kRealLots.substr(0, kRealLots.size() - 1)},
+                      LotReply{"lotOfZero", LotsWith(",75         ,", ",0          ,")},
+                      LotReply{"lotNotWhole", LotsWith(",75         ,", ",7.5        ,")},
+                      LotReply{"lotNotANumber", LotsWith(",75         ,", ",nan        ,")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Stop pressed during the index step: the run ends there, as at a date's stop test.
 TEST_F(RunDownloadTest, StopDuringTheIndexStepEndsTheRun) {

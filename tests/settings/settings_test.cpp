@@ -78,7 +78,33 @@ TEST_F(SettingsFileTest, HandEditedFileIsRead) {
     EXPECT_EQ(Read("DefaultExchange"), "1");
     EXPECT_EQ(Read("NSEDatabase"), " C:=x ");  // the name ends at the first "="
     EXPECT_TRUE(file.Set("SwapBSECode", "0"));
-    EXPECT_EQ(ReadFile(dir / "settings.ini"), "# comment\nDefaultExchange=1\nNSEDatabase= C:=x \nSwapBSECode=0\n");
+    // The lines read stay as they were, CR LF included, and the new one ends as they do.
+    EXPECT_EQ(ReadFile(dir / "settings.ini"),
+              "# comment\r\nDefaultExchange=1\r\nNSEDatabase= C:=x \r\nSwapBSECode=0\r\n");
+}
+
+// Writing one name leaves every other line as it was read, line end included: a value ending in CR
+// reads the same before and after.
+TEST_F(SettingsFileTest, WritingOneNameKeepsEveryOtherLineByteForByte) {
+    struct Case {
+        const char* name;
+        std::string before, after;  // the file before and after Other=x is written
+    };
+    const Case cases[] = {
+        {"crBeforeCrLf", "Name=1\r\r\n", "Name=1\r\r\nOther=x\r\n"},
+        {"crBeforeLfAmongLfLines", "A=\nName=1\r\r\nB=2\n", "A=\nName=1\r\r\nB=2\nOther=x\n"},
+        {"crAtTheEndWithoutLf", "Name=1\r\r", "Name=1\r\r\nOther=x\n"},
+        {"writtenLineKeepsItsEnd", "Other=old\r\nName=1\r\r\n", "Other=x\r\nName=1\r\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "settings.ini", c.before);
+        EXPECT_EQ(Read("Name"), "1\r");
+        ASSERT_TRUE(file.Set("Other", "x"));
+        EXPECT_EQ(Read("Name"), "1\r");
+        EXPECT_EQ(Read("Other"), "x");
+        EXPECT_EQ(ReadFile(dir / "settings.ini"), c.after);
+    }
 }
 
 TEST(Settings, QueryValueDataByType) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -182,10 +183,14 @@ bool Broker::SaveDatabase() {
 }
 
 json Broker::Handle(const json& request) {
-    if (!request.is_object() || !request.contains("member") || !request["member"].is_string())
-        return Error("Bad request");
-    const std::string member = Lower(request["member"].get<std::string>());
-    const json args = request.value("args", json::array());
+    if (!request.is_object()) return Error("Bad request");
+    // Members are looked at where they stand: a copy of a deeply nested value recurses once a level.
+    const auto name = request.find("member");
+    if (name == request.end() || !name->is_string()) return Error("Bad request");
+    const std::string member = Lower(name->get<std::string>());
+    static const json kNoArgs = json::array();
+    const auto given = request.find("args");
+    const json& args = given == request.end() ? kNoArgs : *given;
     if (!args.is_array()) return Error("Bad arguments");
     const auto wrongArgs = [&] { return Error("Wrong number or type of arguments: " + member); };
 
@@ -200,7 +205,8 @@ json Broker::Handle(const json& request) {
     if (member == "import") {
         if (args.size() != 3 || !args[0].is_number_integer() || !args[1].is_string() || !args[2].is_string())
             return wrongArgs();
-        if (args[0].get<int>() != 0) return Error("Unsupported import type");
+        // 64 bits: an int would read 4294967296 as 0.
+        if (args[0].get<std::int64_t>() != 0) return Error("Unsupported import type");
         if (!m_store) return Error("No database loaded");
         ImportReport report;
         const int result = Import(args[1].get<std::string>(), args[2].get<std::string>(), report);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Broker.h"
+#include "base/Json.h"
 #include "base/Numbers.h"
 #include "platform/posix/BrokerFolder.h"
 
@@ -122,9 +123,10 @@ int main(int argc, char** argv) {
             for (size_t eol; alive && (eol = buffer.find('\n')) != std::string::npos;) {
                 const std::string line = buffer.substr(0, eol);
                 buffer.erase(0, eol + 1);
-                const nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
+                std::string why;
+                const auto request = ledrovo::ParseJson(line, why);
                 const nlohmann::json reply =
-                    request.is_discarded() ? nlohmann::json{{"error", "Bad request"}} : server.Handle(request);
+                    request ? server.Handle(*request) : nlohmann::json{{"error", "Bad request"}};
                 alive = SendAll(fd, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
             }
             if (!alive) {

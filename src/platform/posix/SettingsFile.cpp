@@ -25,6 +25,9 @@ bool SameName(const std::string& a, const std::string& b) {
 struct Line {
     std::string name;  // empty for lines that hold no value (kept as they are)
     std::string raw;
+    // What ended the line in the file: "\n" or "\r\n" (one CR belongs to the ending, any other to
+    // the value), "\r" or "" on a last line without LF. A write puts it back as it was.
+    std::string ending;
     bool dropped = false;
 };
 
@@ -32,8 +35,12 @@ std::vector<Line> Parse(std::istream& in) {
     std::vector<Line> lines;
     std::string raw;
     while (std::getline(in, raw)) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         Line l;
+        if (!in.eof()) l.ending = "\n";
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.pop_back();
+            l.ending.insert(0, 1, '\r');
+        }
         l.raw = raw;
         auto eq = raw.find('=');
         if (eq != std::string::npos) l.name = raw.substr(0, eq);
@@ -190,16 +197,23 @@ bool SettingsFile::Set(const std::string& name, const std::string& text) {
             }
         }
     }
-    if (!replaced) lines.push_back({name, Entry(name, text)});
-    std::ostringstream body;
-    for (const auto& l : lines)
-        if (!l.dropped) body << l.raw << '\n';
+    // A new line ends as the file's last line does, CR LF or LF.
+    if (!replaced)
+        lines.push_back({name, Entry(name, text), !lines.empty() && lines.back().ending == "\r\n" ? "\r\n" : "\n"});
+    // Every line as it was read, line end included, but the one written: another write must not
+    // change what a line reads as.
+    std::string body;
+    for (const auto& l : lines) {
+        if (l.dropped) continue;
+        if (!body.empty() && body.back() != '\n') body += '\n';  // a last line without LF, now followed
+        body.append(l.raw).append(l.ending);
+    }
 
     // A name of its own for every writer: a fixed one would be shared by two processes.
     std::string tmp = m_file.string() + ".XXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, body.str()) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, body) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(tmp.c_str(), m_file.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // Settings kept in a text file: one "name=value" a line, names matched without regard to letter
-// case, rewritten whole through a temporary file of its own and a rename at every write. A write
-// holds an advisory lock on the file from reading it to replacing it, so processes that write at
-// the same time keep each other's values; reads need no lock, as the file is only ever replaced.
+// case, rewritten whole through a temporary file of its own and a rename at every write; every line
+// but the one written is kept byte for byte, its line end included. A write holds an advisory lock
+// on the file from reading it to replacing it, so processes that write at the same time keep each
+// other's values; reads need no lock, as the file is only ever replaced.
 #include <filesystem>
 #include <string>
 
