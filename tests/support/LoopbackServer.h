@@ -19,6 +19,18 @@
 
 namespace testsupport {
 
+// Sets (or, with the empty text, removes) an environment variable of this process.
+inline void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
 struct Reply {
     int status = 200;
     std::string body;
@@ -50,7 +62,7 @@ public:
         while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
-        if (m_mirror) unsetenv("LEDROVO_MIRROR");
+        if (m_mirror) SetEnvironment("LEDROVO_MIRROR", "");
         m_stopping = true;
         m_server.stop();
         m_thread.join();
@@ -62,7 +74,7 @@ public:
     std::string Url(const std::string& target) const { return Address() + target; }
     int Port() const { return m_port; }
     void UseAsMirror() {
-        setenv("LEDROVO_MIRROR", Address().c_str(), 1);
+        SetEnvironment("LEDROVO_MIRROR", Address());
         m_mirror = true;
     }
 

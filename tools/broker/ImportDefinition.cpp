@@ -158,82 +158,80 @@ std::optional<std::string> ParseDate(const std::string& text, Field order) {
     return ledrovo::FormatDate(*date, "yyyy-mm-dd");
 }
 
+namespace {
+// Which of a quote's values a row gave.
+struct Given {
+    bool date = false, close = false, open = false, high = false, low = false;
+};
+
+// A price or count cell into target; an empty cell of an optional value leaves it alone.
+bool ReadNumber(const std::string& cell, const char* name, bool optional, double& target, bool* given,
+                std::string& why) {
+    if (optional && Trim(cell).empty()) return true;
+    double value = 0;
+    if (!Number(cell, value)) {
+        why = std::string("bad ") + name + " '" + cell + "'";
+        return false;
+    }
+    target = value;
+    if (given) *given = true;
+    return true;
+}
+
+// One cell of a row by the field the definition names for it.
+bool ReadCell(const std::string& cell, Field f, Quote& quote, Given& given, std::string& why) {
+    switch (f) {
+        // Tickers and names are kept as they stand, blanks included.
+        case Field::Ticker:
+            quote.ticker = cell;
+            return true;
+        case Field::FullName:
+            quote.fullName = cell;
+            return true;
+        case Field::DateDMY:
+        case Field::DateMDY:
+        case Field::DateYMD: {
+            const auto date = ParseDate(cell, f);
+            if (!date) {
+                why = "bad date '" + cell + "'";
+                return false;
+            }
+            quote.date = *date;
+            given.date = true;
+            return true;
+        }
+        case Field::Open:
+            return ReadNumber(cell, "open", true, quote.open, &given.open, why);
+        case Field::High:
+            return ReadNumber(cell, "high", true, quote.high, &given.high, why);
+        case Field::Low:
+            return ReadNumber(cell, "low", true, quote.low, &given.low, why);
+        case Field::Close:
+            return ReadNumber(cell, "close", false, quote.close, &given.close, why);
+        case Field::Volume:
+            return ReadNumber(cell, "volume", true, quote.volume, nullptr, why);
+        case Field::OpenInt:
+            return ReadNumber(cell, "open interest", true, quote.openInt, nullptr, why);
+        case Field::Skip:
+            return true;
+    }
+    return true;
+}
+}  // namespace
+
 bool ParseRow(const std::string& rawLine, const ImportDefinition& def, Quote& quote, std::string& why) {
     std::string line = rawLine;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string> cells = Split(line, def.separator);
     quote = Quote{};
-    bool haveDate = false, haveClose = false, haveOpen = false, haveHigh = false, haveLow = false;
-    for (size_t i = 0; i < def.fields.size(); ++i) {
-        const std::string cell = i < cells.size() ? cells[i] : std::string();
-        const Field f = def.fields[i];
-        double value = 0;
-        const bool empty = Trim(cell).empty();
-        auto number = [&](const char* name) {
-            if (!Number(cell, value)) {
-                why = std::string("bad ") + name + " '" + cell + "'";
-                return false;
-            }
-            return true;
-        };
-        switch (f) {
-            // Tickers and names are kept as they stand, blanks included.
-            case Field::Ticker:
-                quote.ticker = cell;
-                break;
-            case Field::FullName:
-                quote.fullName = cell;
-                break;
-            case Field::DateDMY:
-            case Field::DateMDY:
-            case Field::DateYMD: {
-                const auto date = ParseDate(cell, f);
-                if (!date) {
-                    why = "bad date '" + cell + "'";
-                    return false;
-                }
-                quote.date = *date;
-                haveDate = true;
-                break;
-            }
-            case Field::Open:
-                if (empty) break;
-                if (!number("open")) return false;
-                quote.open = value, haveOpen = true;
-                break;
-            case Field::High:
-                if (empty) break;
-                if (!number("high")) return false;
-                quote.high = value, haveHigh = true;
-                break;
-            case Field::Low:
-                if (empty) break;
-                if (!number("low")) return false;
-                quote.low = value, haveLow = true;
-                break;
-            case Field::Close:
-                if (!number("close")) return false;
-                quote.close = value, haveClose = true;
-                break;
-            case Field::Volume:
-                if (empty) break;
-                if (!number("volume")) return false;
-                quote.volume = value;
-                break;
-            case Field::OpenInt:
-                if (empty) break;
-                if (!number("open interest")) return false;
-                quote.openInt = value;
-                break;
-            case Field::Skip:
-                break;
-        }
-    }
+    Given given;
+    for (size_t i = 0; i < def.fields.size(); ++i)
+        if (!ReadCell(i < cells.size() ? cells[i] : std::string(), def.fields[i], quote, given, why)) return false;
     if (quote.ticker.empty()) {
         why = "no ticker";
         return false;
     }
-    if (!haveDate || !haveClose) {
+    if (!given.date || !given.close) {
         why = "no date or close";
         return false;
     }
@@ -242,9 +240,9 @@ bool ParseRow(const std::string& rawLine, const ImportDefinition& def, Quote& qu
         return false;
     }
     // Prices not given take the close, as a quote of a day without range.
-    if (!haveOpen) quote.open = quote.close;
-    if (!haveHigh) quote.high = quote.close;
-    if (!haveLow) quote.low = quote.close;
+    if (!given.open) quote.open = quote.close;
+    if (!given.high) quote.high = quote.close;
+    if (!given.low) quote.low = quote.close;
     return true;
 }
 

@@ -160,6 +160,11 @@ QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
             break;
         }
     }
+    Design(w, c, parent);
+    return w;
+}
+
+void QtFormView::Design(QWidget* w, const ControlRow& c, QWidget* parent) {
     w->setObjectName(QString::fromStdString(c.name));
     w->setFont(MakeFont(c.font, parent->font()));
     if (!c.toolTip.empty()) w->setToolTip(QString::fromStdString(c.toolTip));
@@ -176,7 +181,6 @@ QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
     }
     Place(w, c.place);
     if (c.style & kHidden) w->setVisible(false);
-    return w;
 }
 
 std::string QtFormView::Title() const {

@@ -56,6 +56,8 @@ public:
 
 private:
     QWidget* Build(const ControlRow& table, QWidget* parent);
+    // Name, font, tool tip, colours, place and visibility of a built control.
+    void Design(QWidget* w, const ControlRow& c, QWidget* parent);
     QListWidgetItem* Item(int c, int item) const;
 
     QWidget* m_window;

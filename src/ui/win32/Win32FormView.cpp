@@ -164,60 +164,86 @@ Win32FormView::~Win32FormView() {
     for (auto& [colour, brush] : m_brushes) DeleteObject(brush);
 }
 
-void Win32FormView::Create(const ControlRow& c, int row) {
-    HWND parent = c.parent < 0 ? m_window : Control(c.parent);
+namespace {
+// The window class and styles a control of the table is made with.
+struct ControlClass {
+    const wchar_t* cls = L"STATIC";
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
-    if (!(c.style & kHidden)) style |= WS_VISIBLE;
-    const wchar_t* cls = L"STATIC";
+};
+
+ControlClass ClassOf(const ControlRow& c) {
+    ControlClass k;
+    if (!(c.style & kHidden)) k.style |= WS_VISIBLE;
     switch (c.kind) {
         case ControlKind::Label:
-            style |= (c.style & kAutoSize) ? SS_LEFTNOWORDWRAP : SS_LEFT;
+            k.style |= (c.style & kAutoSize) ? SS_LEFTNOWORDWRAP : SS_LEFT;
             break;
         case ControlKind::Button:
-            cls = WC_BUTTONW;
-            style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP;
+            k.cls = WC_BUTTONW;
+            k.style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP;
             break;
         case ControlKind::Frame:
-            cls = kFrameClass;
-            style |= WS_CLIPCHILDREN;
-            exStyle |= WS_EX_CONTROLPARENT;  // Tab and access keys reach the controls inside
+            k.cls = kFrameClass;
+            k.style |= WS_CLIPCHILDREN;
+            k.exStyle |= WS_EX_CONTROLPARENT;  // Tab and access keys reach the controls inside
             break;
         case ControlKind::DropDown:
-            cls = WC_COMBOBOXW;
-            style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+            k.cls = WC_COMBOBOXW;
+            k.style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
             break;
         case ControlKind::MultiList:
-            cls = WC_LISTBOXW;
-            style |= LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP;
-            exStyle |= WS_EX_CLIENTEDGE;
+            k.cls = WC_LISTBOXW;
+            k.style |= LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP;
+            k.exStyle |= WS_EX_CLIENTEDGE;
             break;
         case ControlKind::CheckList:
-            cls = WC_LISTVIEWW;
-            style |= LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP;
-            exStyle |= WS_EX_CLIENTEDGE;
+            k.cls = WC_LISTVIEWW;
+            k.style |= LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP;
+            k.exStyle |= WS_EX_CLIENTEDGE;
             break;
         case ControlKind::CheckBox:
-            cls = WC_BUTTONW;
-            style |= BS_AUTOCHECKBOX | WS_TABSTOP;
-            if (c.style & kWrap) style |= BS_MULTILINE;
+            k.cls = WC_BUTTONW;
+            k.style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+            if (c.style & kWrap) k.style |= BS_MULTILINE;
             break;
         case ControlKind::DatePicker:
-            cls = DATETIMEPICK_CLASSW;
-            style |= DTS_SHORTDATEFORMAT | WS_TABSTOP;
+            k.cls = DATETIMEPICK_CLASSW;
+            k.style |= DTS_SHORTDATEFORMAT | WS_TABSTOP;
             break;
         case ControlKind::LogBox:
-            cls = WC_EDITW;
-            style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
-            exStyle |= WS_EX_CLIENTEDGE;
+            k.cls = WC_EDITW;
+            k.style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
+            k.exStyle |= WS_EX_CLIENTEDGE;
             break;
     }
+    return k;
+}
+}  // namespace
+
+void Win32FormView::Create(const ControlRow& c, int row) {
+    HWND parent = c.parent < 0 ? m_window : Control(c.parent);
+    const ControlClass k = ClassOf(c);
     const std::wstring text = c.kind == ControlKind::Frame ? std::wstring() : DisplayText(c.caption);
-    HWND h = CreateWindowExW(exStyle, cls, text.c_str(), style, 0, 0, 0, 0, parent,
+    HWND h = CreateWindowExW(k.exStyle, k.cls, text.c_str(), k.style, 0, 0, 0, 0, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))),
                              GetModuleHandleW(nullptr), nullptr);
     if (!h) throw std::runtime_error("control not created: " + c.name);
     m_controls.push_back(h);
+    Fill(h, c, row);
+    if (!c.toolTip.empty() && m_tooltip) {
+        std::wstring tip = Utf8ToWide(c.toolTip);
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = m_window;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = tip.data();
+        SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    }
+}
+
+void Win32FormView::Fill(HWND h, const ControlRow& c, int row) {
     switch (c.kind) {
         case ControlKind::DropDown:
             for (const auto& item : c.items) SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)Utf8ToWide(item).c_str());
@@ -243,16 +269,6 @@ void Win32FormView::Create(const ControlRow& c, int row) {
             break;
         default:
             break;
-    }
-    if (!c.toolTip.empty() && m_tooltip) {
-        std::wstring tip = Utf8ToWide(c.toolTip);
-        TOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V2_SIZE;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = m_window;
-        ti.uId = reinterpret_cast<UINT_PTR>(h);
-        ti.lpszText = tip.data();
-        SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
     }
 }
 

@@ -113,6 +113,8 @@ private:
     static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Create(const ControlRow& c, int row);
+    // A control's design-time items and settings.
+    void Fill(HWND h, const ControlRow& c, int row);
     void Layout();
     void ApplyDpi(UINT dpi);
     void SizeToText(int c);
