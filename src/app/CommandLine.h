@@ -1,7 +1,9 @@
 #pragma once
 // The command line of a scheduled run: AUTO, the exchange, what to fetch, and DOWNLOADONLY.
+#include <optional>
 #include <string>
 
+#include "base/Dates.h"
 #include "base/Exchanges.h"
 
 namespace ledrovo {
@@ -11,12 +13,23 @@ struct CommandLine {
     int exchange = kNSE;
     int option = kEodAndIndices;  // a DownloadOption, kExportOnly included
     bool downloadOnly = false;    // no export after the download
+    bool todayOnly = false;       // TODAYONLY: no catch-up of missed sessions
     bool operator==(const CommandLine&) const = default;
 };
 
 // Splits at every single blank (two blanks give an empty token between them) and reads the tokens
 // by position, without regard to letter case; positions after AUTO are read only after AUTO.
+// TODAYONLY may stand in any position after AUTO.
 CommandLine ParseCommandLine(const std::string& argText);
+
+// LEDGER <NSE|BSE|F&O> [dd-mm-yyyy dd-mm-yyyy]: the ledger report.
+struct LedgerCommand {
+    int exchange = kNSE;
+    std::optional<Date> from, to;  // none: the last 31 days
+};
+// Whether the first word is LEDGER; then the command, or why it cannot be read.
+bool IsLedgerCommand(const std::string& argText);
+std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std::string& why);
 // The argument text as one string: the arguments joined by single blanks.
 std::string ArgumentText(int argc, char** argv);
 

@@ -9,6 +9,12 @@
 namespace ledrovo {
 
 Services SystemServices::Start(IPrompts& prompts) {
+    Services s = Wire(prompts);
+    Startup(s);
+    return s;
+}
+
+Services SystemServices::Wire(IPrompts& prompts) {
     Services s;
     s.prompts = &prompts;
     s.settings = m_settings.get();
@@ -18,7 +24,7 @@ Services SystemServices::Start(IPrompts& prompts) {
     s.activate = platform::SystemActivator(s.folders.program);
     s.today = [] { return platform::LocalToday(); };
     s.out = &std::cout;
-    Startup(s);
+    s.folders.dataRoot = ChooseDataRoot(s.folders);
     return s;
 }
 

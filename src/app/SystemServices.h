@@ -15,6 +15,8 @@ public:
     // The services with the prompts of the start (windows, or standard error), after the start-up
     // steps (data folders and first-run settings).
     Services Start(IPrompts& prompts);
+    // The same without the start-up steps, for a command that only reads.
+    Services Wire(IPrompts& prompts);
 
 private:
     std::unique_ptr<platform::ISettingsBackend> m_settings = platform::UserSettings();

@@ -1,19 +1,29 @@
 #include "app/Unattended.h"
 
+#include <algorithm>
+
 #include "amibroker/BrokerSession.h"
 #include "amibroker/DatabaseProbe.h"
 #include "archive/ArchiveExtractor.h"
 #include "download/RunDownload.h"
 #include "indices/IndexSelection.h"
+#include "ledger/Ledger.h"
 
 namespace ledrovo {
 
+std::pair<Date, Date> CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly) {
+    if (todayOnly || !lastCompleted || *lastCompleted >= today) return {today, today};
+    const Date earliest = today - std::chrono::days{kCatchUpDays};
+    return {std::max(*lastCompleted + std::chrono::days{1}, earliest), today};
+}
+
 DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                          Date today) {
+                                          Date from, Date to) {
     DownloadRequest r;
     r.exchange = cl.exchange;
     r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
-    r.from = r.to = today;
+    r.from = from;
+    r.to = to;
     r.option = cl.option == kExportOnly ? kEodAndIndices : cl.option;
     r.convert.codeAsSymbol = settings.SwapBseCode();
     r.convert.optionData = settings.OptionData();
@@ -24,13 +34,14 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
 }
 
 ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                      Date today) {
+                                      Date from, Date to) {
     ExportRequest r;
     r.exchange = cl.exchange;
     r.databaseFolder = settings.DatabaseFolder(cl.exchange);
     r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
     r.programFolder = folders.program;
-    r.from = r.to = today;
+    r.from = from;
+    r.to = to;
     // Export only imports what a full download would have written.
     r.dailyFiles = cl.option != kIndicesOnly;
     r.indexFile = cl.option != kEodOnly;
@@ -59,14 +70,12 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
     }
 }
 
-bool Download(const DownloadRequest& request, const Services& services, int watchdogMs) {
-    // Nothing to fetch on a weekend: no run, no log.
-    if (!HasDayToFetch(request.from, request.to, request.allowWeekend)) return true;
+bool Download(const DownloadRequest& request, const Services& services, ILedger* ledger, int watchdogMs) {
     StreamRunLog log(*services.out);
     StopToken stop;
     ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
     ArchivePasswords passwords(*services.prompts);
-    RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today};
+    RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today, ledger};
     const bool ok = RunDownload(request, sinks).Succeeded();
     log.Finish();
     return ok;
@@ -79,10 +88,22 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     if (!Prepare(settings, session, *services.prompts)) return 1;
     const Date today = services.today();
     bool ok = true;
-    if (cl.option != kExportOnly)
-        ok = Download(UnattendedDownloadRequest(cl, settings, services.folders, today), services, watchdogMs) && ok;
+
+    std::string why;
+    const auto ledger = Ledger::Open(LedgerPath(services.folders.dataRoot), why);
+    if (!ledger) *services.out << "Ledger not opened: " << why << std::endl;
+    // A download of day files catches up what earlier runs missed (the ledger knows day files only);
+    // index quotes alone and export only stay with today.
+    const bool download = cl.option != kExportOnly;
+    const bool dayFiles = download && cl.option != kIndicesOnly;
+    const auto [from, to] =
+        CatchUpRange(dayFiles && ledger ? ledger->LastCompleted(cl.exchange) : std::nullopt, today, cl.todayOnly);
+    if (download)
+        ok = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
+                      watchdogMs) &&
+             ok;
     if (!cl.downloadOnly)
-        ok = RunExport(UnattendedExportRequest(cl, settings, services.folders, today), session, *services.prompts)
+        ok = RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts)
                  .Succeeded() &&
              ok;
     session.Release();

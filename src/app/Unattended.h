@@ -1,7 +1,11 @@
 #pragma once
 // An unattended run, as a scheduler starts it: the command line becomes a request, the run's log
 // goes to the services' output line by line, message boxes go to standard error with their
-// default answer, and no window toolkit and no form is started.
+// default answer, and no window toolkit and no form is started. A run of day files catches up the
+// sessions missed since the last one the ledger holds as completed.
+#include <optional>
+#include <utility>
+
 #include "amibroker/Export.h"
 #include "app/CommandLine.h"
 #include "base/Services.h"
@@ -11,17 +15,24 @@
 
 namespace ledrovo {
 
-// The download an AUTO command line asks for: today's date of the named exchange with the
-// settings' choices and the stored index selection.
+// How far back a run catches up missed sessions.
+inline constexpr int kCatchUpDays = 31;
+
+// The dates an unattended run covers: from the day after the last completed date (at most
+// kCatchUpDays back) to today; today alone when none was completed, today's is, or todayOnly.
+std::pair<Date, Date> CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly);
+
+// The download an AUTO command line asks for, over from..to, with the settings' choices and the
+// stored index selection.
 DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                          Date today);
-// The export that follows it.
+                                          Date from, Date to);
+// The export that follows it, over the same dates.
 ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                      Date today);
+                                      Date from, Date to);
 
 // The whole unattended run: the first start's question and the probe of the charting program, the
-// download (unless export only; nothing when today is no day to fetch), then the export (unless
-// download only). The exit status: 0 when everything asked for succeeded, 1 otherwise.
+// download (unless export only) and the export (unless download only). The exit status: 0 when
+// everything asked for succeeded, 1 otherwise.
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs = kWatchdogIntervalMs);
 
 }  // namespace ledrovo

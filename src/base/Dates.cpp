@@ -36,12 +36,6 @@ bool IsWeekend(Date d) {
     return wd == 1 || wd == 7;
 }
 
-bool HasDayToFetch(Date from, Date to, bool allowWeekend) {
-    for (Date d = from; d <= to; d += std::chrono::days{1})
-        if (allowWeekend || !IsWeekend(d)) return true;
-    return false;
-}
-
 std::string MonthAbbrev(int month) {
     static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -23,10 +23,6 @@ int WeekdayNumber(Date d);
 // Saturday or Sunday: the exchanges publish no day file for them unless a session was announced.
 bool IsWeekend(Date d);
 
-// Whether from..to holds a day worth fetching: a weekday, or any day when weekends are allowed. A
-// range that ends before it starts holds none.
-bool HasDayToFetch(Date from, Date to, bool allowWeekend);
-
 // English three-letter month abbreviation ("Jan"), whatever the system language.
 std::string MonthAbbrev(int month);
 

@@ -8,6 +8,7 @@
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "calendar/Sessions.h"
 #include "platform/System.h"
 
 namespace ledrovo {
@@ -79,6 +80,11 @@ std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std
                 why = segment + ": " + FormatDate(*date, "dd-mm-yyyy") + " in the list of " + std::to_string(year);
                 return std::nullopt;
             }
+            // The Diwali evening session is listed, yet traded: it is no holiday.
+            const auto description = entry.find("description");
+            if (description != entry.end() && description->is_string() &&
+                NamesMuhuratSession(description->get_ref<const std::string&>()))
+                continue;
             days.insert(*date);
         }
     }
@@ -101,7 +107,7 @@ TradingCalendar::TradingCalendar(std::string folder, int exchange, Date today, F
     : m_folder(std::move(folder)), m_segment(HolidaySegment(exchange)), m_today(today), m_fetch(std::move(fetch)) {}
 
 bool TradingCalendar::IsHoliday(Date d) {
-    return Holidays(Year(d)).contains(d);
+    return !IsAnnouncedSession(d) && Holidays(Year(d)).contains(d);
 }
 
 std::optional<std::set<Date>> TradingCalendar::Stored(const fs::path& file, int year) const {

@@ -28,7 +28,8 @@ using HolidayList = std::map<std::string, std::set<Date>, std::less<>>;
 
 // The exchange's reply: a JSON object whose members are segments, each an array of entries like
 // {"tradingDate":"26-Jan-2024","weekDay":"Friday","description":"Republic Day","Sr_no":1}.
-// Members that are not arrays are passed over. None, with why, when the text is no such object,
+// Members that are not arrays are passed over, and so is the entry of the Diwali evening session,
+// which is traded. None, with why, when the text is no such object,
 // an entry has no readable tradingDate, a date lies outside year, or neither CM nor FO is there.
 std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why);
 
@@ -50,6 +51,7 @@ public:
 
     TradingCalendar(std::string folder, int exchange, Date today, Fetch fetch);
 
+    // A listed holiday on which no announced session is held.
     bool IsHoliday(Date d);
 
 private:

@@ -8,6 +8,7 @@
 #include "base/Exchanges.h"
 #include "convert/ConvertIO.h"
 #include "indices/IndexSelection.h"
+#include "ledger/Ledger.h"
 
 namespace ledrovo {
 
@@ -25,17 +26,21 @@ struct DownloadRequest {
     bool operator==(const DownloadRequest&) const = default;
 };
 
-enum class DateOutcome {
-    Completed,  // fetched and converted
-    Failed,     // see the reason
-    Holiday,    // a listed trading holiday: nothing to fetch
-    Weekend,    // Saturday or Sunday, not asked for
+// Why a date failed, as far as the run can tell: whether trying later may help.
+enum class DateFailure {
+    None,
+    NotPublished,  // 404, a page or an empty reply: the file may simply not be there yet
+    Refused,       // the server refused the client (401, 403)
+    Unreachable,   // no answer: the host, the connection, a reset or a time-out
+    Stopped,       // the user stopped the run
+    Broken,        // a file that came but was not the day's good file
 };
 
 struct DateResult {
     Date date{};
-    DateOutcome outcome = DateOutcome::Completed;
-    std::string reason;  // why a date failed
+    DateOutcome outcome = DateOutcome::Completed;  // completed, failed, holiday or weekend
+    std::string reason;                            // why a date failed
+    DateFailure failure = DateFailure::None;
     bool operator==(const DateResult&) const = default;
 };
 

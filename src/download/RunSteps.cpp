@@ -2,48 +2,78 @@
 
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
+#include "base/Paths.h"
 #include "convert/BseConverter.h"
 #include "convert/CommonLayout.h"
+#include "convert/FileNames.h"
 #include "convert/FoConverter.h"
 #include "convert/NseConverter.h"
-#include "download/HolidayFetch.h"
 #include "indices/IndexDownload.h"
 
 namespace ledrovo {
+namespace {
+// The reasons the log gives for a date whose archive did not unpack.
+StepResult Extracted(const ExtractResult& r) {
+    switch (r.outcome) {
+        case ExtractOutcome::Ok:
+            return true;
+        case ExtractOutcome::NotAnArchive:
+            return {false, "not a ZIP archive"};
+        case ExtractOutcome::Damaged:
+            return {false, "archive damaged"};
+        case ExtractOutcome::Refused:
+            return {false, "archive unsafe: " + r.reason};
+        case ExtractOutcome::NoPassword:
+            return {false, "archive protected by a password"};
+        case ExtractOutcome::MissingArchive:
+            return {false, "archive missing"};
+        case ExtractOutcome::WriteFailed:
+            return {false, r.reason};
+    }
+    return false;
+}
+}  // namespace
+
+StepResult Converted(const ConvertResult& r) {
+    if (r.ok) return true;
+    return {false, "conversion failed: " + r.error};
+}
 
 ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks)
-    : m_request(request), m_transfer(transfer), m_sinks(sinks) {}
+    : m_request(request), m_transfer(transfer), m_sinks(sinks), m_site(transfer, sinks.watchdog, sinks.stop) {}
 
-bool ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
-    return static_cast<bool>(ExtractArchive(archive, folder, m_sinks.passwords));
+StepResult ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
+    return Extracted(ExtractArchive(archive, folder, m_sinks.passwords));
 }
 
-bool ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
-    return ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert).ok;
+StepResult ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
+    return Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert));
 }
 
-bool ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
-    return ConvertBseDayFile(dayFile, importFile, d, m_request.convert).ok;
+StepResult ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
+    return Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert));
 }
 
-bool ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
-    return ConvertFoDayFile(dayFile, d, m_request.dataFolder, m_request.convert).ok;
+StepResult ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
+    return Converted(ConvertFoDayFile(dayFile, d, m_request.dataFolder, m_request.convert));
 }
 
-bool ExchangeSteps::CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
-                                      Date d) {
+StepResult ExchangeSteps::CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
+                                            Date d) {
     CommonFile kind = CommonFile::NseEquity;
     if (exchange == kBSE)
         kind = CommonFile::BseEquity;
     else if (exchange == kFO)
         kind = CommonFile::NseFo;
     else if (exchange != kNSE)
-        return false;
-    return ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d).ok;
+        return {false, "no file for this exchange"};
+    const ConvertResult r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
+    if (r.ok) return true;
+    return {false, "not the day's file: " + r.error};
 }
 
-bool ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {
-    return ConvertFoUnitsDayFile(dayFile, d, m_request.dataFolder, m_request.convert).ok;
+StepResult ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {
+    return Converted(ConvertFoUnitsDayFile(dayFile, d, m_request.dataFolder, m_request.convert));
 }
 
 bool ExchangeSteps::DownloadIndices() {
@@ -56,8 +86,14 @@ bool ExchangeSteps::DownloadIndices() {
 bool ExchangeSteps::IsHoliday(Date d) {
     if (!m_calendar)
         m_calendar.emplace(m_request.dataFolder, m_request.exchange, m_sinks.today(),
-                           HolidayListFetch(m_transfer, m_sinks.watchdog, m_sinks.stop, m_sinks.today()));
+                           HolidayListFetch(m_site, m_sinks.today()));
     return m_calendar->IsHoliday(d);
+}
+
+bool ExchangeSteps::TradesToday(Date today) {
+    const Publication p =
+        AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
+    return p == Publication::Published || p == Publication::NotYet;
 }
 
 }  // namespace ledrovo

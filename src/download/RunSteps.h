@@ -1,8 +1,9 @@
 #pragma once
-// The run's steps done by the real extraction, converters, index step and holiday list.
+// The run's steps done by the real extraction, converters, index step and calendar.
 #include <optional>
 
 #include "calendar/TradingCalendar.h"
+#include "download/NseSite.h"
 #include "download/RunDownload.h"
 
 namespace ledrovo {
@@ -11,22 +12,29 @@ class ExchangeSteps : public IRunSteps {
 public:
     ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks);
 
-    bool Extract(const std::string& archive, const std::string& folder) override;
-    bool ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) override;
-    bool ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) override;
-    bool ConvertFo(const std::string& dayFile, Date d) override;
-    bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date d) override;
-    bool ConvertFoUnits(const std::string& dayFile, Date d) override;
+    StepResult Extract(const std::string& archive, const std::string& folder) override;
+    StepResult ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) override;
+    StepResult ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) override;
+    StepResult ConvertFo(const std::string& dayFile, Date d) override;
+    StepResult CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
+                                 Date d) override;
+    StepResult ConvertFoUnits(const std::string& dayFile, Date d) override;
     bool DownloadIndices() override;
     // By the exchange's holiday list of the year, kept in its data folder and asked for through the
     // run's transfer when missing or stale.
     bool IsHoliday(Date d) override;
+    // By the exchange's daily reports: today's list shows a session (published or still to come).
+    bool TradesToday(Date today) override;
 
 private:
     const DownloadRequest& m_request;
     IFileTransfer& m_transfer;
     RunSinks& m_sinks;
+    NseSite m_site;
     std::optional<TradingCalendar> m_calendar;  // made when first needed
 };
+
+// A conversion's failure as the date's reason.
+StepResult Converted(const ConvertResult& r);
 
 }  // namespace ledrovo

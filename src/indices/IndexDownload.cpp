@@ -7,6 +7,7 @@
 #include "base/Exchanges.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "calendar/Sessions.h"
 #include "convert/FileNames.h"
 #include "indices/IndexCloseAll.h"
 #include "indices/IndexSummary.h"
@@ -58,7 +59,7 @@ void AppendIndexStartLine(IRunLog& log, Date from, Date to) {
 std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const HolidayTest& isHoliday) {
     std::vector<Date> days;
     for (Date d = from; d <= to; d += std::chrono::days{1}) {
-        if (IsWeekend(d) ? !allowWeekend : isHoliday && isHoliday(d)) continue;
+        if (IsWeekendWithoutSession(d) ? !allowWeekend : !IsWeekend(d) && isHoliday && isHoliday(d)) continue;
         days.push_back(d);
     }
     return days;
@@ -77,8 +78,8 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
         const std::string address = source.address(d);
         platform::DeleteUrlCacheEntry(address);
         watchdog.Arm();
-        std::string why = "not fetched";
         bool read = transfer.Fetch(address, temp);
+        std::string why = read ? "" : "not fetched: " + transfer.LastFailure().Text();
         if (stop.StopRequested()) break;
         if (read) {
             std::ifstream in(PathOf(temp), std::ios::binary);

@@ -44,8 +44,8 @@ struct IndexRequest {
 // "Downloading INDICES Data from dd-mm-yy to dd-mm-yy" and a line break.
 void AppendIndexStartLine(IRunLog& log, Date from, Date to);
 
-// The dates of the range whose files are asked for: the weekdays that are not listed holidays, and
-// Saturdays and Sundays when they are allowed.
+// The dates of the range whose files are asked for: the weekdays that are not listed holidays, the
+// announced sessions, and Saturdays and Sundays when they are allowed.
 std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const HolidayTest& isHoliday);
 
 // The index step of a download run: logs the start line and, for NSE and BSE, fetches the day file of

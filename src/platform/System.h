@@ -21,6 +21,9 @@ std::string UserDataFolder();
 // Today's date by the local clock.
 std::chrono::sys_days LocalToday();
 
+// The local time of day, to the second, as "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText();
+
 // Moves from over to, replacing a file of that name; where the target is briefly held open by
 // another program the move is retried for a short while.
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);

@@ -4,6 +4,28 @@
 
 namespace ledrovo {
 
+// Why the last transfer did not deliver its file.
+struct TransferFailure {
+    enum class Kind {
+        None,          // it did
+        HostNotFound,  // the name did not resolve
+        NoConnection,  // refused or unreachable
+        TimedOut,      // the server did not answer in time
+        Reset,         // the connection broke during the reply
+        Http,          // the server answered with an error status
+        Refused,       // the server refused the client (its "Access Restricted" page)
+        Aborted,       // ended early (Stop or the watchdog)
+        Local,         // the file could not be written here
+        Other,
+    };
+    Kind kind = Kind::None;
+    long status = 0;     // the HTTP status, when one came
+    std::string detail;  // for Other: what the transfer said
+
+    // "HTTP 404", "host not found", "no connection", ...
+    std::string Text() const;
+};
+
 class IFileTransfer {
 public:
     virtual ~IFileTransfer() = default;
@@ -12,6 +34,8 @@ public:
     virtual bool Fetch(const std::string& address, const std::string& file) = 0;
     // Ends the transfer under way early (Fetch then answers false); harmless when idle.
     virtual void Abort() = 0;
+    // Why the last Fetch answered false.
+    virtual TransferFailure LastFailure() const { return {TransferFailure::Kind::Other, 0, "not fetched"}; }
 };
 
 }  // namespace ledrovo

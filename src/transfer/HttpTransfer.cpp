@@ -30,7 +30,8 @@ struct HttpTransfer::State {
     std::string statusText;
     ProgressHandler handler;
     long lastResponseCode = 0;
-    TransferPacing* pacing = nullptr;  // the run state's, which outlives every transfer
+    TransferFailure failure;
+    TransferPacing* pacing = nullptr;  // the run's, which outlives every transfer
 
     ~State() {
         if (curl) curl_easy_cleanup(curl);
@@ -186,20 +187,55 @@ long HttpTransfer::LastResponseCode() const {
     return m_state->lastResponseCode;
 }
 
+TransferFailure HttpTransfer::LastFailure() const {
+    return m_state->failure;
+}
+
 namespace {
 // What one request of a transfer came to.
 struct Attempt {
     bool ok = false;       // the whole resource is in the file
     bool refused = false;  // the server refused it: worth one more try after a pause
     curl_off_t size = 0;
+    TransferFailure failure;
 };
+
+// Why a request that libcurl ended with rc delivered nothing.
+TransferFailure FailureOf(CURLcode rc) {
+    using K = TransferFailure::Kind;
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return {K::HostNotFound};
+        case CURLE_COULDNT_CONNECT:
+            return {K::NoConnection};
+        case CURLE_OPERATION_TIMEDOUT:
+            return {K::TimedOut};
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return {K::Reset};
+        case CURLE_ABORTED_BY_CALLBACK:
+            return {K::Aborted};
+        case CURLE_WRITE_ERROR:
+            return {K::Local};
+        default:
+            return {K::Other, 0, curl_easy_strerror(rc)};
+    }
+}
 
 Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const std::string& url,
                     const std::string& file) {
     Attempt a;
     fs::path temp;
     st.out = CreateTemporaryBeside(PathOf(file), temp);
-    if (!st.out) return a;
+    if (!st.out) {
+        a.failure = {TransferFailure::Kind::Local};
+        return a;
+    }
     curl_slist* headers = nullptr;
     for (const char* h : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
                           "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
@@ -225,7 +261,20 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
     a.refused = complete && Refused(status, TextOf(temp));
     a.ok = complete && !a.refused && status >= 200 && status < 300;
     std::error_code ec;
-    if (a.ok) a.ok = platform::RenameOver(temp, PathOf(file), ec);
+    if (a.ok && !platform::RenameOver(temp, PathOf(file), ec)) {
+        a.ok = false;
+        a.failure = {TransferFailure::Kind::Local};
+    } else if (!a.ok) {
+        using K = TransferFailure::Kind;
+        if (st.abortRequested)
+            a.failure = {K::Aborted};
+        else if (st.writeFailed || !closed)
+            a.failure = {K::Local};
+        else if (rc != CURLE_OK)
+            a.failure = FailureOf(rc);
+        else
+            a.failure = {a.refused ? K::Refused : K::Http, status};
+    }
     if (!a.ok) fs::remove(temp, ec);
     return a;
 }
@@ -233,7 +282,10 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
 
 bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     const std::shared_ptr<State> st = m_state;  // from here on `this` may go away
-    if (st->downloading || st->inTransfer || !st->curl || file.empty()) return false;
+    if (st->downloading || st->inTransfer || !st->curl || file.empty()) {
+        st->failure = {TransferFailure::Kind::Other, 0, "transfer busy"};
+        return false;
+    }
 
     const std::string url = MirrorAddress(address);
     st->downloading = true;
@@ -243,6 +295,7 @@ bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     st->statusText = url;
 
     Attempt a;
+    a.failure = {TransferFailure::Kind::Aborted};
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!Pace(*st, HostOf(url))) break;
         a = RequestOnce(*st, address, url, file);
@@ -253,6 +306,7 @@ bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
 
     st->inTransfer = false;
     st->downloading = false;
+    st->failure = a.ok ? TransferFailure{} : a.failure;
     if (a.ok) Raise(*st, ToLong(a.size), ToLong(a.size), kStatusEndDownloadData);
     return a.ok;
 }

@@ -47,6 +47,7 @@ public:
 
     // HTTP status of the last reply (0 when none came).
     long LastResponseCode() const;
+    TransferFailure LastFailure() const override;
 
     struct State;
 

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "base/Dates.h"
+#include "calendar/Sessions.h"
 #include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 #include "support/TestServices.h"

@@ -45,17 +45,18 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     bse.indices = {{"^BSESN", true, "SENSEX"}};
     bse.unattended = true;
     const CommandLine cl = ParseCommandLine("AUTO BSE INDICESONLY");
-    EXPECT_EQ(UnattendedDownloadRequest(cl, t.settings, t.services.folders, today), bse);
+    EXPECT_EQ(UnattendedDownloadRequest(cl, t.settings, t.services.folders, today, today), bse);
 
     ExportRequest exportBse{kBSE, "/db/bse", DataFolder(kBSE), t.program.str(), today, today, false, true, true};
-    EXPECT_EQ(UnattendedExportRequest(cl, t.settings, t.services.folders, today), exportBse);
+    EXPECT_EQ(UnattendedExportRequest(cl, t.settings, t.services.folders, today, today), exportBse);
 
     // NSE with nothing selected: the index step stays silent; export only imports both kinds.
-    DownloadRequest nse = UnattendedDownloadRequest(ParseCommandLine("AUTO NSE"), t.settings, t.services.folders, today);
+    DownloadRequest nse =
+        UnattendedDownloadRequest(ParseCommandLine("AUTO NSE"), t.settings, t.services.folders, today, today);
     EXPECT_FALSE(nse.indexStep);
     EXPECT_EQ(nse.indices.size(), 8u);
     const ExportRequest exportOnly =
-        UnattendedExportRequest(ParseCommandLine("AUTO NSE EXPORTONLY"), t.settings, t.services.folders, today);
+        UnattendedExportRequest(ParseCommandLine("AUTO NSE EXPORTONLY"), t.settings, t.services.folders, today, today);
     EXPECT_TRUE(exportOnly.dailyFiles && exportOnly.indexFile);
 }
 
@@ -70,14 +71,15 @@ TEST_F(UnattendedTest, ADayFetchedConvertedAndLogged) {
     EXPECT_EQ(t.prompts.Count("msg"), 0);
 }
 
-TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendDoesNothing) {
+// Nothing is silent: a missing day names its reason, and a weekend says it is one.
+TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendSaysSo) {
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, not served
-    EXPECT_EQ(t.out.str(), "07-03-2011....Error!\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    EXPECT_EQ(t.out.str(), "07-03-2011....Error! HTTP 404\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 
     t.out.str("");
     t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday
-    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
-    EXPECT_EQ(t.out.str(), "");
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY TODAYONLY"), 0);
+    EXPECT_EQ(t.out.str(), "06-03-2011.....Weekday\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 }
 
 // The first start asks for the default exchange as the window would; nobody answers, so the

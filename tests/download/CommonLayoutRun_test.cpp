@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "convert/CommonLayout.h"
-#include "download/HolidayFetch.h"
+#include "download/NseSite.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
+#include "ledger/Ledger.h"
 #include "indices/IndexCloseAll.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
@@ -76,7 +77,7 @@ protected:
         request.dataFolder = Folder(exchange);
         request.from = from;
         request.to = to;
-        RunSinks sinks{log, watchdog, watchdog, stop, passwords, t.services.today};
+        RunSinks sinks{log, watchdog, watchdog, stop, passwords, t.services.today, ledger.get()};
         ExchangeSteps steps(request, transfer, sinks);
         return RunDownload(request, sinks, transfer, steps).Succeeded();
     }
@@ -98,6 +99,8 @@ protected:
     StopToken stop;
     ArchivePasswords passwords{t.prompts};
     DownloadRequest request;
+    std::string ledgerWhy;
+    std::unique_ptr<Ledger> ledger = Ledger::Open(LedgerPath(t.program.str()), ledgerWhy);
 };
 
 const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n";
@@ -221,24 +224,32 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
 struct BadReply {
     const char* name;
     int exchange;
-    std::string body;
+    std::vector<Reply> replies;  // none: the file is not there (404)
+    std::string reason;          // after "....Error! " in the log, and in the ledger
 };
 
 class CommonLayoutBadReply : public CommonLayoutRun, public ::testing::WithParamInterface<BadReply> {};
 
-// A 200 that is not the asked file fails the date and leaves the earlier import file as it was.
-TEST_P(CommonLayoutBadReply, DateEndsInErrorAndNothingIsWritten) {
+// A reply that is not the asked file fails the date with its reason, in the log and in the ledger,
+// and leaves the earlier import file as it was.
+TEST_P(CommonLayoutBadReply, DateEndsInErrorWithItsReasonAndNothingIsWritten) {
     const auto& c = GetParam();
     const Date d = MakeDate(2024, 7, 9);
-    server.Serve(DayFileFor(c.exchange, d, "").address, c.body);
+    if (!c.replies.empty()) server.Serve(DayFileFor(c.exchange, d, "").address, c.replies);
     server.Serve(OpenInterestAddress(d), "1\n2\n3\n");
     testsupport::WriteFile(Folder(c.exchange) + "/20240709.txt", "earlier");
     EXPECT_FALSE(Run(c.exchange, d, d));
-    EXPECT_EQ(log.Text(), "09-07-2024....Error!\r\n" + kClosing);
+    EXPECT_EQ(log.Text(), "09-07-2024....Error! " + c.reason + "\r\n" + kClosing);
     EXPECT_EQ(ReadFile(Folder(c.exchange) + "/20240709.txt"), "earlier");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Folder(c.exchange))) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"20240709.txt"});
+    ASSERT_TRUE(ledger) << ledgerWhy;
+    const auto dates = ledger->Dates(c.exchange, d, d);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0].outcome, DateOutcome::Failed);
+    EXPECT_EQ(dates[0].reason, c.reason);
+    EXPECT_TRUE(dates[0].files.empty());
 }
 
 const std::string kOtherDay =
@@ -248,14 +259,27 @@ const std::string kOtherDay =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonLayoutBadReply,
-    ::testing::Values(BadReply{"nseHtml", kNSE, kHtml}, BadReply{"nseEmpty", kNSE, ""},
-                      BadReply{"nseOtherTradeDate", kNSE, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)},
-                      BadReply{"bseHtml", kBSE, kHtml}, BadReply{"bseEmpty", kBSE, ""}, BadReply{"foEmpty", kFO, ""},
-                      BadReply{"foNseEquityFile", kFO,
-                               Zip("BhavCopy_NSE_FO_0_0_0_20240709_F_0000.csv",
-                                   std::string(kCommonHeader) + "\n" +
-                                       "2024-07-09,2024-07-09,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,"
-                                       "5,1,F1,1,,,,,\n")}),
+    ::testing::Values(
+        BadReply{"nseMissing", kNSE, {}, "HTTP 404"},
+        BadReply{"nseServerError", kNSE, {Reply{503, "busy"}}, "HTTP 503"},
+        BadReply{"nseRefused", kNSE, {Reply{403, "<html>Access Denied</html>"}}, "refused by the server (HTTP 403)"},
+        BadReply{"nseHtml", kNSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
+        BadReply{"nseEmpty", kNSE, {Reply{200, ""}}, "an empty reply instead of the file"},
+        BadReply{"nseNotAZip", kNSE, {Reply{200, "PK but no archive"}}, "not a ZIP archive"},
+        BadReply{"nseOtherTradeDate",
+                 kNSE,
+                 {Reply{200, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)}},
+                 "not the day's file: line 2: trade date 2024-07-08, asked for 2024-07-09"},
+        BadReply{"bseHtml", kBSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
+        BadReply{"bseEmpty", kBSE, {Reply{200, ""}}, "an empty reply instead of the file"},
+        BadReply{"foEmpty", kFO, {Reply{200, ""}}, "an empty reply instead of the file"},
+        BadReply{"foNseEquityFile",
+                 kFO,
+                 {Reply{200, Zip("BhavCopy_NSE_FO_0_0_0_20240709_F_0000.csv",
+                                 std::string(kCommonHeader) + "\n" +
+                                     "2024-07-09,2024-07-09,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,"
+                                     "5,1,F1,1,,,,,\n")}},
+                 "not the day's file: line 2: segment NSE CM, asked for NSE FO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HostileReply {

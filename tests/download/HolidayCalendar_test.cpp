@@ -6,7 +6,7 @@
 
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
-#include "download/HolidayFetch.h"
+#include "download/NseSite.h"
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
@@ -195,7 +195,7 @@ protected:
         pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
     TradingCalendar Calendar() {
-        return TradingCalendar(dir.str(), kNSE, kToday, HolidayListFetch(transfer, watchdog, stop, kToday));
+        return TradingCalendar(dir.str(), kNSE, kToday, HolidayListFetch(site, kToday));
     }
 
     struct Watchdog : IWatchdog {
@@ -208,6 +208,7 @@ protected:
     TransferPacing pacing;
     HttpTransfer transfer{pacing};
     StopToken stop;
+    NseSite site{transfer, watchdog, stop};
 };
 const std::string kHome = "/www.nseindia.com/";
 const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
@@ -216,7 +217,7 @@ const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
 // The list answers only a client that carries the cookies the site's page set, as the exchange's
 // does: the page is asked first, once, and its cookies go with every list request.
 TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
-    server.Serve(kHolidaySiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
+    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
     server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
     server.Serve(HolidayListAddress(2023, kToday), {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
     auto calendar = Calendar();
@@ -242,7 +243,7 @@ TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
 // Without the page's cookies the list is refused: no holidays, nothing stored. (The mirror proves the
 // cookie step above.)
 TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
-    server.Serve(kHolidaySiteAddress, "<html>home</html>");
+    server.Serve(kSiteAddress, "<html>home</html>");
     server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
     EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
     EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList}));

@@ -39,35 +39,35 @@ struct FakeSteps : IRunSteps {
     std::map<std::string, std::vector<std::string>> members;  // archive file name -> member names
     bool extractOk = true, convertOk = true, indicesOk = true, throwInConvert = false, commonOk = true;
     std::vector<std::string> calls;
-    bool Extract(const std::string& archive, const std::string& folder) override {
+    StepResult Extract(const std::string& archive, const std::string& folder) override {
         calls.push_back("extract " + fs::path(archive).filename().string());
         if (!extractOk || !fs::exists(archive)) return false;
         for (const auto& m : members[fs::path(archive).filename().string()])
             testsupport::WriteFile(fs::path(folder) / m, "data");
         return true;
     }
-    bool ConvertNse(const std::string& dayFile, Date, bool oiFlag) override {
+    StepResult ConvertNse(const std::string& dayFile, Date, bool oiFlag) override {
         calls.push_back("nse " + fs::path(dayFile).filename().string() + (oiFlag ? " oi" : " nooi") +
                         (fs::exists(dayFile) ? "" : " missing"));
         if (throwInConvert) throw std::runtime_error("boom");
         return convertOk;
     }
-    bool ConvertBse(const std::string& csv, const std::string& importFile, Date) override {
+    StepResult ConvertBse(const std::string& csv, const std::string& importFile, Date) override {
         calls.push_back("bse " + fs::path(csv).filename().string() + " " + fs::path(importFile).filename().string());
         return convertOk && fs::exists(csv);
     }
-    bool ConvertFo(const std::string& csv, Date) override {
+    StepResult ConvertFo(const std::string& csv, Date) override {
         calls.push_back("fo " + fs::path(csv).filename().string());
         return convertOk && fs::exists(csv);
     }
-    bool CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date) override {
+    StepResult CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date) override {
         calls.push_back("common " + std::to_string(exchange) + " " + fs::path(commonFile).filename().string() + " " +
                         fs::path(oldFile).filename().string());
         if (!commonOk || !fs::exists(commonFile)) return false;
         testsupport::WriteFile(oldFile, "old layout");
         return true;
     }
-    bool ConvertFoUnits(const std::string& csv, Date) override {
+    StepResult ConvertFoUnits(const std::string& csv, Date) override {
         calls.push_back("fo-units " + fs::path(csv).filename().string());
         return convertOk && fs::exists(csv);
     }
@@ -243,10 +243,12 @@ constexpr char kNoOi[] = "nse 20110307.csv nooi";
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunDownloadFailures,
     ::testing::Values(
-        FailureCase{"missing", false, true, true, false, kDelivery, "....Error!", "", false},
-        FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error!", "", false},
-        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error!", kWithOi, true},
-        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error!", kWithOi, true},
+        // Every error names its reason after the status word, and the result keeps it.
+        FailureCase{"missing", false, true, true, false, kDelivery, "....Error! not fetched", "", false},
+        FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error! archive damaged", "", false},
+        FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error! conversion failed", kWithOi,
+                    true},
+        FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error! boom", kWithOi, true},
         FailureCase{"deliveryFile", true, true, true, false, kDelivery, "....Completed", kWithOi, true},
         FailureCase{"noDeliveryFile", true, true, true, false, nullptr, "....Completed", kNoOi, true},
         FailureCase{"deliveryIsAPage", true, true, true, false, kPage, "....Completed", kNoOi, true},
@@ -336,7 +338,7 @@ TEST_P(FoLotReply, IsNotKept) {
     };
     transfer.served[kLotAddress] = GetParam().body;
     EXPECT_FALSE(Run());
-    EXPECT_EQ(log.Text().substr(0, 22), "07-03-2011....Error!\r\n");
+    EXPECT_EQ(log.Text().substr(0, 34), "07-03-2011....Error! no lot file\r\n");
     EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});  // nothing unpacked, nothing converted
     EXPECT_EQ(files(), std::vector<std::string>{});
 
@@ -441,7 +443,7 @@ TEST_F(RunDownloadTest, ListedHolidayIsNotFetched) {
     // Unlisted (no list could be had): fetched, and missing, as before.
     steps.holidays.clear();
     EXPECT_FALSE(Run());
-    EXPECT_EQ(log.Text().substr(0, 22), "26-01-2024....Error!\r\n");
+    EXPECT_EQ(log.Text().substr(0, 34), "26-01-2024....Error! not fetched\r\n");
 }
 
 // Stop pressed while the holiday list is asked for ends the run before the date is fetched.
@@ -521,7 +523,7 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     steps.calls.clear();
     transfer.requests.clear();
     EXPECT_FALSE(Run());
-    EXPECT_EQ(log.Text().substr(0, 22), "08-07-2024....Error!\r\n");
+    EXPECT_EQ(log.Text().substr(0, 41), "08-07-2024....Error! not the day's file\r\n");
     EXPECT_EQ(transfer.requests, std::vector<std::string>{nse});
     EXPECT_EQ(steps.calls.size(), 3u);  // extract, common, indices
 

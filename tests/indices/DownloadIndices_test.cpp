@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Index Name,Index Date,Closing Index Value\nNifty 50,02-09-2026,24055.8\n",
                  "02-09-2026....Error! ind_close_all_02092026.csv: unknown header: Index Name,Index Date,Closing "
                  "Index Value"},
-        BadReply{"nseMissing", kNSE, "404", "02-09-2026....Error! ind_close_all_02092026.csv not fetched"},
+        BadReply{"nseMissing", kNSE, "404", "02-09-2026....Error! ind_close_all_02092026.csv not fetched: HTTP 404"},
         BadReply{"bsePage", kBSE, kPage,
                  "17-03-2020....Error! INDEXSummary_17032020.csv: no IndexName, OpenPrice, HighPrice, LowPrice, "
                  "ClosePrice column in the header <!DOCTYPE html>"},
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose\r\nS&P BSE SENSEX,1,2,3,4\r\n",
                  "17-03-2020....Error! INDEXSummary_17032020.csv: no ClosePrice column in the header "
                  "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose"},
-        BadReply{"bseMissing", kBSE, "404", "17-03-2020....Error! INDEXSummary_17032020.csv not fetched"}),
+        BadReply{"bseMissing", kBSE, "404", "17-03-2020....Error! INDEXSummary_17032020.csv not fetched: HTTP 404"}),
     ledrovo::test::ByName());
 
 // The step runs at all unless the Indices caption says "None" or only end-of-day files are asked for.

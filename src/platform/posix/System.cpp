@@ -29,6 +29,15 @@ std::chrono::sys_days LocalToday() {
                     day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 bool RenameOver(const fs::path& from, const fs::path& to, std::error_code& ec) {
     fs::rename(from, to, ec);
     return !ec;

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,15 @@ std::chrono::sys_days LocalToday() {
     GetLocalTime(&now);
     return std::chrono::year_month_day{std::chrono::year(now.wYear), std::chrono::month(now.wMonth),
                                        std::chrono::day(now.wDay)};
+}
+
+std::string LocalTimeText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return text;
 }
 
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {

@@ -3,6 +3,7 @@
 #include "amibroker/DatabaseProbe.h"
 #include "base/Numbers.h"
 #include "base/Prompts.h"
+#include "calendar/Sessions.h"
 #include "download/RunDownload.h"
 #include "indices/IndexSelection.h"
 #include "ui/forms/DatabaseChoice.h"
@@ -208,9 +209,18 @@ void MainForm::DownloadClicked() {
                                    "Download Error");
         return;
     }
-    ProgressForm progress([&request](RunSinks& sinks) { return RunDownload(request, sinks); }, m_passwords,
-                          m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); },
-                          m_watchdogMs);
+    // The ledger records what came of each date; a run goes on without one that cannot be opened.
+    std::string why;
+    const auto ledger = Ledger::Open(LedgerPath(m_services.folders.dataRoot), why);
+    ProgressForm progress(
+        [&](RunSinks& sinks) {
+            RunSinks withLedger = sinks;
+            withLedger.ledger = ledger.get();
+            const DownloadResult result = RunDownload(request, withLedger);
+            if (!ledger) sinks.log.Append("Ledger not opened: " + why + "\r\n");
+            return result;
+        },
+        m_passwords, m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
     if (!progress.Show().Succeeded()) m_failed = true;
 }
 

@@ -194,7 +194,8 @@ TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
     testsupport::WriteFile(t.program / "NSEFiles" / "20110303.txt", "earlier import file");
     Load(kNSE, MakeDate(2011, 3, 2), MakeDate(2011, 3, 4));
     View().SetListIndex(C::cboDownloadOption, kEodOnly);
-    EXPECT_EQ(Download(), "02-03-2011....Error!\n03-03-2011....Error!\n04-03-2011....Error!\n" + kClosing);
+    EXPECT_EQ(Download(), "02-03-2011....Error! HTTP 404\n03-03-2011....Error! an HTML page instead of the file\n"
+              "04-03-2011....Error! no answer in time\n" + kClosing);
     EXPECT_EQ(ReadFile(Folder(0) + "/20110303.txt"), "earlier import file");
     EXPECT_EQ(form->ExitStatus(), 1);
     // A date whose archive did not unpack asks for no open-interest file and leaves nothing behind.
@@ -207,7 +208,7 @@ TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
     server.Serve(kNseDir + "2011/MAR/cm08MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
     Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8), 60000);
     StopAfter(std::chrono::milliseconds(300));
-    EXPECT_EQ(Download(), "07-03-2011....Error!\n");
+    EXPECT_EQ(Download(), "07-03-2011....Error! stopped\n");
     EXPECT_TRUE(stopped);
     // The holiday list, then the first date: no further date fetched.
     EXPECT_EQ(server.Targets(),
@@ -220,7 +221,7 @@ TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown.back().text, "Sorry weekdays!!! no EOD data available. :)");
     form->SetCheck(C::chkAllowWeekday, true);
-    EXPECT_EQ(Download(), "05-03-2011....Error!\n06-03-2011....Error!\n" + kClosing);
+    EXPECT_EQ(Download(), "05-03-2011....Error! HTTP 404\n06-03-2011....Error! HTTP 404\n" + kClosing);
     EXPECT_EQ(server.Targets().size(), 2u);
 }
 
@@ -265,7 +266,7 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
                                                                          "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
     server.Serve(kLots, kPage);
     Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
-    EXPECT_EQ(Download(), "23-03-2020....Error!\n" + kClosing);
+    EXPECT_EQ(Download(), "23-03-2020....Error! no lot file\n" + kClosing);
     EXPECT_EQ(FolderFiles(2), std::vector<std::string>{});
 
     const std::string lots = ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv");
@@ -304,8 +305,8 @@ TEST_F(DownloadRunWindow, ScheduledRunOnAListedHoliday) {
     t.services.today = [republicDay] { return republicDay; };
     Load(kNSE, republicDay, republicDay);
     EXPECT_EQ(Download(),
-              "26-01-2024....Error!\nDownloading INDICES Data from 26-01-24 to 26-01-24\n"
-              "26-01-2024....Error! ind_close_all_26012024.csv not fetched\n" +
+              "26-01-2024....Error! HTTP 404\nDownloading INDICES Data from 26-01-24 to 26-01-24\n"
+              "26-01-2024....Error! ind_close_all_26012024.csv not fetched: HTTP 404\n" +
                   kClosing);
     EXPECT_EQ(form->ExitStatus(), 1);
 
