@@ -14,6 +14,17 @@ std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
     return PathOf(TextOf(target) + "." + std::to_string(random() % 1000000u) + ".part");
 }
 
+void RemoveStaleTemporaries(const std::filesystem::path& folder, std::chrono::minutes olderThan) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto limit = fs::file_time_type::clock::now() - olderThan;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (it->path().extension() != ".part" || !it->is_regular_file(fileEc)) continue;
+        if (it->last_write_time(fileEc) < limit && !fileEc) fs::remove(it->path(), fileEc);
+    }
+}
+
 std::FILE* CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = TemporaryNameBeside(target);

@@ -1,6 +1,7 @@
 #pragma once
 // Files written beside their target and renamed over it only when complete, so a half-written
 // file never carries a real name: the one way every writer of the program names its temporaries.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +10,11 @@ namespace ledrovo {
 // "<target>.<random>.part": a name beside target that no other writer (another run, another
 // process) is likely to use; the caller still creates it exclusively.
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target);
+
+// Removes the temporaries in folder last written before olderThan ago: a run ended by force leaves
+// its half-written files behind, and no writer of the program keeps one open that long.
+void RemoveStaleTemporaries(const std::filesystem::path& folder,
+                            std::chrono::minutes olderThan = std::chrono::minutes(30));
 
 // Creates a new file under such a name and opens it for writing in binary. Null when none could be
 // made; temp then is empty.

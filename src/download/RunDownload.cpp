@@ -7,6 +7,7 @@
 #include "base/Exchanges.h"
 #include "base/Paths.h"
 #include "base/Sha256.h"
+#include "base/TempFile.h"
 #include "calendar/Sessions.h"
 #include "convert/FileNames.h"
 #include "convert/FoConverter.h"
@@ -207,11 +208,16 @@ private:
         return ok;
     }
 
-    // The member the archive was to hold, found in any letter case.
+    // The member the archive was to hold, found in any letter case. A member with nothing in it is
+    // no day's file: converting it would give an empty import file and call the date complete.
     std::string Member() {
         const std::string member = FindFileNoCase(m_file.memberPath);
-        if (!Exists(member) && m_reason.empty()) {
-            m_reason = "the archive holds no " + TextOf(PathOf(m_file.memberPath).filename());
+        std::error_code ec;
+        const bool exists = Exists(member);
+        const bool empty = exists && fs::file_size(PathOf(member), ec) == 0 && !ec;
+        if ((!exists || empty) && m_reason.empty()) {
+            const std::string name = TextOf(PathOf(m_file.memberPath).filename());
+            m_reason = exists ? name + " is empty" : "the archive holds no " + name;
             m_failure = DateFailure::Broken;
         }
         return member;
@@ -226,7 +232,7 @@ private:
         bool ok = Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
-        ok = ok && Check(Step([&] {
+        ok = ok && m_reason.empty() && Check(Step([&] {
                              fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath), fs::copy_options::overwrite_existing);
                              return true;
                          }),
@@ -244,7 +250,7 @@ private:
         bool ok = Extract();
         const std::string csv = Member();
         const std::string importFile = ImportFilePath(Folder(), m_date);
-        ok = ok && Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
+        ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
         Finish(ok, true);
         Discard(m_file.localPath);
         return ok;
@@ -272,7 +278,7 @@ private:
         bool ok = Check(Exists(lotFile), "no lot file") && Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
-        ok = ok && Check(Step([&] { return m_steps.ConvertFo(csv, m_date); }), "conversion failed");
+        ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.ConvertFo(csv, m_date); }), "conversion failed");
         Finish(ok, false);
         return ok;
     }
@@ -290,7 +296,7 @@ private:
         }
         const std::string commonFile = Member();
         const std::string& oldFile = m_file.dayFilePath;
-        ok = ok && Check(Step([&] { return m_steps.CommonToOldLayout(exchange, commonFile, oldFile, m_date); }),
+        ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.CommonToOldLayout(exchange, commonFile, oldFile, m_date); }),
                          "not the day's file");
         Discard(commonFile);
         if (nse) {
@@ -363,6 +369,7 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
                            IRunSteps& steps) {
     DownloadResult result;
     LedgerWriter ledger(request, sinks);
+    RemoveStaleTemporaries(PathOf(request.dataFolder));
     // Stop pressed: the run ends before its next request.
     auto stopped = [&] { return result.stopped = sinks.stop.StopRequested(); };
     sinks.log.Cut(sinks.log.Text().size());

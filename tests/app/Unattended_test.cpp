@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "support/LoopbackServer.h"
 #include "support/TestServices.h"
+#include "support/Zip.h"
 
 using namespace ledrovo;
 namespace fs = std::filesystem;
@@ -80,6 +81,35 @@ TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendSaysSo) {
     t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY TODAYONLY"), 0);
     EXPECT_EQ(t.out.str(), "06-03-2011.....Weekday\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+}
+
+// A Sunday nobody announced: the exchange's daily reports show a session today, so today's file is
+// fetched without weekends being allowed.
+TEST_F(UnattendedTest, AWeekendSessionTheDailyReportsShowIsFetched) {
+    const Date sunday = MakeDate(2026, 12, 13);
+    t.services.today = [sunday] { return sunday; };
+    std::string day = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) /
+                                            "nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv");
+    for (size_t p = 0; (p = day.find("2026-08-28", p)) != std::string::npos;) day.replace(p, 10, "2026-12-13");
+    server.Serve("https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20261213_F_0000.csv.zip",
+                 testsupport::ZipBytes({{"BhavCopy_NSE_CM_0_0_0_20261213_F_0000.csv", day}}));
+    server.Serve("https://www.nseindia.com/", "<html>home</html>");
+    server.Serve("https://www.nseindia.com/api/daily-reports?key=CM",
+                 R"({"currentDate":"13-Dec-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
+                 R"("fileActlName":"BhavCopy_NSE_CM_0_0_0_20261213_F_0000.csv.zip","tradingDate":"13-Dec-2026"}]})");
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
+    EXPECT_EQ(t.out.str(), "13-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    EXPECT_TRUE(fs::exists(DataFolder(kNSE) + "/20261213.txt"));
+}
+
+TEST(CatchUp, FromTheDayAfterTheLastCompletedAtMostAMonthBack) {
+    const Date today = MakeDate(2026, 12, 11);
+    using R = std::pair<Date, Date>;
+    EXPECT_EQ(CatchUpRange(std::nullopt, today, false), (R{today, today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 12, 7), today, false), (R{MakeDate(2026, 12, 8), today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 12, 7), today, true), (R{today, today}));  // TODAYONLY
+    EXPECT_EQ(CatchUpRange(today, today, false), (R{today, today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 6, 1), today, false), (R{MakeDate(2026, 11, 10), today}));
 }
 
 // The first start asks for the default exchange as the window would; nobody answers, so the

@@ -148,6 +148,39 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     EXPECT_EQ(left, (std::vector<std::string>{"20260828.txt", "index.csv"}));
 }
 
+// The real excerpt of 28 August 2026 under another date: the file the exchange would publish then.
+std::string ExcerptOf(Date d) {
+    std::string text = Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv");
+    const std::string from = "2026-08-28", to = FormatDate(d, "yyyy-mm-dd");
+    for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size()) text.replace(p, from.size(), to);
+    return Zip("BhavCopy_NSE_CM_0_0_0_" + FormatDate(d, "yyyymmdd") + "_F_0000.csv", text);
+}
+
+// Sessions on days that look like none are fetched and converted: the Diwali evening, which the
+// holiday list names, and a Budget-day Saturday, without weekends being allowed.
+TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
+    const Date diwali = MakeDate(2024, 11, 1), budget = MakeDate(2025, 2, 1);
+    server.Serve(kSiteAddress, "<html>home</html>");
+    server.Serve(HolidayListAddress(2024, t.services.today()),
+                 R"({"CM":[{"tradingDate":"01-Nov-2024","weekDay":"Friday","description":"Diwali Laxmi Pujan*"}],)"
+                 R"("FO":[]})");
+    for (const Date d : {diwali, budget}) {
+        server.Serve(DayFileFor(kNSE, d, "").address, ExcerptOf(d));
+        EXPECT_TRUE(Run(kNSE, d, d)) << FormatDate(d, "dd-mm-yyyy");
+        EXPECT_EQ(log.Text(), FormatDate(d, "dd-mm-yyyy") + "....Completed\r\n" + kClosing);
+        const auto lines = Lines(Folder(0) + "/" + FormatDate(d, "yyyymmdd") + ".txt");
+        ASSERT_EQ(lines.size(), 88u);
+        EXPECT_EQ(lines[44].substr(0, 21), "20MICRONS," + FormatDate(d, "dd-MMM-yyyy", true));
+        ASSERT_TRUE(ledger);
+        const auto dates = ledger->Dates(kNSE, d, d);
+        ASSERT_EQ(dates.size(), 1u);
+        EXPECT_EQ(dates[0].outcome, DateOutcome::Completed);
+        ASSERT_EQ(dates[0].files.size(), 1u);  // the day file; no open interest served
+        EXPECT_EQ(dates[0].files[0].rows, 87);
+        EXPECT_EQ(dates[0].files[0].sha256.size(), 64u);
+    }
+}
+
 // The delivery file answered as a page: the date converts without open interest, and the page is
 // not kept.
 TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
@@ -266,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"nseHtml", kNSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
         BadReply{"nseEmpty", kNSE, {Reply{200, ""}}, "an empty reply instead of the file"},
         BadReply{"nseNotAZip", kNSE, {Reply{200, "PK but no archive"}}, "not a ZIP archive"},
+        BadReply{"nseEmptyMember",
+                 kNSE,
+                 {Reply{200, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", "")}},
+                 "BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv is empty"},
         BadReply{"nseOtherTradeDate",
                  kNSE,
                  {Reply{200, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)}},

@@ -76,11 +76,13 @@ trap broker_cleanup EXIT
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 export LEDROVO_MIRROR="http://127.0.0.1:$(cat "$work/port")"
 
-run() {  # run <fake date> <args...>: leaves the exit status in $rc
+run() {  # run <fake date> <args...>: leaves the exit status in $rc; $kill_after ends it with SIGKILL
     local when=$1
     shift
+    local limit=()
+    [ -n "${kill_after:-}" ] && limit=(timeout -s KILL "$kill_after")
     set +e
-    faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+    "${limit[@]}" faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
     rc=$?
     set -e
     sed -i 's/\r$//' "$work/stdout" "$work/stderr"  # a Windows console writes CR LF
@@ -90,6 +92,18 @@ run() {  # run <fake date> <args...>: leaves the exit status in $rc
 }
 
 quotes() { sqlite3 "$work/db/quotes.db" "$1"; }
+ledger() { sqlite3 "$work/prog/ledger.db" "$1"; }
+# The real NSE day of 23 March 2020 as the archive of another day of that month (dd).
+nse_march_day() {
+    local dd=$1 tmp
+    tmp=$(mktemp -d)
+    unzip -q -o "$realdata/nse_cm_legacy/cm23MAR2020bhav.csv.zip" -d "$tmp/real"
+    sed "s/23-MAR-2020/$dd-MAR-2020/" "$tmp/real/cm23MAR2020bhav.csv" >"$tmp/cm${dd}MAR2020bhav.csv"
+    mkdir -p "$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR"
+    (cd "$tmp" && zip -q -X archive.zip "cm${dd}MAR2020bhav.csv")
+    mv "$tmp/archive.zip" "$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm${dd}MAR2020bhav.csv.zip"
+    rm -rf "$tmp"
+}
 
 case $scenario in
 nse_eod)
@@ -225,6 +239,57 @@ nse_common_layout)
     grep -q "^Completed Downloading for : NIFTY" "$work/stdout" || fail "no index line"
     grep -q "^NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690" "$work/prog/NSEFiles/index.csv" ||
         fail "index quotes"
+    ;;
+nse_catch_up)
+    # Monday's session is fetched; the machine is off until Friday, whose run fetches the three
+    # sessions missed and Friday's, imports them all and records them in the ledger.
+    settings 0
+    nse_march_day 23
+    run 2020-03-23 AUTO NSE EODONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc on Monday"
+    for dd in 24 25 26 27; do nse_march_day $dd; done
+    run 2020-03-27 AUTO NSE EODONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc on Friday"
+    [ "$(grep -c '^2[4-7]-03-2020....Completed$' "$work/stdout")" -eq 4 ] || fail "not four dates caught up"
+    for dd in 24 25 26 27; do
+        [ -s "$work/prog/NSEFiles/202003$dd.txt" ] || fail "no import file of $dd March"
+        [ "$(quotes "select count(*) from quotes where date='2020-03-$dd'")" -gt 1000 ] || fail "$dd March not imported"
+    done
+    [ "$(ledger "select count(*) from dates where exchange='NSE' and outcome='completed'")" -eq 5 ] ||
+        fail "the ledger lacks a completed date"
+    [ "$(ledger "select rows from files where date='2020-03-25'")" -eq "$(($(wc -l <"$work/prog/NSEFiles/20200325.txt") - 1))" ] ||
+        fail "the ledger's rows are not the import file's"
+    # Every session since the first one fetched is there; the Friday before is not.
+    run 2020-03-27 LEDGER NSE 23-03-2020 27-03-2020
+    [ "$rc" -eq 0 ] || fail "LEDGER exit $rc with nothing missing"
+    grep -q "^23-03-2020  completed  1613 rows$" "$work/stdout" || fail "no ledger line of 23 March"
+    grep -q "^No trading session missing$" "$work/stdout" || fail "LEDGER's summary"
+    run 2020-03-27 LEDGER NSE 20-03-2020 27-03-2020
+    [ "$rc" -eq 1 ] || fail "LEDGER exit $rc with 20 March missing"
+    grep -q "^Trading sessions not completed: 20-03-2020$" "$work/stdout" || fail "the missing session not named"
+    ;;
+nse_killed_between_dates)
+    # A run ended by force while it fetches its second date leaves the first recorded and nothing
+    # of the second; the next run fetches the second.
+    settings 0
+    nse_march_day 23
+    run 2020-03-23 AUTO NSE EODONLY DOWNLOADONLY
+    nse_march_day 24
+    mkdir -p "$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR"
+    : >"$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm25MAR2020bhav.csv.zip.stall"
+    kill_after=6 run 2020-03-25 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -eq 137 ] || fail "the run was not killed (exit $rc)"
+    [ "$(ledger "select count(*) from dates where date='2020-03-24' and outcome='completed'")" -eq 1 ] ||
+        fail "24 March not recorded"
+    [ "$(ledger "select count(*) from dates where date='2020-03-25'")" -eq 0 ] || fail "a row of the unfinished date"
+    [ -e "$work/prog/NSEFiles/20200325.txt" ] && fail "an import file of the unfinished date"
+    rm "$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm25MAR2020bhav.csv.zip.stall"
+    nse_march_day 25
+    run 2020-03-25 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    [ "$(cat "$work/stdout")" = "25-03-2020....Completed"$'\n'"*** Use Export2AmiBroker Option to Export Downloaded Data" ] ||
+        fail "the next run did not fetch 25 March alone"
+    [ "$(ledger "select outcome from dates where date='2020-03-25'")" = completed ] || fail "25 March not recorded"
     ;;
 *) fail "unknown scenario $scenario" ;;
 esac

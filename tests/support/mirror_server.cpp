@@ -1,6 +1,8 @@
 // A loopback mirror for end-to-end runs: serves <root>/<host>/<path> for GET /<host>/<path>.
 // A request with a query is looked up as "<path>?<query>" first; a folder is served by its
-// index.html. Prints the port on stdout, and appends each request's target to the request log.
+// index.html; a file "<path>.stall" in place of the file holds the reply open, sending nothing, until
+// the client goes (a server that stalls). Prints the port on stdout, and appends each request's
+// target to the request log.
 // Usage: mirror_server <root> [port-file [request-log]]
 #include <httplib.h>
 
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -38,8 +41,18 @@ int main(int argc, char** argv) {
         }
         std::error_code folderEc;
         if (fs::is_directory(file, folderEc)) file /= "index.html";
+
         const std::string fileStr = file.string();
-        if (ec || fileStr.compare(0, root.string().size(), root.string()) != 0 || !fs::is_regular_file(file)) {
+        const bool inRoot = !ec && fileStr.compare(0, root.string().size(), root.string()) == 0;
+        if (inRoot && fs::is_regular_file(fs::path(file.string() + ".stall"))) {
+            res.set_content_provider(1 << 20, "application/zip", [](size_t, size_t, httplib::DataSink& sink) {
+                for (int i = 0; i < 600 && sink.is_writable(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return false;
+            });
+            return;
+        }
+        if (!inRoot || !fs::is_regular_file(file)) {
             res.status = 404;
             res.set_content("<html><body>Not found</body></html>", "text/html");
             return;

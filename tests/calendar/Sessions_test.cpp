@@ -1,0 +1,74 @@
+// Which days are trading sessions: announced sessions on weekends and listed holidays, the Diwali
+// evening named on the holiday list, and the exchange's daily reports for today.
+#include "calendar/Sessions.h"
+
+#include <gtest/gtest.h>
+
+#include "base/Exchanges.h"
+#include "calendar/TradingCalendar.h"
+#include "download/NseSite.h"
+#include "support/CaseName.h"
+
+using namespace ledrovo;
+
+TEST(Sessions, AnnouncedWeekendSessionsAreDaysToFetch) {
+    const Date budget2025 = MakeDate(2025, 2, 1);  // a Saturday
+    EXPECT_TRUE(IsAnnouncedSession(budget2025));
+    EXPECT_FALSE(IsWeekendWithoutSession(budget2025));
+    EXPECT_TRUE(HasDayToFetch(budget2025, budget2025, false));
+    EXPECT_TRUE(HasDayToFetch(MakeDate(2024, 5, 18), MakeDate(2024, 5, 19), false));  // a live Saturday
+    EXPECT_FALSE(HasDayToFetch(MakeDate(2025, 2, 8), MakeDate(2025, 2, 9), false));   // a plain weekend
+    EXPECT_TRUE(IsWeekendWithoutSession(MakeDate(2025, 2, 8)));
+}
+
+// The list names the Diwali evening's day; the exchange trades that evening, so it is no holiday.
+TEST(Sessions, TheDiwaliEveningOnTheHolidayListIsTraded) {
+    EXPECT_TRUE(NamesMuhuratSession("Diwali Laxmi Pujan*"));
+    EXPECT_TRUE(NamesMuhuratSession("Diwali-Laxmi Pujan (Muhurat Trading)"));
+    EXPECT_FALSE(NamesMuhuratSession("Diwali-Balipratipada"));
+    const std::string list =
+        R"({"CM":[{"tradingDate":"31-Oct-2024","description":"Diwali"},)"
+        R"({"tradingDate":"01-Nov-2024","description":"Diwali Laxmi Pujan*"}],"FO":[]})";
+    std::string why;
+    const auto parsed = ParseHolidayList(list, 2024, why);
+    ASSERT_TRUE(parsed) << why;
+    EXPECT_EQ(parsed->at("CM"), (std::set<Date>{MakeDate(2024, 10, 31)}));
+}
+
+struct ReportCase {
+    const char* name;
+    std::string reply;
+    int exchange;
+    Publication expected;
+};
+
+class DailyReports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(DailyReports, TellWhetherTodaysFileIsOut) {
+    EXPECT_EQ(ReadDailyReports(GetParam().reply, GetParam().exchange, MakeDate(2026, 9, 8)), GetParam().expected);
+}
+
+const std::string kCmFile =
+    R"({"fileKey":"CM-UDIFF-BHAVCOPY-CSV","fileActlName":"BhavCopy_NSE_CM_0_0_0_20260908_F_0000.csv.zip",)"
+    R"("filePath":"https://nsearchives.nseindia.com/content/cm/","tradingDate":"08-Sep-2026"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DailyReports,
+    ::testing::Values(
+        ReportCase{"published", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kNSE,
+                   Publication::Published},
+        ReportCase{"bseByTheEquityList", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kBSE,
+                   Publication::Published},
+        ReportCase{"foNotYet", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kFO,
+                   Publication::NotYet},
+        ReportCase{"emptyLists", R"({"currentDate":"08-Sep-2026","CurrentDay":[],"PreviousDay":[]})", kNSE,
+                   Publication::NotYet},
+        ReportCase{"yesterdaysFile",
+                   R"({"currentDate":"08-Sep-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
+                   R"("tradingDate":"07-Sep-2026"}]})",
+                   kNSE, Publication::NotYet},
+        ReportCase{"noSessionToday", R"({"currentDate":"07-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kNSE,
+                   Publication::NoSession},
+        ReportCase{"aPage", "<html>Access Denied</html>", kNSE, Publication::Unknown},
+        ReportCase{"noDate", R"({"CurrentDay":[]})", kNSE, Publication::Unknown}),
+    ledrovo::test::ByName());
