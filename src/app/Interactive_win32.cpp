@@ -11,11 +11,6 @@
 namespace modLedrovo {
 
 int RunInteractive(int, char**, const std::string& argText) {
-    // Started from the desktop, the console made for this program alone is not wanted; started
-    // from a console, that console stays the user's.
-    DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
-
     ledrovo::Win32Prompts prompts;
     SystemServices system;
     ledrovo::RunState run(system.For(prompts));

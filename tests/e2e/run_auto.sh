@@ -5,10 +5,13 @@
 # With LEDROVO_E2E_PLATFORM=windows the program is the Windows build's ledrovo.exe, run under wine
 # in $WINEPREFIX, its settings in the registry and the stand-in COM server from
 # $LEDROVO_E2E_TOOLS; with LEDROVO_E2E_COMPARE=<work dir of the same scenario on Linux> the files
-# it writes must be the same bytes as there.
+# it writes must be the same bytes as there. With LEDROVO_E2E_START=cmd the run is typed in cmd in
+# the program folder ("ledrovo AUTO …"), which starts the console twin ledrovo.com.
 set -euo pipefail
 scenario=$1 bin=$2 mirror_server=$3 realdata=$4 fixtures=$5 work=$6
 platform=${LEDROVO_E2E_PLATFORM:-linux}
+run_dir=""  # where the program is started; its own folder is found from the executable
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work/prog" "$work/config/ledrovo" "$work/mirror" "$work/db" "$work/broker"
@@ -30,7 +33,21 @@ if [ "$platform" = windows ]; then
     wineserver -p60 </dev/null >/dev/null 2>&1 || true  # fails when one is running already
     wine cmd /c exit </dev/null >/dev/null 2>&1
     wine "$LEDROVO_E2E_TOOLS/Broker.exe" /RegServer </dev/null >/dev/null 2>&1
-    exe=("wine" "$work/prog/ledrovo.exe")
+    # The windowed program and its console twin, told apart by the subsystem in their PE headers.
+    pe_subsystem() {  # <file>: 2 for a windowed program, 3 for a console one
+        local pe
+        pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+        [ "$(od -An -c -j"$pe" -N2 "$1" 2>/dev/null | tr -d ' ')" = PE ] || return 0
+        od -An -tu2 -j$((pe + 92)) -N2 "$1" | tr -d ' '
+    }
+    [ "$(pe_subsystem "$work/prog/ledrovo.exe")" = 2 ] || fail "ledrovo.exe is no windowed program"
+    [ "$(pe_subsystem "$work/prog/ledrovo.com")" = 3 ] || fail "ledrovo.com is no console program"
+    if [ "${LEDROVO_E2E_START:-}" = cmd ]; then
+        exe=("wine" "cmd" "/c" "ledrovo")
+        run_dir=$work/prog
+    else
+        exe=("wine" "$work/prog/ledrovo.exe")
+    fi
     key='HKCU\Software\Ledrovo'
     clear_settings() { wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true; }
     setting() { wine reg add "$key" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1; }
@@ -62,8 +79,6 @@ zipped() {  # zipped <source-file> <member-name> <zip-path>: a real archive made
     mv "$tmp/archive.zip" "$3"
     rm -rf "$tmp"
 }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 "$mirror_server" "$work/mirror" "$work/port" "$work/requests" >/dev/null 2>&1 &
 server_pid=$!
 user_server=""  # a charting server started here, as the user would have it open
@@ -79,8 +94,14 @@ export LEDROVO_MIRROR="http://127.0.0.1:$(cat "$work/port")"
 run() {  # run <fake date> <args...>: leaves the exit status in $rc
     local when=$1
     shift
+    if [ -n "$run_dir" ]; then
+        case "$*" in *[\&\|\<\>^%\"]*) fail "cmd would read its own signs in: $*" ;; esac
+    fi
     set +e
-    faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+    (
+        [ -z "$run_dir" ] || cd "$run_dir"
+        faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+    )
     rc=$?
     set -e
     sed -i 's/\r$//' "$work/stdout" "$work/stderr"  # a Windows console writes CR LF
