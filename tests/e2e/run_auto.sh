@@ -8,7 +8,9 @@
 # it writes must be the same bytes as there. With LEDROVO_E2E_START=cmd the run is typed in cmd in
 # the program folder ("ledrovo AUTO …"), which starts the console twin ledrovo.com. The program
 # runs from a copy of <bin-dir>, or with LEDROVO_E2E_IN_PLACE=1 where it is (an installed one).
-set -euo pipefail
+set -eEuo pipefail
+# A step that fails names itself: set -e alone ends the run without a word.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 scenario=$1 bin=$2 mirror_server=$3 realdata=$4 fixtures=$5 work=$6
 platform=${LEDROVO_E2E_PLATFORM:-linux}
 run_dir=""  # where the program is started; its own folder is found from the executable
