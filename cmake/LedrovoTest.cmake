@@ -10,11 +10,12 @@ else()
   set(LEDROVO_DISCOVERY_TIMEOUT 5)
 endif()
 
-# ledrovo_test(<name> SOURCES ... [QT] [LIBS ...])
+# ledrovo_test(<name> SOURCES ... [QT] [LIBS ...] [LAUNCHER <script>])
 # One test executable; QT links the Qt views and runs on the offscreen platform (skipped in a
-# build without windows).
+# build without windows). LAUNCHER runs the whole executable as one test, as the script's argument:
+# the script starts what the tests need around it.
 function(ledrovo_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "LAUNCHER" "SOURCES;LIBS" ${ARGN})
   if(T_QT AND NOT LEDROVO_GUI)
     return()
   endif()
@@ -33,6 +34,11 @@ function(ledrovo_test name)
     LEDROVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     LEDROVO_REALDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/realdata"
     LEDROVO_BIN_DIR="${LEDROVO_BIN_DIR}")
+  if(T_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT ${LEDROVO_DISCOVERY_TIMEOUT}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

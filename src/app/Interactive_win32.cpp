@@ -9,11 +9,6 @@
 namespace ledrovo {
 
 int RunInteractive(int, char**, const StartServices& start) {
-    // Started from the desktop, the console made for this program alone is not wanted; started
-    // from a console, that console stays the user's.
-    DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
-
     Win32Prompts prompts;
     MainForm form(start(prompts), Win32MainViews());
     form.Load();

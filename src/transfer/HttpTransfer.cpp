@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <thread>
 
@@ -140,6 +142,11 @@ void ApplyOptions(CURL* curl, const std::string& url, HttpTransfer::State* st, c
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A further certificate authority to trust (a company's own, a test server's); checks stay on.
+    if (const char* caFile = std::getenv("LEDROVO_CA_FILE"); caFile && *caFile)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
+    // HTTP/2 where the server offers it over TLS, else HTTP/1.1.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // what libcurl can decode
@@ -153,6 +160,20 @@ void ApplyOptions(CURL* curl, const std::string& url, HttpTransfer::State* st, c
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy->proxy.c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy->noProxy.c_str());
     }
+}
+
+// LEDROVO_DEBUG=1: one line per transfer on standard error, with the HTTP version the server spoke.
+void DebugTransfer(CURL* curl, const std::string& url, long status) {
+    const char* debug = std::getenv("LEDROVO_DEBUG");
+    if (!debug || std::string(debug) != "1") return;
+    long version = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+    const char* name = version == CURL_HTTP_VERSION_3     ? "HTTP/3"
+                       : version == CURL_HTTP_VERSION_2_0 ? "HTTP/2"
+                       : version == CURL_HTTP_VERSION_1_1 ? "HTTP/1.1"
+                       : version == CURL_HTTP_VERSION_1_0 ? "HTTP/1.0"
+                                                          : "no reply";
+    std::cerr << "debug: " << name << ' ' << status << ' ' << url << '\n';
 }
 
 }  // namespace
@@ -251,6 +272,7 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
     long status = 0;
     curl_easy_getinfo(st.curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(st.curl, CURLINFO_SIZE_DOWNLOAD_T, &a.size);
+    DebugTransfer(st.curl, url, status);
     curl_easy_setopt(st.curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     st.lastResponseCode = status;

@@ -3,7 +3,8 @@
 # root holds the program, the stand-in server, the definition files, the desktop entry and the
 # icon, names what it depends on, and its program runs an unattended day (and, read-only and run by
 # another user, keeps its data folders in the user's data folder); the Windows zip
-# unpacked runs the same day under wine.
+# unpacked runs the same day under wine, and so does the program the Windows installer installs
+# silently, whose silent uninstaller then removes the program and keeps the user's data.
 # Usage: check_packages.sh <source root> <mirror_server> <Windows test tools folder>
 set -euo pipefail
 root=$1 mirror_server=$2 tools=$3
@@ -54,11 +55,73 @@ echo "installed: data folders in the user's data folder"
 zip=$(ls "$out"/ledrovo-*-win64.zip)
 unzip -q "$zip" -d "$check/zip"
 folder=$(ls -d "$check/zip"/ledrovo-*-win64)
-for f in ledrovo.exe nse.format bse.format index.format README.txt; do
+for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt; do
     [ -e "$folder/$f" ] || fail "the zip lacks $f"
 done
 grep -q 'schtasks /create' "$folder/README.txt" || fail "README.txt has no Task Scheduler line"
-LEDROVO_E2E_PLATFORM=windows LEDROVO_E2E_TOOLS="$tools" WINEPREFIX="${WINEPREFIX:-$root/build/windows/wine}" \
+export WINEPREFIX="${WINEPREFIX:-$root/build/windows/wine}"
+LEDROVO_E2E_PLATFORM=windows LEDROVO_E2E_TOOLS="$tools" \
     "$root/tests/e2e/run_auto.sh" bse_eod "$folder" "$mirror_server" "$root/tests/data/realdata" \
     "$root/tests/e2e/data" "$check/work-zip"
+
+# The installer, run silently as a user without administrator rights: the program in
+# %LOCALAPPDATA%\Programs\Ledrovo, a Start-menu shortcut, an entry under Apps & features.
+setup=$(ls "$out"/ledrovo-*-setup.exe)
+# No menu entries of the desktop made for the shortcut.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+wineserver -p60 </dev/null >/dev/null 2>&1 || true  # fails when one is running already
+wine wineboot </dev/null >/dev/null 2>&1
+windows_folder() { wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
+unix_folder() { winepath -u "$(windows_folder "$1")" 2>/dev/null; }
+where="$(windows_folder LOCALAPPDATA)\Programs\Ledrovo"
+installed="$(unix_folder LOCALAPPDATA)/Programs/Ledrovo"
+shortcut="$(unix_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Ledrovo.lnk"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ledrovo'
+# wine's reg writes its errors on standard output: only the status says whether the key is there.
+uninstall_key() { wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r'; }
+has_uninstall_key() { wine reg query "$key" </dev/null >/dev/null 2>&1; }
+wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
+rm -rf "$installed" "$shortcut"
+
+wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer failed"
+for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt uninstall.exe; do
+    [ -f "$installed/$f" ] || fail "installed: no $f in $installed"
+done
+[ -f "$shortcut" ] || fail "installed: no Start-menu shortcut"
+entry=$(uninstall_key)
+for value in "DisplayName REG_SZ Ledrovo" "DisplayVersion REG_SZ 1.0.0" "Publisher REG_SZ Quentarix" \
+    "InstallLocation REG_SZ $where" "DisplayIcon REG_SZ $where\ledrovo.exe,0" \
+    "UninstallString REG_SZ \"$where\uninstall.exe\"" "QuietUninstallString REG_SZ \"$where\uninstall.exe\" /S" \
+    "NoModify REG_DWORD 0x1" "NoRepair REG_DWORD 0x1"; do
+    printf '%s\n' "$entry" | awk '{ $1 = $1; print }' | grep -qxF "$value" || fail "Apps & features entry lacks: $value"
+done
+echo "installed: $installed, Start-menu shortcut, Apps & features entry"
+
+# The installed program runs the day where it is: its folder is the user's, so its data folders go
+# beside it. The user's data there, and the settings, outlive the program.
+LEDROVO_E2E_PLATFORM=windows LEDROVO_E2E_TOOLS="$tools" LEDROVO_E2E_IN_PLACE=1 \
+    "$root/tests/e2e/run_auto.sh" bse_eod "$installed" "$mirror_server" "$root/tests/data/realdata" \
+    "$root/tests/e2e/data" "$check/work-setup"
+touch "$installed/ledger.db" "$installed/ledrovo.log"
+wine "$installed/uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+# The uninstaller hands the work to a copy of itself in the temporary folder and returns.
+for _ in $(seq 100); do
+    [ -e "$installed/uninstall.exe" ] || has_uninstall_key || break
+    sleep 0.2
+done
+for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt uninstall.exe; do
+    [ ! -e "$installed/$f" ] || fail "uninstalled: $f is still there"
+done
+[ ! -e "$shortcut" ] || fail "uninstalled: the Start-menu shortcut is still there"
+! has_uninstall_key || fail "uninstalled: the Apps & features entry is still there"
+for f in NSEFiles BSEFiles "F&OFiles" MCXFiles NCDFiles; do
+    [ -d "$installed/$f" ] || fail "uninstalled: the data folder $f is gone"
+done
+for f in BSEFiles/20190708.txt ledger.db ledrovo.log; do
+    [ -f "$installed/$f" ] || fail "uninstalled: $f is gone"
+done
+wine reg query 'HKCU\Software\Ledrovo' /v DefaultExchange </dev/null 2>/dev/null | grep -q REG_SZ ||
+    fail "uninstalled: the settings are gone"
+rm -rf "$installed"
+echo "uninstalled: program, shortcut and entry gone; data folders, ledger, log and settings kept"
 echo "PASS packages"

@@ -5,14 +5,26 @@
 # With LEDROVO_E2E_PLATFORM=windows the program is the Windows build's ledrovo.exe, run under wine
 # in $WINEPREFIX, its settings in the registry and the stand-in COM server from
 # $LEDROVO_E2E_TOOLS; with LEDROVO_E2E_COMPARE=<work dir of the same scenario on Linux> the files
-# it writes must be the same bytes as there.
-set -euo pipefail
+# it writes must be the same bytes as there. With LEDROVO_E2E_START=cmd the run is typed in cmd in
+# the program folder ("ledrovo AUTO …"), which starts the console twin ledrovo.com. The program
+# runs from a copy of <bin-dir>, or with LEDROVO_E2E_IN_PLACE=1 where it is (an installed one).
+set -eEuo pipefail
+# A step that fails names itself: set -e alone ends the run without a word.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 scenario=$1 bin=$2 mirror_server=$3 realdata=$4 fixtures=$5 work=$6
 platform=${LEDROVO_E2E_PLATFORM:-linux}
+run_dir=""  # where the program is started; its own folder is found from the executable
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
-mkdir -p "$work/prog" "$work/config/ledrovo" "$work/mirror" "$work/db" "$work/broker"
-cp -a "$bin/." "$work/prog/"
+mkdir -p "$work/config/ledrovo" "$work/mirror" "$work/db" "$work/broker"
+if [ "${LEDROVO_E2E_IN_PLACE:-}" = 1 ]; then
+    prog=$(cd "$bin" && pwd)
+else
+    prog=$work/prog
+    mkdir -p "$prog"
+    cp -a "$bin/." "$prog/"
+fi
 export XDG_CONFIG_HOME="$work/config"
 export LEDROVO_BROKER_DIR="$work/broker"
 unset DISPLAY WAYLAND_DISPLAY
@@ -30,13 +42,27 @@ if [ "$platform" = windows ]; then
     wineserver -p60 </dev/null >/dev/null 2>&1 || true  # fails when one is running already
     wine cmd /c exit </dev/null >/dev/null 2>&1
     wine "$LEDROVO_E2E_TOOLS/Broker.exe" /RegServer </dev/null >/dev/null 2>&1
-    exe=("wine" "$work/prog/ledrovo.exe")
+    # The windowed program and its console twin, told apart by the subsystem in their PE headers.
+    pe_subsystem() {  # <file>: 2 for a windowed program, 3 for a console one
+        local pe
+        pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+        [ "$(od -An -c -j"$pe" -N2 "$1" 2>/dev/null | tr -d ' ')" = PE ] || return 0
+        od -An -tu2 -j$((pe + 92)) -N2 "$1" | tr -d ' '
+    }
+    [ "$(pe_subsystem "$prog/ledrovo.exe")" = 2 ] || fail "ledrovo.exe is no windowed program"
+    [ "$(pe_subsystem "$prog/ledrovo.com")" = 3 ] || fail "ledrovo.com is no console program"
+    if [ "${LEDROVO_E2E_START:-}" = cmd ]; then
+        exe=("wine" "cmd" "/c" "ledrovo")
+        run_dir=$prog
+    else
+        exe=("wine" "$prog/ledrovo.exe")
+    fi
     key='HKCU\Software\Ledrovo'
     clear_settings() { wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true; }
     setting() { wine reg add "$key" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1; }
     db=$(winepath -w "$work/db" 2>/dev/null)
 else
-    exe=("$work/prog/ledrovo")
+    exe=("$prog/ledrovo")
     clear_settings() { : >"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
     setting() { printf '%s=%s\n' "$1" "$2" >>"$XDG_CONFIG_HOME/ledrovo/settings.ini"; }
     db=$work/db
@@ -62,13 +88,11 @@ zipped() {  # zipped <source-file> <member-name> <zip-path>: a real archive made
     mv "$tmp/archive.zip" "$3"
     rm -rf "$tmp"
 }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 "$mirror_server" "$work/mirror" "$work/port" "$work/requests" >/dev/null 2>&1 &
 server_pid=$!
 user_server=""  # a charting server started here, as the user would have it open
 broker_cleanup() {
-    pkill -f "$work/prog/" 2>/dev/null || true
+    pkill -f "$prog/" 2>/dev/null || true
     if [ -n "$user_server" ]; then kill "$user_server" 2>/dev/null || true; fi
     kill "$server_pid" 2>/dev/null || true
 }
@@ -81,10 +105,14 @@ run() {  # run <fake date> <args...>: leaves the exit status in $rc; $kill_after
     shift
     local limit=()
     [ -n "${kill_after:-}" ] && limit=(timeout -s KILL "$kill_after")
-    set +e
-    "${limit[@]}" faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
-    rc=$?
-    set -e
+    if [ -n "$run_dir" ]; then
+        case "$*" in *[\&\|\<\>^%\"]*) fail "cmd would read its own signs in: $*" ;; esac
+    fi
+    rc=0
+    (
+        [ -z "$run_dir" ] || cd "$run_dir"
+        "${limit[@]}" faketime "$when 18:00:00" "${exe[@]}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+    ) || rc=$?
     sed -i 's/\r$//' "$work/stdout" "$work/stderr"  # a Windows console writes CR LF
     echo "--- ledrovo $* at $when: exit $rc"
     cat "$work/stdout"
@@ -92,7 +120,7 @@ run() {  # run <fake date> <args...>: leaves the exit status in $rc; $kill_after
 }
 
 quotes() { sqlite3 "$work/db/quotes.db" "$1"; }
-ledger() { sqlite3 "$work/prog/ledger.db" "$1"; }
+ledger() { sqlite3 "$prog/ledger.db" "$1"; }
 # The real NSE day of 23 March 2020 as the archive of another day of that month (dd).
 nse_march_day() {
     local dd=$1 tmp
@@ -114,12 +142,12 @@ nse_eod)
     [ "$rc" -eq 0 ] || fail "exit $rc"
     grep -q "^23-03-2020....Completed" "$work/stdout" || fail "no completed line"
     grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
-    grep -q "^20MICRONS,23-MAR-2020,21.8,22.85,19,19.9,29446" "$work/prog/NSEFiles/20200323.txt" ||
+    grep -q "^20MICRONS,23-MAR-2020,21.8,22.85,19,19.9,29446" "$prog/NSEFiles/20200323.txt" ||
         fail "import file"
     [ "$(quotes "select close, volume from quotes where ticker='20MICRONS' and date='2020-03-23'")" = "19.9|29446.0" ] ||
         fail "quote not in the database"
     # Every row of the import file is a quote of the database.
-    rows=$(($(wc -l <"$work/prog/NSEFiles/20200323.txt") - 1))
+    rows=$(($(wc -l <"$prog/NSEFiles/20200323.txt") - 1))
     [ "$(quotes "select count(*) from quotes where date='2020-03-23'")" -eq "$rows" ] ||
         fail "the database does not hold all $rows quotes of the import file"
     ;;
@@ -129,7 +157,7 @@ bse_eod)
     run 2019-07-08 AUTO BSE EODONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
     grep -q "^08-07-2019....Completed" "$work/stdout" || fail "no completed line"
-    grep -q "^ABB LTD.    ,500002,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648" "$work/prog/BSEFiles/20190708.txt" ||
+    grep -q "^ABB LTD.    ,500002,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648" "$prog/BSEFiles/20190708.txt" ||
         fail "import file"
     ;;
 nse_eod_server_running)
@@ -142,7 +170,7 @@ nse_eod_server_running)
         wine "$LEDROVO_E2E_TOOLS/Broker.exe" </dev/null >/dev/null 2>&1 &
         user_server=$!
     else
-        "$work/prog/ledrovo-broker" --dir "$LEDROVO_BROKER_DIR" </dev/null >/dev/null 2>&1 &
+        "$prog/ledrovo-broker" --dir "$LEDROVO_BROKER_DIR" </dev/null >/dev/null 2>&1 &
         user_server=$!
     fi
     sleep 1  # the server registers itself before it answers
@@ -169,7 +197,7 @@ bse_indices)
     grep -q "17-03-2020" "$work/stdout" && fail "a date line in an indices-only run"
     grep -q "^Completed Downloading for : SENSEX" "$work/stdout" || fail "no index line"
     grep -q "^\*\*\* Use Export2AmiBroker Option" "$work/stdout" || fail "no closing line"
-    grep -q "^SENSEX,17032020,31611.57,32047.98,30394.94,30579.09,00"$'\r'"\$" "$work/prog/BSEFiles/index.csv" ||
+    grep -q "^SENSEX,17032020,31611.57,32047.98,30394.94,30579.09,00"$'\r'"\$" "$prog/BSEFiles/index.csv" ||
         fail "index quotes not written"
     ;;
 nse_holiday)
@@ -196,7 +224,7 @@ nse_holiday)
     grep -qx "/www.nseindia.com/" "$work/requests" || fail "the site's page not asked"
     grep -qx "/www.nseindia.com/api/holiday-master?type=trading" "$work/requests" || fail "the list not asked"
     grep -qi "26JAN2024\|26012024" "$work/requests" && fail "a file of the holiday was asked for"
-    [ -s "$work/prog/NSEFiles/holidays-2024.json" ] || fail "the list not kept"
+    [ -s "$prog/NSEFiles/holidays-2024.json" ] || fail "the list not kept"
     ;;
 fo_eod)
     settings 0
@@ -205,7 +233,7 @@ fo_eod)
     serve "$realdata/fo_mktlots/fo_mktlots.csv" "nsearchives.nseindia.com/content/fo/fo_mktlots.csv"
     run 2020-03-23 AUTO F\&O EODONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
-    [ -s "$work/prog/F&OFiles/20200323.txt" ] || fail "no F&O import file"
+    [ -s "$prog/F&OFiles/20200323.txt" ] || fail "no F&O import file"
     [ -e "$work/db/quotes.db" ] && fail "exported though DOWNLOADONLY"
     ;;
 export_only_download_only)
@@ -232,12 +260,12 @@ nse_common_layout)
     run 2026-08-28 AUTO NSE EODONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
     grep -q "^28-08-2026....Completed" "$work/stdout" || fail "no completed line"
-    grep -q "^20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206," "$work/prog/NSEFiles/20260828.txt" ||
+    grep -q "^20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206," "$prog/NSEFiles/20260828.txt" ||
         fail "import file"
     run 2026-09-01 AUTO NSE INDICESONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "exit $rc"
     grep -q "^Completed Downloading for : NIFTY" "$work/stdout" || fail "no index line"
-    grep -q "^NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690" "$work/prog/NSEFiles/index.csv" ||
+    grep -q "^NIFTY,01092026,24077.55,24143.15,23952.55,24055.8,334207690" "$prog/NSEFiles/index.csv" ||
         fail "index quotes"
     ;;
 nse_catch_up)
@@ -252,12 +280,12 @@ nse_catch_up)
     [ "$rc" -eq 0 ] || fail "exit $rc on Friday"
     [ "$(grep -c '^2[4-7]-03-2020....Completed$' "$work/stdout")" -eq 4 ] || fail "not four dates caught up"
     for dd in 24 25 26 27; do
-        [ -s "$work/prog/NSEFiles/202003$dd.txt" ] || fail "no import file of $dd March"
+        [ -s "$prog/NSEFiles/202003$dd.txt" ] || fail "no import file of $dd March"
         [ "$(quotes "select count(*) from quotes where date='2020-03-$dd'")" -gt 1000 ] || fail "$dd March not imported"
     done
     [ "$(ledger "select count(*) from dates where exchange='NSE' and outcome='completed'")" -eq 5 ] ||
         fail "the ledger lacks a completed date"
-    [ "$(ledger "select rows from files where date='2020-03-25'")" -eq "$(($(wc -l <"$work/prog/NSEFiles/20200325.txt") - 1))" ] ||
+    [ "$(ledger "select rows from files where date='2020-03-25'")" -eq "$(($(wc -l <"$prog/NSEFiles/20200325.txt") - 1))" ] ||
         fail "the ledger's rows are not the import file's"
     # Every session since the first one fetched is there; the Friday before is not.
     run 2020-03-27 LEDGER NSE 23-03-2020 27-03-2020
@@ -282,7 +310,7 @@ nse_killed_between_dates)
     [ "$(ledger "select count(*) from dates where date='2020-03-24' and outcome='completed'")" -eq 1 ] ||
         fail "24 March not recorded"
     [ "$(ledger "select count(*) from dates where date='2020-03-25'")" -eq 0 ] || fail "a row of the unfinished date"
-    [ -e "$work/prog/NSEFiles/20200325.txt" ] && fail "an import file of the unfinished date"
+    [ -e "$prog/NSEFiles/20200325.txt" ] && fail "an import file of the unfinished date"
     rm "$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm25MAR2020bhav.csv.zip.stall"
     nse_march_day 25
     run 2020-03-25 AUTO NSE EODONLY DOWNLOADONLY
@@ -300,7 +328,7 @@ if [ -n "${LEDROVO_E2E_COMPARE:-}" ]; then
         for file in "$LEDROVO_E2E_COMPARE/prog/$folder"/*; do
             [ -f "$file" ] || continue
             name=$(basename "$file")
-            cmp -s "$file" "$work/prog/$folder/$name" || fail "$folder/$name differs from the Linux build's"
+            cmp -s "$file" "$prog/$folder/$name" || fail "$folder/$name differs from the Linux build's"
             echo "same bytes: $folder/$name"
         done
     done
