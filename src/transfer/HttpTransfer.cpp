@@ -28,6 +28,8 @@ struct HttpTransfer::State {
     bool abortRequested = false;
     bool writeFailed = false;
     bool receiving = false;
+    bool stalled = false;  // no byte for the read timeout: ended as a time-out
+    std::chrono::steady_clock::time_point lastByte{};
     std::FILE* out = nullptr;
     std::string statusText;
     ProgressHandler handler;
@@ -72,6 +74,7 @@ size_t WriteData(char* data, size_t size, size_t count, void* user) {
     auto* st = static_cast<HttpTransfer::State*>(user);
     if (st->abortRequested) return 0;
     st->receiving = true;
+    st->lastByte = std::chrono::steady_clock::now();
     const size_t bytes = size * count;
     if (std::fwrite(data, 1, bytes, st->out) != bytes) {
         st->writeFailed = true;
@@ -83,6 +86,11 @@ size_t WriteData(char* data, size_t size, size_t count, void* user) {
 int TransferInfo(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
     auto* st = static_cast<HttpTransfer::State*>(user);
     if (st->abortRequested) return 1;
+    // A server that holds the request open without sending: a read timeout, tried again like one.
+    if (std::chrono::steady_clock::now() - st->lastByte > st->pacing->politeness.readTimeout) {
+        st->stalled = true;
+        return 1;
+    }
     Raise(*st, ToLong(dlNow), ToLong(dlTotal), st->receiving ? kStatusDownloadingData : kStatusConnecting);
     return st->abortRequested ? 1 : 0;
 }
@@ -120,9 +128,9 @@ bool Pace(HttpTransfer::State& st, const std::string& host) {
     return WaitUntil(st, slot);
 }
 
-// The exchanges answer a refused request with 403 or with a short "Access Restricted" page.
+// The exchanges answer a refused request with 401, 403 or with a short "Access Restricted" page.
 bool Refused(long status, const std::string& file) {
-    if (status == 403) return true;
+    if (status == 401 || status == 403) return true;
     std::error_code ec;
     if (status < 200 || status >= 300 || fs::file_size(PathOf(file), ec) > 65536 || ec) return false;
     std::FILE* f = platform::OpenForReading(PathOf(file));
@@ -149,6 +157,8 @@ void ApplyOptions(CURL* curl, const std::string& url, HttpTransfer::State* st, c
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, st->pacing->politeness.readTimeout.count())));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // what libcurl can decode
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");       // cookies kept across the run, as a browser does
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteData);
@@ -218,6 +228,7 @@ struct Attempt {
     bool ok = false;       // the whole resource is in the file
     bool refused = false;  // the server refused it: worth one more try after a pause
     curl_off_t size = 0;
+    curl_off_t retryAfter = 0;  // seconds the server asked to wait (Retry-After), 0 when it did not
     TransferFailure failure;
 };
 
@@ -266,12 +277,15 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
         if (HostOf(address) == h.host) headers = curl_slist_append(headers, h.header);
     st.writeFailed = false;
     st.receiving = false;
+    st.stalled = false;
+    st.lastByte = std::chrono::steady_clock::now();
     ApplyOptions(st.curl, url, &st, headers);
 
     const CURLcode rc = curl_easy_perform(st.curl);
     long status = 0;
     curl_easy_getinfo(st.curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(st.curl, CURLINFO_SIZE_DOWNLOAD_T, &a.size);
+    if (curl_easy_getinfo(st.curl, CURLINFO_RETRY_AFTER, &a.retryAfter) != CURLE_OK) a.retryAfter = 0;
     DebugTransfer(st.curl, url, status);
     curl_easy_setopt(st.curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
@@ -288,7 +302,9 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
         a.failure = {TransferFailure::Kind::Local};
     } else if (!a.ok) {
         using K = TransferFailure::Kind;
-        if (st.abortRequested)
+        if (st.stalled)
+            a.failure = {K::TimedOut};
+        else if (st.abortRequested)
             a.failure = {K::Aborted};
         else if (st.writeFailed || !closed)
             a.failure = {K::Local};
@@ -300,6 +316,89 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
     if (!a.ok) fs::remove(temp, ec);
     return a;
 }
+
+// Failures that a later try may not meet: the server is busy or failing for a while, or the
+// connection broke. A 404 is an answer, and a refusal has its own way.
+bool Transient(const TransferFailure& f) {
+    using K = TransferFailure::Kind;
+    switch (f.kind) {
+        case K::Http:
+            return f.status == 429 || f.status == 500 || f.status == 502 || f.status == 503 || f.status == 504;
+        case K::Reset:
+        case K::NoConnection:
+        case K::TimedOut:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The page whose visit gives a client of the exchange's site its cookies; empty for other hosts.
+std::string HomePageOf(const std::string& host) {
+    const auto endsWith = [&host](const std::string& domain) {
+        return host == domain ||
+               (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                host[host.size() - domain.size() - 1] == '.');
+    };
+    if (endsWith("nseindia.com")) return "https://www.nseindia.com/";
+    if (endsWith("bseindia.com")) return "https://www.bseindia.com/";
+    return "";
+}
+
+// The wait before the next try of a transient failure: the server's Retry-After, else the backoff
+// doubled for each try made; at most maxBackoff.
+std::chrono::milliseconds BackoffFor(const Politeness& p, int triesMade, curl_off_t retryAfter) {
+    using std::chrono::milliseconds;
+    if (retryAfter > 0)
+        return std::min(p.maxBackoff, milliseconds(std::min<curl_off_t>(retryAfter, 86400) * 1000));
+    milliseconds wait = p.backoff;
+    for (int i = 0; i < triesMade && wait < p.maxBackoff; ++i) wait *= 2;
+    return std::min(wait, p.maxBackoff);
+}
+
+// The requests of one transfer: paced, transient failures tried again after growing waits, a refusal
+// once more after a pause and a visit of the home page, whose cookies go with the next try.
+Attempt Attempts(HttpTransfer::State& st, const std::string& address, const std::string& url,
+                 const std::string& file) {
+    TransferPacing& book = *st.pacing;
+    const Politeness& p = book.politeness;
+    const std::string host = HostOf(address);
+    Attempt a;
+    a.failure = {TransferFailure::Kind::Aborted};
+    int transientTries = 0;
+    bool refreshed = false;
+    const auto wait = [&st](std::chrono::milliseconds d) {
+        return WaitUntil(st, std::chrono::steady_clock::now() + d);
+    };
+    for (;;) {
+        if (!Pace(st, HostOf(url))) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
+        a = RequestOnce(st, address, url, file);
+        if (a.ok || st.abortRequested) return a;
+        if (a.refused) {
+            if (refreshed) {
+                // Refused again with fresh cookies: the host is done with this run.
+                book.refusedHosts[host] = a.failure;
+                return a;
+            }
+            refreshed = true;
+            if (!wait(p.retryWait)) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
+            const std::string home = HomePageOf(host);
+            if (!home.empty() && home != address) {
+                if (!Pace(st, HostOf(MirrorAddress(home)))) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
+                const std::string page = file + ".home";
+                RequestOnce(st, home, MirrorAddress(home), page);
+                std::error_code ec;
+                fs::remove(PathOf(page), ec);
+                if (st.abortRequested) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
+            }
+            continue;
+        }
+        if (!Transient(a.failure) || transientTries >= p.retries) return a;
+        if (!wait(BackoffFor(p, transientTries, a.retryAfter)))
+            return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
+        ++transientTries;
+    }
+}
 }  // namespace
 
 bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
@@ -310,22 +409,20 @@ bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     }
 
     const std::string url = MirrorAddress(address);
+    // A host that refused this run gets no further request from it.
+    const auto refused = st->pacing->refusedHosts.find(HostOf(address));
+    if (refused != st->pacing->refusedHosts.end()) {
+        st->failure = refused->second;
+        st->lastResponseCode = refused->second.status;
+        return false;
+    }
     st->downloading = true;
     st->inTransfer = true;
     st->abortRequested = false;
     st->lastResponseCode = 0;
     st->statusText = url;
 
-    Attempt a;
-    a.failure = {TransferFailure::Kind::Aborted};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!Pace(*st, HostOf(url))) break;
-        a = RequestOnce(*st, address, url, file);
-        if (a.ok || !a.refused || attempt == 1) break;
-        // Refused: the server asks for a pause; the cookies it set go with the second try.
-        if (!WaitUntil(*st, std::chrono::steady_clock::now() + st->pacing->politeness.retryWait)) break;
-    }
-
+    Attempt a = Attempts(*st, address, url, file);
     st->inTransfer = false;
     st->downloading = false;
     st->failure = a.ok ? TransferFailure{} : a.failure;

@@ -246,7 +246,8 @@ TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
     server.Serve(kSiteAddress, "<html>home</html>");
     server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
     EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList}));
+    // Refused (401): the page is visited once more for fresh cookies and the list asked once more.
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList, kHome, kList}));
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

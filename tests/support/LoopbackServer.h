@@ -2,7 +2,8 @@
 // The one loopback HTTP server of the tests, on 127.0.0.1. It serves the replies a test queues
 // for a target (in turn; the last one stays), in the mirror layout where a test names the
 // exchange's address (https://host/path is served at /host/path), and 404 with an HTML page for
-// the rest; every request is recorded. A reply may stall, trickle or redirect, as servers do.
+// the rest; every request is recorded. A reply may stall, trickle, redirect or break off, as
+// servers do, and a test may put a reply of its own before any request (SetFaults).
 // UseAsMirror points LEDROVO_MIRROR at it, so the program's own addresses come here.
 #include <httplib.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,6 +45,9 @@ struct Reply {
     // The body announced as 1 MB and sent 4 KB every 50 ms: a transfer long enough to be stopped.
     bool trickle = false;
     std::string redirect = {};  // a redirect to this target
+    // Half the body announced in full, then the connection closed: a reset during the reply.
+    bool reset = false;
+    std::string retryAfter = {};  // sent as Retry-After when not empty
 };
 
 class LoopbackServer {
@@ -56,6 +61,7 @@ public:
 
     LoopbackServer() {
         m_server.set_keep_alive_timeout(1);
+        m_server.set_keep_alive_max_count(1000);  // one connection may serve a whole run
         m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -115,6 +121,20 @@ public:
         std::lock_guard lock(m_mutex);
         m_seen.clear();
     }
+    // Asked first for every request (target, reply to fill): true answers with that reply instead of
+    // the one queued, which stays queued. Empty: none.
+    using Faults = std::function<bool(const std::string& target, Reply& reply)>;
+    void SetFaults(Faults faults) {
+        std::lock_guard lock(m_mutex);
+        m_faults = std::move(faults);
+    }
+    // The connections the server accepted so far (each request names its client port).
+    std::size_t Connections() {
+        std::vector<int> ports;
+        for (const auto& s : Requests())
+            if (std::find(ports.begin(), ports.end(), s.remotePort) == ports.end()) ports.push_back(s.remotePort);
+        return ports.size();
+    }
 
 private:
     void Answer(const httplib::Request& req, httplib::Response& res) {
@@ -125,23 +145,36 @@ private:
             m_seen.push_back({req.target, cookie, std::chrono::steady_clock::now(), req.get_header_value("Referer"),
                               req.get_header_value("User-Agent"), req.get_header_value("Cache-Control"),
                               req.get_header_value("Accept"), req.remote_port});
-            const auto it = m_replies.find(req.target);
-            if (it == m_replies.end() || it->second.empty()) {
-                res.status = 404;
-                res.set_content("<html><body>Not found</body></html>", "text/html");
-                return;
+            Reply fault;
+            if (m_faults && m_faults(req.target, fault)) {
+                r = fault;
+            } else {
+                const auto it = m_replies.find(req.target);
+                if (it == m_replies.end() || it->second.empty()) {
+                    res.status = 404;
+                    res.set_content("<html><body>Not found</body></html>", "text/html");
+                    return;
+                }
+                r = it->second.front();
+                if (!r.requireCookie.empty() && cookie.find(r.requireCookie) == std::string::npos) {
+                    res.status = 401;
+                    res.set_content("{\"error\":\"unauthorized\"}", "application/json");
+                    return;
+                }
+                if (it->second.size() > 1) it->second.pop_front();
             }
-            r = it->second.front();
-            if (!r.requireCookie.empty() && cookie.find(r.requireCookie) == std::string::npos) {
-                res.status = 401;
-                res.set_content("{\"error\":\"unauthorized\"}", "application/json");
-                return;
-            }
-            if (it->second.size() > 1) it->second.pop_front();
         }
         res.status = r.status;
         if (!r.setCookie.empty()) res.set_header("Set-Cookie", r.setCookie);
-        if (!r.redirect.empty()) {
+        if (!r.retryAfter.empty()) res.set_header("Retry-After", r.retryAfter);
+        if (r.reset) {
+            const std::string body = r.body.empty() ? std::string(4096, 'x') : r.body;
+            res.set_content_provider(body.size(), "application/octet-stream",
+                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;  // the rest never comes
+                                         return sink.write(body.data(), body.size() / 2);
+                                     });
+        } else if (!r.redirect.empty()) {
             res.set_redirect(r.redirect);
         } else if (r.stallMs > 0) {
             res.set_chunked_content_provider("application/octet-stream", [this, r](size_t, httplib::DataSink& sink) {
@@ -173,6 +206,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::deque<Reply>> m_replies;
     std::vector<Seen> m_seen;
+    Faults m_faults;
     std::atomic<bool> m_stopping{false};
     bool m_mirror = false;
 };

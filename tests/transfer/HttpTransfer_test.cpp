@@ -44,6 +44,7 @@ protected:
 
     void SetUp() override {
         unsetenv("LEDROVO_MIRROR");
+        pacing.politeness.backoff = std::chrono::milliseconds(5);  // a 500 is tried again, quickly
         download.SetOnProgress([this](long p, long m, long s, const std::string& t) {
             reports.push_back({p, m, s, t});
         });
