@@ -1,6 +1,7 @@
 #include "app/SystemServices.h"
 
 #include <iostream>
+#include <thread>
 
 #include "app/Startup.h"
 #include "platform/Automation.h"
@@ -23,6 +24,7 @@ Services SystemServices::Wire(IPrompts& prompts) {
     s.folders.userData = platform::UserDataFolder();
     s.activate = platform::SystemActivator(s.folders.program);
     s.today = [] { return platform::LocalToday(); };
+    s.clock = {[] { return platform::LocalNow(); }, [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
     s.out = &std::cout;
     s.folders.dataRoot = ChooseDataRoot(s.folders);
     return s;

@@ -30,6 +30,9 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.indices = LoadIndexSelection(settings, cl.exchange);
     r.indexStep = IndexStepWanted(IndexOptionsCaption(r.indices), r.option);
     r.unattended = true;
+    r.waitForToday = true;
+    r.retryInterval = settings.RetryInterval();
+    r.retryUntil = settings.RetryUntil();
     return r;
 }
 
@@ -70,24 +73,25 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
     }
 }
 
-bool Download(const DownloadRequest& request, const Services& services, ILedger* ledger, int watchdogMs) {
+// The exit status of the download.
+int Download(const DownloadRequest& request, const Services& services, ILedger* ledger, int watchdogMs) {
     StreamRunLog log(*services.out);
     StopToken stop;
     ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
     ArchivePasswords passwords(*services.prompts);
-    RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today, ledger};
-    const bool ok = RunDownload(request, sinks).Succeeded();
+    RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today, ledger, services.clock};
+    const DownloadResult result = RunDownload(request, sinks);
     log.Finish();
-    return ok;
+    return result.Succeeded() ? kExitDone : result.Late() ? kExitLate : kExitFailed;
 }
 }  // namespace
 
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs) {
     const SettingsStore settings(*services.settings, *services.prompts);
     BrokerSession session(services.activate, *services.processes, *services.prompts);
-    if (!Prepare(settings, session, *services.prompts)) return 1;
+    if (!Prepare(settings, session, *services.prompts)) return kExitFailed;
     const Date today = services.today();
-    bool ok = true;
+    int status = kExitDone;
 
     std::string why;
     const auto ledger = Ledger::Open(LedgerPath(services.folders.dataRoot), why);
@@ -99,15 +103,15 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     const auto [from, to] =
         CatchUpRange(dayFiles && ledger ? ledger->LastCompleted(cl.exchange) : std::nullopt, today, cl.todayOnly);
     if (download)
-        ok = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
-                      watchdogMs) &&
-             ok;
-    if (!cl.downloadOnly)
-        ok = RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts)
-                 .Succeeded() &&
-             ok;
+        status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
+                          watchdogMs);
+    // The export imports what came; a late day's file is imported by the run that fetches it.
+    if (!cl.downloadOnly &&
+        !RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts)
+             .Succeeded())
+        status = kExitFailed;
     session.Release();
-    return ok ? 0 : 1;
+    return status;
 }
 
 }  // namespace ledrovo

@@ -18,12 +18,18 @@ namespace ledrovo {
 // How far back a run catches up missed sessions.
 inline constexpr int kCatchUpDays = 31;
 
+// The exit statuses of an unattended run (2 is a command line that cannot be read).
+inline constexpr int kExitDone = 0;    // everything asked for succeeded
+inline constexpr int kExitFailed = 1;  // something failed: a date, the index step or the export
+inline constexpr int kExitLate = 3;    // nothing failed but today's day file, not published by RetryUntil
+
 // The dates an unattended run covers: from the day after the last completed date (at most
 // kCatchUpDays back) to today; today alone when none was completed, today's is, or todayOnly.
 std::pair<Date, Date> CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly);
 
 // The download an AUTO command line asks for, over from..to, with the settings' choices and the
-// stored index selection.
+// stored index selection; today's day file is waited for as the settings RetryInterval and
+// RetryUntil say.
 DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
                                           Date from, Date to);
 // The export that follows it, over the same dates.
@@ -31,8 +37,8 @@ ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore
                                       Date from, Date to);
 
 // The whole unattended run: the first start's question and the probe of the charting program, the
-// download (unless export only) and the export (unless download only). The exit status: 0 when
-// everything asked for succeeded, 1 otherwise.
+// download (unless export only) and the export (unless download only). The exit status: kExitDone,
+// kExitLate or kExitFailed.
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs = kWatchdogIntervalMs);
 
 }  // namespace ledrovo

@@ -8,6 +8,7 @@
 
 #include "base/Dates.h"
 #include "base/Prompts.h"
+#include "base/WaitClock.h"
 #include "platform/Automation.h"
 #include "platform/ProcessTable.h"
 #include "platform/SettingsBackend.h"
@@ -26,6 +27,7 @@ struct Services {
     platform::IProcessTable* processes = nullptr;
     platform::Activator activate;  // obtains the automation object by class name
     std::function<Date()> today;
+    WaitClock clock;  // the local time now and a pause: the waits of an unattended run
     Folders folders;
     std::ostream* out = nullptr;  // an unattended run's log lines
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A download run as a value: what is asked for, built once (by the main window from its controls
 // when Download is pressed, or from the command line for an unattended run), and what came of it.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct DownloadRequest {
     bool indexStep = true;    // the index step runs at all (IndexStepWanted)
     IndexSelection indices;   // the indices and their aliases, as chosen for this run
     bool unattended = false;  // started by a scheduler: nobody watches the log
+    // Today's day file not published yet (404, a page, an empty reply, or the exchange's daily
+    // reports do not list it): tried again every retryInterval until retryUntil, local time of today.
+    // Unattended runs wait; earlier dates never do.
+    bool waitForToday = false;
+    std::chrono::seconds retryInterval{900};
+    std::chrono::minutes retryUntil{23 * 60 + 30};
     bool operator==(const DownloadRequest&) const = default;
 };
 
@@ -38,7 +45,7 @@ enum class DateFailure {
 
 struct DateResult {
     Date date{};
-    DateOutcome outcome = DateOutcome::Completed;  // completed, failed, holiday or weekend
+    DateOutcome outcome = DateOutcome::Completed;  // completed, failed, holiday, weekend or not published
     std::string reason;                            // why a date failed
     DateFailure failure = DateFailure::None;
     bool operator==(const DateResult&) const = default;
@@ -59,8 +66,19 @@ struct DownloadResult {
     bool Succeeded() const {
         if (stopped || indices == IndexOutcome::Failed) return false;
         for (const auto& d : dates)
-            if (d.outcome == DateOutcome::Failed) return false;
+            if (d.outcome == DateOutcome::Failed || d.outcome == DateOutcome::NotPublished) return false;
         return true;
+    }
+    // Today's day file was not published by the deadline, and nothing else failed: the file is late,
+    // nothing is broken.
+    bool Late() const {
+        if (stopped || indices == IndexOutcome::Failed) return false;
+        bool late = false;
+        for (const auto& d : dates) {
+            if (d.outcome == DateOutcome::Failed) return false;
+            late = late || d.outcome == DateOutcome::NotPublished;
+        }
+        return late;
     }
 };
 

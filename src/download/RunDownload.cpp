@@ -1,5 +1,7 @@
 #include "download/RunDownload.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -343,24 +345,79 @@ private:
     bool m_broken = false;
 };
 
-// A date that is fetched: its log line, its transfer and its processing.
+// "19:45"
+std::string ClockText(LocalTime t) {
+    const std::chrono::hh_mm_ss time(t - std::chrono::floor<std::chrono::days>(t));
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()));
+    return text;
+}
+
+// Waits until `until` by the run's clock, in short steps that serve the window's events; false as
+// soon as Stop is pressed.
+bool WaitUntil(RunSinks& sinks, LocalTime until) {
+    constexpr std::chrono::milliseconds kStep{200};
+    for (;;) {
+        if (sinks.stop.StopRequested()) return false;
+        const LocalTime now = sinks.clock.now();
+        if (now >= until) return true;
+        sinks.clock.sleep(std::min<std::chrono::milliseconds>(until - now, kStep));
+        sinks.progress.Progress(0, 0);
+    }
+}
+
+// A date that is fetched: its log line, its transfer and its processing. Today's file, when the run
+// waits for it, is tried again until the deadline while it is not published, one log line per wait.
 DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
                      LedgerWriter& ledger, Date d) {
-    sinks.progress.ResetBar();
-    sinks.log.Append(FormatDate(d, "dd-mm-yyyy") + kDownloading);
-    sinks.log.ScrollToEnd();
-    // No file to fetch for other exchanges: the date fails.
-    const DayFile file = DayFileFor(request.exchange, d, request.dataFolder);
-    platform::DeleteUrlCacheEntry(file.address);
-    sinks.watchdog.Arm();
-    DateRun date(request, sinks, transfer, steps, d, file);
-    const bool ok = date.Run();
-    sinks.watchdog.Disarm();
-    const DateResult result{d, ok ? DateOutcome::Completed : DateOutcome::Failed, ok ? "" : date.Reason(),
-                            ok ? DateFailure::None : date.Failure()};
-    // A stopped date is no attempt worth keeping: the next run fetches it as if it never began.
-    if (result.failure != DateFailure::Stopped) ledger.Record(result, ok ? date.Files() : std::vector<FileRecord>{});
-    return result;
+    const bool waits = request.waitForToday && d == sinks.today() && sinks.clock;
+    for (;;) {
+        sinks.progress.ResetBar();
+        sinks.log.Append(FormatDate(d, "dd-mm-yyyy") + kDownloading);
+        sinks.log.ScrollToEnd();
+        // No file to fetch for other exchanges: the date fails.
+        const DayFile file = DayFileFor(request.exchange, d, request.dataFolder);
+        DateRun date(request, sinks, transfer, steps, d, file);
+        // Not in the exchange's daily reports yet: the file is not asked for on this try.
+        std::string unlisted;
+        if (waits) Step([&] {
+                unlisted = steps.NotYetListed(d);
+                return true;
+            });
+        bool ok = false;
+        if (!unlisted.empty()) {
+            date.Failed(unlisted, DateFailure::NotPublished, true);
+        } else {
+            platform::DeleteUrlCacheEntry(file.address);
+            sinks.watchdog.Arm();
+            ok = date.Run();
+            sinks.watchdog.Disarm();
+        }
+        DateResult result{d, ok ? DateOutcome::Completed : DateOutcome::Failed, ok ? "" : date.Reason(),
+                          ok ? DateFailure::None : date.Failure()};
+        if (waits && result.failure == DateFailure::NotPublished && !sinks.stop.StopRequested()) {
+            const LocalTime deadline = LocalTime(d) + request.retryUntil;
+            const LocalTime now = sinks.clock.now();
+            if (now < deadline) {
+                const LocalTime next = std::min<LocalTime>(now + request.retryInterval, deadline);
+                date.Status(std::string(kWaiting) + result.reason + ", next try at " + ClockText(next), true);
+                if (WaitUntil(sinks, next)) continue;
+                // Stopped while waiting: nothing to record, as for a stopped transfer.
+                return {d, DateOutcome::Failed, "stopped", DateFailure::Stopped};
+            }
+            result.outcome = DateOutcome::NotPublished;
+            result.reason = "not published by " + ClockText(deadline);
+            date.Status(std::string(kError) + " " + result.reason, true);
+            Step([&] {
+                steps.Unpublished(d);
+                return true;
+            });
+        }
+        // A stopped date is no attempt worth keeping: the next run fetches it as if it never began.
+        if (result.failure != DateFailure::Stopped) ledger.Record(result, ok ? date.Files() : std::vector<FileRecord>{});
+        return result;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "archive/ArchiveExtractor.h"
 #include "base/Dates.h"
 #include "base/RunSinks.h"
+#include "base/WaitClock.h"
 #include "download/DaySources.h"
 #include "download/DownloadRequest.h"
 #include "transfer/FileTransfer.h"
@@ -26,6 +27,7 @@ struct RunSinks {
     ArchivePasswords& passwords;  // asked when a protected archive is met
     std::function<Date()> today;  // a kept holiday list is asked for again when it grows old
     ILedger* ledger = nullptr;    // what came of each date is recorded here, when there is one
+    WaitClock clock = {};         // the waits for today's file (none: no wait)
 };
 
 // What a step of a date came to: done, or why not.
@@ -60,6 +62,11 @@ public:
     // Whether the exchange trades today although it is a Saturday or Sunday (its daily reports
     // show a session today); asked for today alone, in unattended runs.
     virtual bool TradesToday(Date /*today*/) { return false; }
+    // Why today's day file is not to be asked for yet (the exchange's daily reports do not list it);
+    // empty when it is to be fetched. Asked before each try of a run that waits for today's file.
+    virtual std::string NotYetListed(Date /*today*/) { return {}; }
+    // The day's file was not published by the deadline: the index step leaves the day out too.
+    virtual void Unpublished(Date /*d*/) {}
 };
 
 // The transfer of a run: its progress goes to the sinks, and it ends early when the stop token asks
@@ -84,6 +91,7 @@ inline constexpr char kCompleted[] = "....Completed";
 inline constexpr char kError[] = "....Error!";  // and the reason after a blank
 inline constexpr char kWeekday[] = ".....Weekday";
 inline constexpr char kHoliday[] = "....Holiday";
+inline constexpr char kWaiting[] = "....Waiting: ";  // the reason, then ", next try at HH:MM"
 inline constexpr char kClosingLine[] = "*** Use Export2AmiBroker Option to Export Downloaded Data";
 
 // Runs to the end of the range (or a stop, which ends it before the next request and skips the

@@ -80,7 +80,7 @@ bool ExchangeSteps::DownloadIndices() {
     const IndexRequest indices{m_request.exchange, m_request.dataFolder, m_request.from, m_request.to,
                                m_request.allowWeekend, m_request.indices};
     return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.log, m_sinks.watchdog, m_sinks.stop,
-                                    [this](Date d) { return IsHoliday(d); });
+                                    [this](Date d) { return m_unpublished.contains(d) || IsHoliday(d); });
 }
 
 bool ExchangeSteps::IsHoliday(Date d) {
@@ -94,6 +94,14 @@ bool ExchangeSteps::TradesToday(Date today) {
     const Publication p =
         AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
     return p == Publication::Published || p == Publication::NotYet;
+}
+
+std::string ExchangeSteps::NotYetListed(Date today) {
+    // BSE publishes on its own time: NSE's list says nothing of it.
+    if (m_request.exchange != kNSE && m_request.exchange != kFO) return {};
+    const Publication p =
+        AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
+    return p == Publication::NotYet ? "not in the exchange's daily reports yet" : "";
 }
 
 }  // namespace ledrovo

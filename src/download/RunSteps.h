@@ -1,6 +1,7 @@
 #pragma once
 // The run's steps done by the real extraction, converters, index step and calendar.
 #include <optional>
+#include <set>
 
 #include "calendar/TradingCalendar.h"
 #include "download/NseSite.h"
@@ -25,6 +26,9 @@ public:
     bool IsHoliday(Date d) override;
     // By the exchange's daily reports: today's list shows a session (published or still to come).
     bool TradesToday(Date today) override;
+    // NSE and F&O: by the exchange's daily reports, which list each of today's files once published.
+    std::string NotYetListed(Date today) override;
+    void Unpublished(Date d) override { m_unpublished.insert(d); }
 
 private:
     const DownloadRequest& m_request;
@@ -32,6 +36,7 @@ private:
     RunSinks& m_sinks;
     NseSite m_site;
     std::optional<TradingCalendar> m_calendar;  // made when first needed
+    std::set<Date> m_unpublished;               // days whose file did not come by the deadline
 };
 
 // A conversion's failure as the date's reason.

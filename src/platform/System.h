@@ -20,6 +20,8 @@ std::string UserDataFolder();
 
 // Today's date by the local clock.
 std::chrono::sys_days LocalToday();
+// The local date and time of day, counted like LocalToday's days.
+std::chrono::sys_seconds LocalNow();
 
 // The local time of day, to the second, as "YYYY-MM-DD HH:MM:SS".
 std::string LocalTimeText();

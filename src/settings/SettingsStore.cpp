@@ -11,6 +11,8 @@ using platform::StoredValue;
 constexpr char kDefaultExchange[] = "DefaultExchange";
 constexpr char kSwapBseCode[] = "SwapBSECode";
 constexpr char kOptionData[] = "OptionData";
+constexpr char kRetryInterval[] = "RetryInterval";
+constexpr char kRetryUntil[] = "RetryUntil";
 }  // namespace
 
 long QueryValueData(platform::ISettingsBackend& backend, const std::string& name, std::string& out) {
@@ -38,6 +40,22 @@ std::optional<std::int16_t> NumberValue(const std::string& text, int low, int hi
     const auto value = ParseInt(TrimView(text));
     if (!value || *value < low || *value > high) return std::nullopt;
     return static_cast<std::int16_t>(*value);
+}
+
+std::optional<std::chrono::minutes> TimeOfDayValue(const std::string& text) {
+    const std::string_view t = TrimView(text);
+    const auto colon = t.find(':');
+    if (colon == std::string_view::npos || colon < 1 || colon > 2 || t.size() - colon - 1 != 2) return std::nullopt;
+    const auto digits = [](std::string_view s) {
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    const std::string_view h = t.substr(0, colon), m = t.substr(colon + 1);
+    if (!digits(h) || !digits(m)) return std::nullopt;
+    const int hours = std::stoi(std::string(h)), minutes = std::stoi(std::string(m));
+    if (hours > 23 || minutes > 59) return std::nullopt;
+    return std::chrono::minutes(hours * 60 + minutes);
 }
 
 std::string SettingsStore::Read(const std::string& name) const {
@@ -111,6 +129,15 @@ std::string SettingsStore::DatabaseFolder(int exchange) const {
 
 void SettingsStore::SetDatabaseFolder(int exchange, const std::string& folder) const {
     Write(ExchangeAt(exchange).databaseSetting, folder);
+}
+
+std::chrono::seconds SettingsStore::RetryInterval() const {
+    const auto value = NumberValue(Read(kRetryInterval), 1, 3600);
+    return value ? std::chrono::seconds(*value) : kDefaultRetryInterval;
+}
+
+std::chrono::minutes SettingsStore::RetryUntil() const {
+    return TimeOfDayValue(Read(kRetryUntil)).value_or(kDefaultRetryUntil);
 }
 
 std::string SettingsStore::IndexAlias(const std::string& indexName) const {

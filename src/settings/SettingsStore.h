@@ -2,6 +2,7 @@
 // The remembered settings: named text values of the user's store, read as the empty text when
 // absent. Every setting the program keeps has its name and its range check here, and is read when
 // it is needed, so no copy of a setting goes stale.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ long QueryValueData(platform::ISettingsBackend& backend, const std::string& name
 // The integer value of a stored number (blanks around it ignored) when it lies within low..high;
 // text that is no number, or a number outside that range, counts as absent.
 std::optional<std::int16_t> NumberValue(const std::string& text, int low, int high);
+
+// The time of day of "HH:MM" (blanks around it ignored; 00:00 to 23:59, the hour in one or two
+// digits); anything else counts as absent.
+std::optional<std::chrono::minutes> TimeOfDayValue(const std::string& text);
+
+// The waits of an unattended run for today's day file, when the settings do not say otherwise.
+inline constexpr std::chrono::seconds kDefaultRetryInterval{900};
+inline constexpr std::chrono::minutes kDefaultRetryUntil{23 * 60 + 30};
 
 class SettingsStore {
 public:
@@ -52,6 +61,13 @@ public:
     // The charting database of an exchange (NSE, BSE, F&O, MCX; NCDEX's is never read).
     std::string DatabaseFolder(int exchange) const;
     void SetDatabaseFolder(int exchange, const std::string& folder) const;
+
+    // "RetryInterval": seconds between the tries of today's day file while it is not published
+    // (1 to 3600; otherwise the default, 900).
+    std::chrono::seconds RetryInterval() const;
+    // "RetryUntil": the local time of day, "HH:MM", after which an unattended run stops waiting for
+    // today's day file (otherwise the default, 23:30).
+    std::chrono::minutes RetryUntil() const;
 
     // The alias an index's quotes are written under, stored under the index's list text; empty when
     // the index is not selected.

@@ -29,6 +29,16 @@ std::chrono::sys_days LocalToday() {
                     day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+std::chrono::sys_seconds LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    using namespace std::chrono;
+    const sys_days day{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+}
+
 std::string LocalTimeText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

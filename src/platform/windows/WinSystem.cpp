@@ -51,6 +51,14 @@ std::chrono::sys_days LocalToday() {
                                        std::chrono::day(now.wDay)};
 }
 
+std::chrono::sys_seconds LocalNow() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    using namespace std::chrono;
+    const sys_days day = year_month_day{year(now.wYear), month(now.wMonth), std::chrono::day(now.wDay)};
+    return day + hours{now.wHour} + minutes{now.wMinute} + seconds{now.wSecond};
+}
+
 std::string LocalTimeText() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
