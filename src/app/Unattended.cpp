@@ -27,7 +27,7 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.option = cl.option == kExportOnly ? kEodAndIndices : cl.option;
     r.convert.codeAsSymbol = settings.SwapBseCode();
     r.convert.optionData = settings.OptionData();
-    r.indices = LoadIndexSelection(settings, cl.exchange);
+    r.indices = LoadIndexSelection(settings, cl.exchange, r.dataFolder);
     r.indexStep = IndexStepWanted(IndexOptionsCaption(r.indices), r.option);
     r.unattended = true;
     return r;

@@ -266,7 +266,7 @@ IndexForm& MainForm::IndexWindow() {
         m_index = std::make_unique<IndexForm>(m_settings, *m_services.prompts,
                                               [this](IndexForm& f) { return m_view->NewIndexView(f); });
         m_index->SetOnSaved([this] { UpdateIndicesCaption(); });
-        m_index->Load(m_exchange);
+        m_index->Load(m_exchange, DataFolderPath(m_services.folders.dataRoot, m_exchange));
     }
     return *m_index;
 }
