@@ -30,6 +30,7 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.indices = LoadIndexSelection(settings, cl.exchange, r.dataFolder);
     r.indexStep = IndexStepWanted(IndexOptionsCaption(r.indices), r.option);
     r.unattended = true;
+    r.adjustHistory = settings.AdjustHistory();
     return r;
 }
 
@@ -46,6 +47,7 @@ ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore
     r.dailyFiles = cl.option != kIndicesOnly;
     r.indexFile = cl.option != kEodOnly;
     r.unattended = true;
+    r.adjustHistory = settings.AdjustHistory();
     return r;
 }
 
@@ -102,10 +104,13 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
         ok = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
                       watchdogMs) &&
              ok;
-    if (!cl.downloadOnly)
-        ok = RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts)
+    if (!cl.downloadOnly) {
+        StreamRunLog log(*services.out);
+        ok = RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts,
+                       {ledger.get(), &log})
                  .Succeeded() &&
              ok;
+    }
     session.Release();
     return ok ? 0 : 1;
 }

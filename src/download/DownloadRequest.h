@@ -23,6 +23,7 @@ struct DownloadRequest {
     bool indexStep = true;    // the index step runs at all (IndexStepWanted)
     IndexSelection indices;   // the indices and their aliases, as chosen for this run
     bool unattended = false;  // started by a scheduler: nobody watches the log
+    bool adjustHistory = false;  // NSE: the corporate actions of the range are kept for the export
     bool operator==(const DownloadRequest&) const = default;
 };
 
@@ -53,11 +54,12 @@ enum class IndexOutcome {
 struct DownloadResult {
     std::vector<DateResult> dates;  // in the order of the range, up to a stop
     IndexOutcome indices = IndexOutcome::NotRun;
-    bool stopped = false;  // the user stopped the run; it fetched nothing more
+    bool actionsMissing = false;  // the corporate actions asked for could not be had
+    bool stopped = false;         // the user stopped the run; it fetched nothing more
 
     // Everything asked for succeeded (weekends and holidays are no failure).
     bool Succeeded() const {
-        if (stopped || indices == IndexOutcome::Failed) return false;
+        if (stopped || indices == IndexOutcome::Failed || actionsMissing) return false;
         for (const auto& d : dates)
             if (d.outcome == DateOutcome::Failed) return false;
         return true;

@@ -60,6 +60,8 @@ public:
     // Whether the exchange trades today although it is a Saturday or Sunday (its daily reports
     // show a session today); asked for today alone, in unattended runs.
     virtual bool TradesToday(Date /*today*/) { return false; }
+    // Keeps the corporate actions of the request's range in its data folder (adjusted history).
+    virtual StepResult FetchCorporateActions() { return true; }
 };
 
 // The transfer of a run: its progress goes to the sinks, and it ends early when the stop token asks

@@ -96,4 +96,12 @@ bool ExchangeSteps::TradesToday(Date today) {
     return p == Publication::Published || p == Publication::NotYet;
 }
 
+StepResult ExchangeSteps::FetchCorporateActions() {
+    std::string why;
+    if (ledrovo::FetchCorporateActions(m_site, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today(),
+                                       why))
+        return true;
+    return {false, why};
+}
+
 }  // namespace ledrovo

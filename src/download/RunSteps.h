@@ -25,6 +25,8 @@ public:
     bool IsHoliday(Date d) override;
     // By the exchange's daily reports: today's list shows a session (published or still to come).
     bool TradesToday(Date today) override;
+    // Through the site, like the holiday list.
+    StepResult FetchCorporateActions() override;
 
 private:
     const DownloadRequest& m_request;

@@ -11,6 +11,7 @@ using platform::StoredValue;
 constexpr char kDefaultExchange[] = "DefaultExchange";
 constexpr char kSwapBseCode[] = "SwapBSECode";
 constexpr char kOptionData[] = "OptionData";
+constexpr char kAdjustHistory[] = "AdjustHistory";
 }  // namespace
 
 long QueryValueData(platform::ISettingsBackend& backend, const std::string& name, std::string& out) {
@@ -103,6 +104,14 @@ void SettingsStore::SetSwapBseCode(bool on) const {
 
 void SettingsStore::RepairSwapBseCode() const {
     if (!NumberValue(Read(kSwapBseCode), 0, 1)) Write(kSwapBseCode, "0");
+}
+
+bool SettingsStore::AdjustHistory() const {
+    return NumberValue(Read(kAdjustHistory), 0, 1).value_or(0) == 1;
+}
+
+void SettingsStore::SetAdjustHistory(bool on) const {
+    Write(kAdjustHistory, on ? "1" : "0");
 }
 
 std::string SettingsStore::DatabaseFolder(int exchange) const {

@@ -49,6 +49,11 @@ public:
     void SetSwapBseCode(bool on) const;
     void RepairSwapBseCode() const;
 
+    // "Adjust History": NSE quotes before a split or bonus adjusted in the charting database. Off
+    // unless the value is 1.
+    bool AdjustHistory() const;
+    void SetAdjustHistory(bool on) const;
+
     // The charting database of an exchange (NSE, BSE, F&O, MCX; NCDEX's is never read).
     std::string DatabaseFolder(int exchange) const;
     void SetDatabaseFolder(int exchange, const std::string& folder) const;
