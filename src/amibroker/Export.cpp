@@ -1,5 +1,8 @@
 #include "amibroker/Export.h"
 
+#include <memory>
+
+#include "amibroker/AdjustedImports.h"
 #include "base/Exchanges.h"
 #include "convert/FileNames.h"
 
@@ -11,12 +14,18 @@ std::string InProgramFolder(const std::string& programFolder, const char* name) 
     return programFolder + kNameSeparator + name;
 }
 
-// The imports of the request, in order: each day of the range, then the index file.
-void Import(const ExportRequest& request, platform::IAutomationObject& broker) {
+// The imports of the request, in order: each day of the range, the adjusted history, then the index
+// file.
+void Import(const ExportRequest& request, platform::IAutomationObject& broker, AdjustedImports* adjusted) {
     if (request.dailyFiles && request.exchange <= kFO) {
         const std::string definition = DailyDefinitionFile(request.programFolder, request.exchange);
-        for (Date d = request.from; d <= request.to; d += std::chrono::days{1})
-            broker.Invoke("import", {0, DailyImportFile(request.dataFolder, d), definition});
+        for (Date d = request.from; d <= request.to; d += std::chrono::days{1}) {
+            const std::string file = DailyImportFile(request.dataFolder, d);
+            broker.Invoke("import", {0, adjusted ? adjusted->DayFile(d, file) : file, definition});
+        }
+        if (adjusted)
+            for (const std::string& history : adjusted->HistoryFiles())
+                broker.Invoke("import", {0, history, definition});
     }
     if (request.indexFile)
         broker.Invoke("import", {0, IndexImportFile(request.dataFolder), IndexDefinitionFile(request.programFolder)});
@@ -41,10 +50,20 @@ std::string IndexDefinitionFile(const std::string& programFolder) {
     return InProgramFolder(programFolder, kIndexDefinition);
 }
 
-ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts) {
+ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts,
+                       const ExportSinks& sinks) {
     if (request.from > request.to) {
         prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
         return {ExportOutcome::InvalidRange};
+    }
+    MemoryLog unread;
+    IRunLog& log = sinks.log ? *sinks.log : unread;
+    std::unique_ptr<AdjustedImports> adjusted;
+    if (request.adjustHistory && request.exchange == kNSE && request.dailyFiles) {
+        if (sinks.ledger)
+            adjusted = std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, log);
+        else
+            log.Append("History not adjusted: the ledger is not open\r\n");
     }
     prompts.SetHourglass(true);
     // Whether this export holds a connection whose started instance it must end, even on failure:
@@ -66,9 +85,12 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
             prompts.SetHourglass(false);
             return {ExportOutcome::DatabaseError};
         }
-        Import(request, session.Broker());
+        Import(request, session.Broker(), adjusted.get());
         // An instance the user had open keeps running with the imports; saving it is the user's.
         closeStarted(true);
+        // Recorded once the database holds them; should that fail, the next export applies them
+        // again to the same result, as each adjusted quote is made afresh from the kept files.
+        if (adjusted) adjusted->Applied();
         prompts.SetHourglass(false);
     } catch (...) {
         closeStarted(false);

@@ -6,6 +6,8 @@
 #include "amibroker/BrokerSession.h"
 #include "base/Dates.h"
 #include "base/Prompts.h"
+#include "base/RunSinks.h"
+#include "ledger/Ledger.h"
 
 namespace ledrovo {
 
@@ -19,7 +21,16 @@ struct ExportRequest {
     bool dailyFiles = true;  // the import file of every calendar day of the range
     bool indexFile = true;   // then the index file
     bool unattended = false;  // no success message: the caller ends the program
+    // NSE: split- and bonus-adjusted quotes (AdjustedImports), with ExportSinks' ledger.
+    bool adjustHistory = false;
     bool operator==(const ExportRequest&) const = default;
+};
+
+// What an export that adjusts history needs beside the session: the ledger of the adjustments applied
+// and a log for its lines. Without a ledger the history is not adjusted (the log says so).
+struct ExportSinks {
+    Ledger* ledger = nullptr;
+    IRunLog* log = nullptr;
 };
 
 enum class ExportOutcome {
@@ -52,7 +63,9 @@ inline constexpr const char* kExportDoneTitle = "Export Completed";
 // Connects (starting the server when needed), loads the database, imports every calendar day of the
 // range and then the index file as asked, refreshes, then saves and ends the instance this session
 // started; an instance the user had open is neither saved nor ended. When the export stops early the
-// instance it started is ended all the same, without a save.
-ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts);
+// instance it started is ended all the same, without a save. Adjustments applied are recorded once
+// the database holds them.
+ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPrompts& prompts,
+                       const ExportSinks& sinks = {});
 
 }  // namespace ledrovo

@@ -27,12 +27,13 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.option = cl.option == kExportOnly ? kEodAndIndices : cl.option;
     r.convert.codeAsSymbol = settings.SwapBseCode();
     r.convert.optionData = settings.OptionData();
-    r.indices = LoadIndexSelection(settings, cl.exchange);
+    r.indices = LoadIndexSelection(settings, cl.exchange, r.dataFolder);
     r.indexStep = IndexStepWanted(IndexOptionsCaption(r.indices), r.option);
     r.unattended = true;
     r.waitForToday = true;
     r.retryInterval = settings.RetryInterval();
     r.retryUntil = settings.RetryUntil();
+    r.adjustHistory = settings.AdjustHistory();
     return r;
 }
 
@@ -49,6 +50,7 @@ ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore
     r.dailyFiles = cl.option != kIndicesOnly;
     r.indexFile = cl.option != kEodOnly;
     r.unattended = true;
+    r.adjustHistory = settings.AdjustHistory();
     return r;
 }
 
@@ -106,10 +108,13 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
         status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
                           watchdogMs);
     // The export imports what came; a late day's file is imported by the run that fetches it.
-    if (!cl.downloadOnly &&
-        !RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts)
-             .Succeeded())
-        status = kExitFailed;
+    if (!cl.downloadOnly) {
+        StreamRunLog log(*services.out);
+        if (!RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts,
+                       {ledger.get(), &log})
+                 .Succeeded())
+            status = kExitFailed;
+    }
     session.Release();
     return status;
 }

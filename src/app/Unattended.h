@@ -18,7 +18,7 @@ namespace ledrovo {
 // How far back a run catches up missed sessions.
 inline constexpr int kCatchUpDays = 31;
 
-// The exit statuses of an unattended run (2 is a command line that cannot be read).
+// The exit statuses of an unattended run (2 is a command that does not run at all).
 inline constexpr int kExitDone = 0;    // everything asked for succeeded
 inline constexpr int kExitFailed = 1;  // something failed: a date, the index step or the export
 inline constexpr int kExitLate = 3;    // nothing failed but today's day file, not published by RetryUntil

@@ -35,4 +35,15 @@ std::FILE* CreateTemporaryBeside(const std::filesystem::path& target, std::files
     return nullptr;
 }
 
+bool ReplaceFileWith(const std::filesystem::path& target, std::string_view content) {
+    std::filesystem::path temp;
+    std::FILE* out = CreateTemporaryBeside(target, temp);
+    if (!out) return false;
+    const bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    std::error_code ec;
+    if (std::fclose(out) == 0 && written && platform::RenameOver(temp, target, ec)) return true;
+    std::filesystem::remove(temp, ec);
+    return false;
+}
+
 }  // namespace ledrovo

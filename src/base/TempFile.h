@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace ledrovo {
 
@@ -19,5 +20,9 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder,
 // Creates a new file under such a name and opens it for writing in binary. Null when none could be
 // made; temp then is empty.
 std::FILE* CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp);
+
+// Writes content as the whole of target through such a temporary: target holds either its old
+// content or all of the new. False when it could not be written.
+bool ReplaceFileWith(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace ledrovo

@@ -7,6 +7,7 @@
 
 #include "base/Dates.h"
 #include "base/Exchanges.h"
+#include "base/WaitClock.h"
 #include "convert/ConvertIO.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
@@ -28,8 +29,9 @@ struct DownloadRequest {
     // reports do not list it): tried again every retryInterval until retryUntil, local time of today.
     // Unattended runs wait; earlier dates never do.
     bool waitForToday = false;
-    std::chrono::seconds retryInterval{900};
-    std::chrono::minutes retryUntil{23 * 60 + 30};
+    std::chrono::seconds retryInterval = kDefaultRetryInterval;
+    std::chrono::minutes retryUntil = kDefaultRetryUntil;
+    bool adjustHistory = false;  // NSE: the corporate actions of the range are kept for the export
     bool operator==(const DownloadRequest&) const = default;
 };
 
@@ -60,11 +62,12 @@ enum class IndexOutcome {
 struct DownloadResult {
     std::vector<DateResult> dates;  // in the order of the range, up to a stop
     IndexOutcome indices = IndexOutcome::NotRun;
-    bool stopped = false;  // the user stopped the run; it fetched nothing more
+    bool actionsMissing = false;  // the corporate actions asked for could not be had
+    bool stopped = false;         // the user stopped the run; it fetched nothing more
 
     // Everything asked for succeeded (weekends and holidays are no failure).
     bool Succeeded() const {
-        if (stopped || indices == IndexOutcome::Failed) return false;
+        if (stopped || indices == IndexOutcome::Failed || actionsMissing) return false;
         for (const auto& d : dates)
             if (d.outcome == DateOutcome::Failed || d.outcome == DateOutcome::NotPublished) return false;
         return true;
@@ -72,7 +75,7 @@ struct DownloadResult {
     // Today's day file was not published by the deadline, and nothing else failed: the file is late,
     // nothing is broken.
     bool Late() const {
-        if (stopped || indices == IndexOutcome::Failed) return false;
+        if (stopped || indices == IndexOutcome::Failed || actionsMissing) return false;
         bool late = false;
         for (const auto& d : dates) {
             if (d.outcome == DateOutcome::Failed) return false;

@@ -465,6 +465,14 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
         result.indices = Step([&] { return steps.DownloadIndices(); }).ok ? IndexOutcome::Completed : IndexOutcome::Failed;
     // Stop pressed during the index step ends the run there, without the closing line.
     if (stopped()) return result;
+    if (request.adjustHistory && request.exchange == kNSE && request.option != kIndicesOnly) {
+        const StepResult actions = Step([&] { return steps.FetchCorporateActions(); });
+        if (stopped()) return result;
+        if (!actions.ok) {
+            sinks.log.Append("Corporate actions not fetched: " + actions.reason + kCrLf);
+            result.actionsMissing = true;
+        }
+    }
     sinks.log.Append(std::string(kClosingLine) + kCrLf);
     sinks.log.ScrollToEnd();
     return result;

@@ -67,6 +67,8 @@ public:
     virtual std::string NotYetListed(Date /*today*/) { return {}; }
     // The day's file was not published by the deadline: the index step leaves the day out too.
     virtual void Unpublished(Date /*d*/) {}
+    // Keeps the corporate actions of the request's range in its data folder (adjusted history).
+    virtual StepResult FetchCorporateActions() { return true; }
 };
 
 // The transfer of a run: its progress goes to the sinks, and it ends early when the stop token asks

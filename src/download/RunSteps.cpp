@@ -104,4 +104,12 @@ std::string ExchangeSteps::NotYetListed(Date today) {
     return p == Publication::NotYet ? "not in the exchange's daily reports yet" : "";
 }
 
+StepResult ExchangeSteps::FetchCorporateActions() {
+    std::string why;
+    if (ledrovo::FetchCorporateActions(m_site, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today(),
+                                       why))
+        return true;
+    return {false, why};
+}
+
 }  // namespace ledrovo

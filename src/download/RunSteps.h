@@ -29,6 +29,8 @@ public:
     // NSE and F&O: by the exchange's daily reports, which list each of today's files once published.
     std::string NotYetListed(Date today) override;
     void Unpublished(Date d) override { m_unpublished.insert(d); }
+    // Through the site, like the holiday list.
+    StepResult FetchCorporateActions() override;
 
 private:
     const DownloadRequest& m_request;

@@ -44,8 +44,8 @@ std::vector<std::string> CloseAllNames(const std::string& dialogName) {
     return names;
 }
 
-bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why) {
-    quotes.clear();
+bool ReadCloseAll(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why) {
+    quotes = {};
     std::string line;
     auto next = [&] {
         if (!std::getline(file, line)) return false;
@@ -84,7 +84,8 @@ bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::
             }
             quote += "," + *v;
         }
-        if (numbers) quotes.emplace(Upper(Trim(f[0])), quote);
+        if (!numbers) continue;
+        if (quotes.byName.emplace(Upper(Trim(f[0])), quote).second) quotes.names.push_back(Trim(f[0]));
     }
     if (file.bad()) {
         why = "cannot read the file";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "indices/IndexNames.h"
 
 namespace ledrovo {
 
@@ -25,6 +26,6 @@ std::vector<std::string> CloseAllNames(const std::string& dialogName);
 // fileDate, a "-" value written 0; a row with any other value that is no finite decimal gives no
 // quote. False with why on an unknown header, a short row, or a row dated other than fileDate (read
 // day-first or month-first: some files print their dates month-first).
-bool ReadCloseAll(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why);
+bool ReadCloseAll(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why);
 
 }  // namespace ledrovo

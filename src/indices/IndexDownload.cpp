@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #include "base/Exchanges.h"
@@ -70,9 +71,10 @@ namespace {
 // not be had or read (logged).
 bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, IFileTransfer& transfer,
                      IRunLog& log, IWatchdog& watchdog, const StopToken& stop, const HolidayTest& isHoliday,
-                     std::vector<std::map<std::string, std::string>>& files) {
+                     std::vector<IndexDayQuotes>& files) {
     const std::string temp = TempQuotesFilePath(request.dataFolder);
     bool ok = true;
+    std::optional<Date> newest;  // the dates go upwards: the last file read
     for (const Date d : IndexDays(request.from, request.to, request.allowWeekend, isHoliday)) {
         if (stop.StopRequested()) break;
         const std::string address = source.address(d);
@@ -83,9 +85,12 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
         if (stop.StopRequested()) break;
         if (read) {
             std::ifstream in(PathOf(temp), std::ios::binary);
-            std::map<std::string, std::string> quotes;
+            IndexDayQuotes quotes;
             read = source.read(in, d, quotes, why);
-            if (read) files.push_back(std::move(quotes));
+            if (read) {
+                newest = d;
+                files.push_back(std::move(quotes));
+            }
             why = ": " + why;
         } else {
             why = " " + why;
@@ -98,6 +103,7 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
     }
     std::error_code ec;
     fs::remove(PathOf(temp), ec);
+    if (newest) RememberIndexNames(request.dataFolder, *newest, files.back().names);
     return ok;
 }
 }  // namespace
@@ -110,7 +116,7 @@ bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunL
     for (const auto& entry : request.indices) anyTicked = anyTicked || entry.ticked;
     if (!source || !anyTicked) return true;
 
-    std::vector<std::map<std::string, std::string>> files;
+    std::vector<IndexDayQuotes> files;
     bool ok = FetchIndexFiles(request, *source, transfer, log, watchdog, stop, isHoliday, files);
     // A range cut short by Stop is no quote set to write.
     if (stop.StopRequested()) return false;
@@ -121,8 +127,8 @@ bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunL
         std::string rows;
         for (const auto& day : files) {
             for (const auto& name : names) {
-                const auto it = day.find(Upper(name));
-                if (it == day.end()) continue;
+                const auto it = day.byName.find(Upper(name));
+                if (it == day.byName.end()) continue;
                 rows += entry.alias + "," + it->second + "\r\n";
                 break;
             }

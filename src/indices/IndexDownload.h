@@ -9,6 +9,7 @@
 #include "base/Dates.h"
 #include "base/RunSinks.h"
 #include "calendar/TradingCalendar.h"
+#include "indices/IndexNames.h"
 #include "indices/IndexSelection.h"
 #include "transfer/FileTransfer.h"
 
@@ -19,9 +20,8 @@ inline constexpr const char* kIndexFileHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE
 // An exchange's daily index file.
 struct IndexDaySource {
     std::string (*address)(Date d);
-    // Upper-cased index name -> the index line after its symbol ("DDMMYYYY,open,high,low,close,
-    // volume"); false with why when the reply is not that date's file.
-    bool (*read)(std::istream& file, Date d, std::map<std::string, std::string>& quotes, std::string& why);
+    // Every index of the file and its quote; false with why when the reply is not that date's file.
+    bool (*read)(std::istream& file, Date d, IndexDayQuotes& quotes, std::string& why);
     // The names an index of the dialog has carried in the files.
     std::vector<std::string> (*names)(const std::string& dialogName);
 };
@@ -53,7 +53,8 @@ std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const Holiday
 // entry's rows of those files to the index file under its alias, in list order, with "Completed
 // Downloading for : <alias>" for each. A day file that cannot be had or is not that date's file gives
 // "<date>....Error! <file>..." and adds nothing; an entry in none of the files read gives "No quotes
-// for : <alias> ...". Returns false after either, or when the step was stopped (which writes nothing).
+// for : <alias> ...". The names of the newest file read become the data folder's index list
+// (RememberIndexNames). Returns false after either, or when the step was stopped (which writes nothing).
 // A range without a date to fetch asks nothing and succeeds.
 bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunLog& log, IWatchdog& watchdog,
                      const StopToken& stop, const HolidayTest& isHoliday = {});

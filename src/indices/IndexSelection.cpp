@@ -1,6 +1,10 @@
 #include "indices/IndexSelection.h"
 
+#include <set>
+
 #include "base/Exchanges.h"
+#include "base/Text.h"
+#include "indices/IndexNames.h"
 
 namespace ledrovo {
 
@@ -12,7 +16,7 @@ const std::vector<std::string>& AllIndexNames() {
     return kNames;
 }
 
-std::vector<std::string> IndexNamesFor(int exchange) {
+std::vector<std::string> IndexNamesFor(int exchange, const std::string& dataFolder) {
     std::vector<std::string> names;
     for (const auto& n : AllIndexNames()) {
         const bool bse = n.find('^') != std::string::npos;
@@ -20,12 +24,17 @@ std::vector<std::string> IndexNamesFor(int exchange) {
         if (exchange == kBSE && !bse) continue;
         names.push_back(n);
     }
+    // The file's names after them; a name the list has already (in any letter case) once only.
+    std::set<std::string> listed;
+    for (const auto& n : AllIndexNames()) listed.insert(Upper(n));
+    for (const auto& n : DailyFileIndexNames(exchange, dataFolder))
+        if (listed.insert(Upper(n)).second) names.push_back(n);
     return names;
 }
 
-IndexSelection LoadIndexSelection(const SettingsStore& settings, int exchange) {
+IndexSelection LoadIndexSelection(const SettingsStore& settings, int exchange, const std::string& dataFolder) {
     IndexSelection entries;
-    for (const auto& name : IndexNamesFor(exchange)) {
+    for (const auto& name : IndexNamesFor(exchange, dataFolder)) {
         const std::string alias = settings.IndexAlias(name);
         entries.push_back({name, !alias.empty(), alias});
     }

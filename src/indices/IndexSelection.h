@@ -19,11 +19,13 @@ using IndexSelection = std::vector<IndexEntry>;
 // Every index name, in list order. A name with "^" belongs to BSE, every other one to NSE.
 const std::vector<std::string>& AllIndexNames();
 
-// The names the dialog keeps for an exchange: NSE's eight, BSE's one, all nine otherwise.
-std::vector<std::string> IndexNamesFor(int exchange);
+// The names the dialog keeps for an exchange: NSE's eight, BSE's one, all nine otherwise; for NSE and
+// BSE then every other index of the exchange's daily file (DailyFileIndexNames of dataFolder), in
+// the file's order.
+std::vector<std::string> IndexNamesFor(int exchange, const std::string& dataFolder = {});
 
 // The stored selection of an exchange's indices: an entry is ticked exactly when it has an alias.
-IndexSelection LoadIndexSelection(const SettingsStore& settings, int exchange);
+IndexSelection LoadIndexSelection(const SettingsStore& settings, int exchange, const std::string& dataFolder = {});
 
 // Writes every entry's alias (empty when unticked) under its name; false when any write failed.
 bool SaveIndexSelection(const SettingsStore& settings, const IndexSelection& entries);

@@ -80,8 +80,8 @@ std::vector<std::string> SummaryNames(const std::string& dialogName) {
     return {dialogName};
 }
 
-bool ReadIndexSummary(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why) {
-    quotes.clear();
+bool ReadIndexSummary(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why) {
+    quotes = {};
     std::string line;
     // The header is the first line with text: a page may begin with blank lines.
     while (NextLine(file, line) && TrimView(line).empty()) {
@@ -132,7 +132,7 @@ bool ReadIndexSummary(std::istream& file, Date fileDate, std::map<std::string, s
             }
             quote += "," + *price;
         }
-        quotes.emplace(Upper(f[*at[kName]]), quote + ",00");
+        if (quotes.byName.emplace(Upper(f[*at[kName]]), quote + ",00").second) quotes.names.push_back(f[*at[kName]]);
     }
     if (file.bad()) {
         why = "cannot read the file";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "indices/IndexNames.h"
 
 namespace ledrovo {
 
@@ -23,6 +24,6 @@ std::vector<std::string> SummaryNames(const std::string& dialogName);
 // empty price is written 0. False with why when the header lacks a wanted column (index name,
 // open, high, low, close), a row is short or has a price that is no number, or, where the header
 // has a date column, a row is dated other than fileDate.
-bool ReadIndexSummary(std::istream& file, Date fileDate, std::map<std::string, std::string>& quotes, std::string& why);
+bool ReadIndexSummary(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why);
 
 }  // namespace ledrovo

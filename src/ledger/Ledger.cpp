@@ -22,7 +22,9 @@ constexpr char kSchema[] =
     " reason TEXT NOT NULL DEFAULT '', recorded TEXT NOT NULL, PRIMARY KEY (exchange, date));"
     "CREATE TABLE IF NOT EXISTS files(exchange TEXT NOT NULL, date TEXT NOT NULL, address TEXT NOT NULL,"
     " size INTEGER NOT NULL, sha256 TEXT NOT NULL, rows INTEGER NOT NULL,"
-    " PRIMARY KEY (exchange, date, address));";
+    " PRIMARY KEY (exchange, date, address));"
+    "CREATE TABLE IF NOT EXISTS adjustments(exchange TEXT NOT NULL, symbol TEXT NOT NULL, exdate TEXT NOT NULL,"
+    " factor REAL NOT NULL, subject TEXT NOT NULL, applied TEXT NOT NULL, PRIMARY KEY (exchange, symbol, exdate));";
 
 std::string IsoDate(Date d) {
     return FormatDate(d, "yyyy-mm-dd");
@@ -54,6 +56,10 @@ public:
     }
     Statement& Bind(int i, std::int64_t n) {
         sqlite3_bind_int64(m_s, i, n);
+        return *this;
+    }
+    Statement& Bind(int i, double x) {
+        sqlite3_bind_double(m_s, i, x);
         return *this;
     }
     int Step() { return sqlite3_step(m_s); }
@@ -178,6 +184,42 @@ std::vector<DateRecord> Ledger::Dates(int exchange, Date from, Date to) const {
         while (f.Ok() && f.Step() == SQLITE_ROW)
             r.files.push_back({Column(f.Get(), 0), static_cast<std::uint64_t>(sqlite3_column_int64(f.Get(), 1)),
                                Column(f.Get(), 2), static_cast<long>(sqlite3_column_int64(f.Get(), 3))});
+    }
+    return records;
+}
+
+bool Ledger::RecordAdjustments(int exchange, const std::vector<AdjustmentRecord>& applied, std::string& why) {
+    if (!Exec(m_db, "BEGIN IMMEDIATE;", why)) return false;
+    bool ok = true;
+    const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
+    for (const AdjustmentRecord& a : applied) {
+        Statement insert(m_db,
+                         "INSERT OR IGNORE INTO adjustments(exchange, symbol, exdate, factor, subject, applied)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6);");
+        insert.Bind(1, ex).Bind(2, a.symbol).Bind(3, IsoDate(a.exDate)).Bind(4, a.factor).Bind(5, a.subject);
+        insert.Bind(6, a.applied.empty() ? when : a.applied);
+        ok = ok && insert.Ok() && insert.Step() == SQLITE_DONE;
+    }
+    if (!ok) {
+        why = sqlite3_errmsg(m_db);
+        std::string ignored;
+        Exec(m_db, "ROLLBACK;", ignored);
+        return false;
+    }
+    return Exec(m_db, "COMMIT;", why);
+}
+
+std::vector<AdjustmentRecord> Ledger::Adjustments(int exchange) const {
+    std::vector<AdjustmentRecord> records;
+    Statement s(m_db,
+                "SELECT symbol, exdate, factor, subject, applied FROM adjustments WHERE exchange=?1"
+                " ORDER BY exdate, symbol;");
+    s.Bind(1, ExchangeName(exchange));
+    while (s.Ok() && s.Step() == SQLITE_ROW) {
+        const auto exDate = FromIso(Column(s.Get(), 1));
+        const double factor = sqlite3_column_double(s.Get(), 2);
+        if (!exDate || !(factor > 0)) continue;  // a row written by hand that is none of ours
+        records.push_back({Column(s.Get(), 0), *exDate, factor, Column(s.Get(), 3), Column(s.Get(), 4)});
     }
     return records;
 }

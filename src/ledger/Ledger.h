@@ -7,11 +7,15 @@
 //         PRIMARY KEY (exchange, date))
 //   files(exchange TEXT, date TEXT, address TEXT, size INTEGER, sha256 TEXT, rows INTEGER,
 //         PRIMARY KEY (exchange, date, address))
+//   adjustments(exchange TEXT, symbol TEXT, exdate TEXT, factor REAL, subject TEXT, applied TEXT,
+//         PRIMARY KEY (exchange, symbol, exdate))
 //
 // outcome is "completed", "failed", "holiday", "weekend" or "not published"; recorded is the local
 // time of the record. A date is written in one transaction once its files are in place, so a run
 // ended part-way leaves only dates that really completed. A completed date is replaced only by
 // another completion: a later attempt that fails leaves its import file, and its row, as they were.
+// An adjustment (a split or bonus applied to the history in the charting database) is written once
+// it is applied, and is applied once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +55,16 @@ struct DateRecord {
     std::vector<FileRecord> files;
 };
 
+// A split, bonus or consolidation applied to a symbol's quotes before its ex-date.
+struct AdjustmentRecord {
+    std::string symbol;
+    Date exDate{};
+    double factor = 1;     // prices before the ex-date divided by it, volumes multiplied
+    std::string subject;   // the exchange's text
+    std::string applied;   // when, local time (set by the ledger)
+    bool operator==(const AdjustmentRecord&) const = default;
+};
+
 // Where a run records what came of each date.
 class ILedger {
 public:
@@ -76,6 +90,11 @@ public:
     std::optional<Date> LastCompleted(int exchange) const;
     // The dates of the exchange from..to, in order, with their files.
     std::vector<DateRecord> Dates(int exchange, Date from, Date to) const;
+
+    // Records adjustments as applied, all or none; one applied before stays as it was.
+    bool RecordAdjustments(int exchange, const std::vector<AdjustmentRecord>& applied, std::string& why);
+    // Every adjustment applied to the exchange's quotes, by ex-date.
+    std::vector<AdjustmentRecord> Adjustments(int exchange) const;
 
 private:
     explicit Ledger(sqlite3* db) : m_db(db) {}

@@ -13,6 +13,7 @@ constexpr char kSwapBseCode[] = "SwapBSECode";
 constexpr char kOptionData[] = "OptionData";
 constexpr char kRetryInterval[] = "RetryInterval";
 constexpr char kRetryUntil[] = "RetryUntil";
+constexpr char kAdjustHistory[] = "AdjustHistory";
 }  // namespace
 
 long QueryValueData(platform::ISettingsBackend& backend, const std::string& name, std::string& out) {
@@ -45,17 +46,10 @@ std::optional<std::int16_t> NumberValue(const std::string& text, int low, int hi
 std::optional<std::chrono::minutes> TimeOfDayValue(const std::string& text) {
     const std::string_view t = TrimView(text);
     const auto colon = t.find(':');
-    if (colon == std::string_view::npos || colon < 1 || colon > 2 || t.size() - colon - 1 != 2) return std::nullopt;
-    const auto digits = [](std::string_view s) {
-        for (char c : s)
-            if (c < '0' || c > '9') return false;
-        return true;
-    };
-    const std::string_view h = t.substr(0, colon), m = t.substr(colon + 1);
-    if (!digits(h) || !digits(m)) return std::nullopt;
-    const int hours = std::stoi(std::string(h)), minutes = std::stoi(std::string(m));
-    if (hours > 23 || minutes > 59) return std::nullopt;
-    return std::chrono::minutes(hours * 60 + minutes);
+    if (colon == std::string_view::npos || colon < 1 || colon > 2 || t.size() != colon + 3) return std::nullopt;
+    const auto hours = ParseDigits(t.substr(0, colon)), minutes = ParseDigits(t.substr(colon + 1));
+    if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
+    return std::chrono::minutes(*hours * 60 + *minutes);
 }
 
 std::string SettingsStore::Read(const std::string& name) const {
@@ -121,6 +115,14 @@ void SettingsStore::SetSwapBseCode(bool on) const {
 
 void SettingsStore::RepairSwapBseCode() const {
     if (!NumberValue(Read(kSwapBseCode), 0, 1)) Write(kSwapBseCode, "0");
+}
+
+bool SettingsStore::AdjustHistory() const {
+    return NumberValue(Read(kAdjustHistory), 0, 1).value_or(0) == 1;
+}
+
+void SettingsStore::SetAdjustHistory(bool on) const {
+    Write(kAdjustHistory, on ? "1" : "0");
 }
 
 std::string SettingsStore::DatabaseFolder(int exchange) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Prompts.h"
+#include "base/WaitClock.h"
 #include "platform/SettingsBackend.h"
 
 namespace ledrovo {
@@ -23,9 +24,6 @@ std::optional<std::int16_t> NumberValue(const std::string& text, int low, int hi
 // digits); anything else counts as absent.
 std::optional<std::chrono::minutes> TimeOfDayValue(const std::string& text);
 
-// The waits of an unattended run for today's day file, when the settings do not say otherwise.
-inline constexpr std::chrono::seconds kDefaultRetryInterval{900};
-inline constexpr std::chrono::minutes kDefaultRetryUntil{23 * 60 + 30};
 
 class SettingsStore {
 public:
@@ -57,6 +55,11 @@ public:
     bool SwapBseCode() const;
     void SetSwapBseCode(bool on) const;
     void RepairSwapBseCode() const;
+
+    // "Adjust History": NSE quotes before a split or bonus adjusted in the charting database. Off
+    // unless the value is 1.
+    bool AdjustHistory() const;
+    void SetAdjustHistory(bool on) const;
 
     // The charting database of an exchange (NSE, BSE, F&O, MCX; NCDEX's is never read).
     std::string DatabaseFolder(int exchange) const;

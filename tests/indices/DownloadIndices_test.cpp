@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "indices/IndexCloseAll.h"
 #include "indices/IndexDownload.h"
+#include "indices/IndexNames.h"
 #include "indices/IndexSummary.h"
 #include "support/CaseName.h"
 #include "support/LoopbackServer.h"
@@ -117,6 +118,31 @@ TEST_F(IndexStepTest, NseRangeAcrossTheRenames) {
     const std::string once = IndexFile();
     EXPECT_TRUE(Run(kNSE));
     EXPECT_EQ(IndexFile(), once + once.substr(kHeader.size()));
+}
+
+// Indices beyond the dialog's nine, from the real file of 1 September 2026: each under its alias, India
+// VIX's missing volume as 0. The file's names become the data folder's index list; an older file
+// read later leaves it as it is.
+TEST_F(IndexStepTest, EveryIndexOfTheFileUnderItsAlias) {
+    controls.from = controls.to = MakeDate(2026, 9, 1);
+    indices = {{"Nifty Next 50", true, "NN50"}, {"India VIX", true, "VIX"}, {"Nifty IT", false, ""}};
+    server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("01092026"));
+    EXPECT_TRUE(Run(kNSE));
+    EXPECT_EQ(IndexFile(), kHeader +
+                               "NN50,01092026,73462.4,73480.2,72550,72874.75,206811078\r\n"
+                               "VIX,01092026,11.19,12.1225,9.2475,11.49,0\r\n");
+    const auto kept = DailyFileIndexNames(kNSE, dir.str());
+    ASSERT_EQ(kept.size(), 165u);
+    EXPECT_EQ(kept[1], "Nifty Next 50");
+    EXPECT_TRUE(ReadFile(dir / "index-names.txt").starts_with("01-09-2026\nNifty 50\nNifty Next 50\n"));
+
+    controls.from = controls.to = MakeDate(2014, 9, 8);
+    server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("08092014"));
+    Run(kNSE);
+    EXPECT_EQ(DailyFileIndexNames(kNSE, dir.str()), kept);
+    // A newer file's names replace the list; a name no setting could carry is left out.
+    EXPECT_TRUE(RememberIndexNames(dir.str(), MakeDate(2026, 9, 2), {"Nifty 50", "A=B", "Nifty\rBank", " India VIX "}));
+    EXPECT_EQ(DailyFileIndexNames(kNSE, dir.str()), (std::vector<std::string>{"Nifty 50", "India VIX"}));
 }
 
 // The real file of 6 April 2023 prints its date month first (04-06-2023); Good Friday, 7 April, is a

@@ -16,20 +16,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> ReadReal(const std::string& name, Date d) {
+IndexDayQuotes ReadReal(const std::string& name, Date d) {
     std::ifstream in(fs::path(LEDROVO_REALDATA_DIR) / "nse_index" / name, std::ios::binary);
-    std::map<std::string, std::string> quotes;
+    IndexDayQuotes quotes;
     std::string why;
     EXPECT_TRUE(ReadCloseAll(in, d, quotes, why)) << name << ": " << why;
     return quotes;
 }
 
 // The quote of a dialog name in one day's file, "" when none of its names is there.
-std::string QuoteOf(const std::map<std::string, std::string>& day, const std::string& dialogName) {
+std::string QuoteOf(const IndexDayQuotes& day, const std::string& dialogName) {
     for (const auto& n : CloseAllNames(dialogName)) {
         std::string upper = n;
         for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (const auto it = day.find(upper); it != day.end()) return it->second;
+        if (const auto it = day.byName.find(upper); it != day.byName.end()) return it->second;
     }
     return "";
 }
@@ -58,8 +58,10 @@ TEST(IndexCloseAll, RealFilesAndRenames) {
     for (const auto& f : files) {
         const auto day = ReadReal(f.name, f.date);
         EXPECT_EQ(QuoteOf(day, "S&P CNX NIFTY"), f.nifty) << f.name;
-        for (const auto& name : IndexNamesFor(kNSE))
+        for (const auto& name : AllIndexNames()) {
+            if (name == "^BSESN") continue;
             EXPECT_EQ(QuoteOf(day, name).empty(), name == f.missing) << f.name << " " << name;
+        }
     }
     // "-" values become 0.
     EXPECT_EQ(QuoteOf(ReadReal("ind_close_all_08092014.csv", MakeDate(2014, 9, 8)), "S&P CNX DEFTY"),
@@ -69,7 +71,7 @@ TEST(IndexCloseAll, RealFilesAndRenames) {
 }
 
 TEST(IndexCloseAll, FileOfAnotherDateOrNoFileIsRefused) {
-    std::map<std::string, std::string> quotes;
+    IndexDayQuotes quotes;
     std::string why;
     std::ifstream real(fs::path(LEDROVO_REALDATA_DIR) / "nse_index/ind_close_all_01092026.csv", std::ios::binary);
     EXPECT_FALSE(ReadCloseAll(real, MakeDate(2026, 9, 2), quotes, why));

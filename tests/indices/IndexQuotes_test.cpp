@@ -64,9 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndexListTest, NamesPerExchangeAndCaption) {
     EXPECT_EQ(IndexNamesFor(kBSE), std::vector<std::string>{"^BSESN"});
     const auto nse = IndexNamesFor(kNSE);
-    ASSERT_EQ(nse.size(), 8u);
+    ASSERT_EQ(nse.size(), 8u + 164u);  // then the shipped closing file's names but "Nifty Midcap 50"
     EXPECT_EQ(nse.front(), "BANK NIFTY");
-    EXPECT_EQ(nse.back(), "S&P CNX NIFTY");
+    EXPECT_EQ(nse[7], "S&P CNX NIFTY");
+    EXPECT_EQ(nse[8], "Nifty 50");
     EXPECT_EQ(IndexNamesFor(kFO), AllIndexNames());
     EXPECT_EQ(AllIndexNames().size(), 9u);
 
@@ -101,12 +102,12 @@ class IndexSummaryRead : public ::testing::TestWithParam<SummaryCase> {};
 TEST_P(IndexSummaryRead, ColumnsByTheirHeaderNames) {
     const auto& c = GetParam();
     std::istringstream file(c.file);
-    std::map<std::string, std::string> quotes;
+    IndexDayQuotes quotes;
     std::string why;
     const bool read = ReadIndexSummary(file, MakeDate(2020, 3, 17), quotes, why);
     ASSERT_EQ(read, c.sensex != nullptr) << why;
     if (read)
-        EXPECT_EQ(quotes["S&P BSE SENSEX"], c.sensex);
+        EXPECT_EQ(quotes.byName["S&P BSE SENSEX"], c.sensex);
     else
         EXPECT_EQ(why, c.why);
 }

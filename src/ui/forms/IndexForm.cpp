@@ -10,9 +10,9 @@ using C = IndexCtl;
 IndexForm::IndexForm(const SettingsStore& settings, IPrompts& prompts, const ViewFactory& makeView)
     : m_settings(settings), m_prompts(prompts), m_view(makeView(*this)) {}
 
-void IndexForm::Load(int exchange) {
-    // Filter: the exchange's indices only ("^" marks BSE's).
-    m_view->SetItems(C::lstIndex, IndexNamesFor(exchange));
+void IndexForm::Load(int exchange, const std::string& dataFolder) {
+    // Filter: the exchange's indices only ("^" marks BSE's), then the others of its daily file.
+    m_view->SetItems(C::lstIndex, IndexNamesFor(exchange, dataFolder));
     m_view->SetItems(C::lstAlias, {});
     m_view->SetChecked(C::chkAll, false);
     // Aliases, for every position the alias list does not have yet.

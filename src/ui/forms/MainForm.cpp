@@ -6,6 +6,7 @@
 #include "calendar/Sessions.h"
 #include "download/RunDownload.h"
 #include "indices/IndexSelection.h"
+#include "ledger/Ledger.h"
 #include "ui/forms/DatabaseChoice.h"
 
 namespace ledrovo {
@@ -21,8 +22,28 @@ constexpr char kInProgress[] =
     "Developement is in progress.  Only NSE/BSE/NSE F&O option is working.  Wait for new release of Ledrovo with "
     "atleast one more exchange.";
 constexpr int kIndexDialogTopTwips = 200;
+constexpr char kAdjustedTitle[] = "Adjusted History";
+constexpr size_t kSummaryLines = 25;
 // Entries of the series filter.
 enum FilterEntry { kFilterAll = 0, kFilterEQ = 1, kFilterBE = 2 };
+// An export's adjustment lines as a message box shows them: the first ones, then how many more.
+std::string AdjustmentSummary(const std::string& log) {
+    std::string text;
+    size_t lines = 0, more = 0;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        if (lines < kSummaryLines) {
+            text.append(log, at, end - at + 1);
+            ++lines;
+        } else {
+            ++more;
+        }
+        at = end + 1;
+    }
+    if (more > 0) text += "... and " + std::to_string(more) + " more lines\r\n";
+    return text;
+}
 }  // namespace
 
 MainForm::MainForm(const Services& services, const MainViewFactory& makeView, int watchdogMs)
@@ -185,6 +206,7 @@ DownloadRequest MainForm::BuildDownloadRequest() {
     // dialog's lists, edited or not, tell which.
     r.indexStep = IndexStepWanted(m_indicesCaption, r.option);
     r.indices = IndexWindow().Selection();
+    r.adjustHistory = m_settings.AdjustHistory();
     return r;
 }
 
@@ -199,6 +221,7 @@ ExportRequest MainForm::BuildExportRequest() const {
     const int option = m_view->ListIndex(C::cboDownloadOption);
     r.dailyFiles = option != kIndicesOnly;
     r.indexFile = option != kEodOnly;
+    r.adjustHistory = m_settings.AdjustHistory();
     return r;
 }
 
@@ -225,7 +248,15 @@ void MainForm::DownloadClicked() {
 }
 
 void MainForm::ExportClicked() {
-    RunExport(BuildExportRequest(), m_broker, *m_services.prompts);
+    const ExportRequest request = BuildExportRequest();
+    std::string why;
+    const auto ledger =
+        request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot), why) : nullptr;
+    MemoryLog log;
+    RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &log});
+    // What the adjustment did (and did not do) is shown once the export's own messages are done.
+    if (!log.Text().empty())
+        m_services.prompts->MsgBox(AdjustmentSummary(log.Text()), Buttons::OK, Icon::Information, kAdjustedTitle);
 }
 
 void MainForm::DatabaseButtonClicked() {
@@ -266,7 +297,7 @@ IndexForm& MainForm::IndexWindow() {
         m_index = std::make_unique<IndexForm>(m_settings, *m_services.prompts,
                                               [this](IndexForm& f) { return m_view->NewIndexView(f); });
         m_index->SetOnSaved([this] { UpdateIndicesCaption(); });
-        m_index->Load(m_exchange);
+        m_index->Load(m_exchange, DataFolderPath(m_services.folders.dataRoot, m_exchange));
     }
     return *m_index;
 }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace ledrovo {
 namespace {
@@ -116,6 +117,9 @@ QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
             [this, index](QListWidgetItem* item) { m_form.IndexTickChanged(index->row(item)); });
     connect(alias, &QListWidget::itemChanged, this,
             [this, alias](QListWidgetItem* item) { m_form.AliasTickChanged(alias->row(item)); });
+    // Side by side, one row of each per entry: scrolling either list scrolls both.
+    connect(index->verticalScrollBar(), &QScrollBar::valueChanged, alias->verticalScrollBar(), &QScrollBar::setValue);
+    connect(alias->verticalScrollBar(), &QScrollBar::valueChanged, index->verticalScrollBar(), &QScrollBar::setValue);
     connect(index, &QListWidget::clicked, this, [this] { m_form.IndexClicked(); });
     connect(alias, &QListWidget::itemDoubleClicked, this, [this] { m_form.AliasDoubleClicked(); });
     OnClick(*this, C::chkAll, [this] { m_form.SelectAllClicked(); });

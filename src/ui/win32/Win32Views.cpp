@@ -186,9 +186,25 @@ void Win32IndexView::OnItemCheck(int row, int item) {
     if (row == IndexCtl::lstAlias) m_form.AliasTickChanged(item);
 }
 
+namespace {
+// Side by side, one row of each per entry: the list not scrolled follows the one that was.
+void FollowScroll(HWND scrolled, HWND follower) {
+    const auto top = SendMessageW(scrolled, LVM_GETTOPINDEX, 0, 0);
+    const auto followerTop = SendMessageW(follower, LVM_GETTOPINDEX, 0, 0);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    if (top == followerTop || !SendMessageW(follower, LVM_GETITEMRECT, 0, (LPARAM)&row)) return;
+    SendMessageW(follower, LVM_SCROLL, 0, (LPARAM)((top - followerTop) * (row.bottom - row.top)));
+}
+}  // namespace
+
 void Win32IndexView::OnNotify(int row, const NMHDR& header) {
     if (row == IndexCtl::lstIndex && header.code == NM_CLICK) m_form.IndexClicked();
     if (row == IndexCtl::lstAlias && header.code == NM_DBLCLK) m_form.AliasDoubleClicked();
+    if (header.code == LVN_ENDSCROLL && (row == IndexCtl::lstIndex || row == IndexCtl::lstAlias)) {
+        const int other = row == IndexCtl::lstIndex ? IndexCtl::lstAlias : IndexCtl::lstIndex;
+        FollowScroll(Control(row), Control(other));
+    }
 }
 
 MainViewFactory Win32MainViews() {

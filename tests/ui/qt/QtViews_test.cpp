@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -179,7 +180,16 @@ TEST_F(QtViews, IndexDialogListsReachTheIndexForm) {
     EXPECT_EQ(dialog.windowTitle(), "Indices Configuration");
     auto* names = dialog.findChild<QListWidget*>("lstIndex");
     auto* aliases = dialog.findChild<QListWidget*>("lstAlias");
-    ASSERT_EQ(names->count(), 8);
+    ASSERT_EQ(names->count(), 8 + 164);  // the nine's NSE eight, then the closing file's others
+    // The lists scroll together, row beside row (scroll ranges exist once the dialog is laid out).
+    dialog.show();
+    QCoreApplication::processEvents();
+    names->verticalScrollBar()->setValue(40);
+    ASSERT_EQ(names->verticalScrollBar()->value(), 40);
+    EXPECT_EQ(aliases->verticalScrollBar()->value(), 40);
+    aliases->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(names->verticalScrollBar()->value(), 0);
+    dialog.hide();
     // A tick by the keyboard asks for the alias; the alias list follows.
     t.prompts.inputs = {"NIFTY"};
     names->setCurrentRow(7);

@@ -1,0 +1,115 @@
+#include "adjust/CorporateActions.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "base/Json.h"
+#include "base/Numbers.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+
+namespace ledrovo {
+namespace {
+
+// "17-Oct-2023"
+std::optional<Date> ExDate(std::string_view text) {
+    const auto parts = Split(Trim(text), '-');
+    if (parts.size() != 3) return std::nullopt;
+    const auto day = ParseDigits(parts[0]), year = ParseDigits(parts[2]);
+    const auto month = MonthFromName(parts[1]);
+    if (!day || !month || !year || parts[2].size() != 4) return std::nullopt;
+    return ValidDate(*year, *month, *day);
+}
+
+std::string Field(const nlohmann::json& entry, const char* name) {
+    const auto it = entry.find(name);
+    if (it == entry.end() || !it->is_string()) return {};
+    const std::string value = Trim(it->get<std::string>());
+    return value == "-" ? std::string() : value;
+}
+
+// The array of entries of a reply or a kept list.
+const nlohmann::json* Entries(const nlohmann::json& value) {
+    if (value.is_array()) return &value;
+    if (value.is_object()) {
+        const auto it = value.find("data");
+        if (it != value.end() && it->is_array()) return &*it;
+    }
+    return nullptr;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(PathOf(path), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text, std::string& why) {
+    const auto value = ParseJson(text, why);
+    if (!value) return std::nullopt;
+    const nlohmann::json* entries = Entries(*value);
+    if (!entries) {
+        why = "no list of corporate actions";
+        return std::nullopt;
+    }
+    std::vector<CorporateAction> actions;
+    for (const auto& entry : *entries) {
+        if (!entry.is_object()) continue;
+        CorporateAction a{Field(entry, "symbol"), Field(entry, "series"), Field(entry, "subject"), {}};
+        const auto exDate = ExDate(Field(entry, "exDate"));
+        if (a.symbol.empty() || a.subject.empty() || !exDate) continue;
+        a.exDate = *exDate;
+        actions.push_back(std::move(a));
+    }
+    return actions;
+}
+
+std::optional<std::string> KeptCorporateActions(std::string_view reply, Date fetched) {
+    std::string why;
+    const auto value = ParseJson(reply, why);
+    if (!value) return std::nullopt;
+    const nlohmann::json* entries = Entries(*value);
+    if (!entries) return std::nullopt;
+    nlohmann::json kept = {{"fetched", FormatDate(fetched, "dd-mm-yyyy")}, {"data", *entries}};
+    return kept.dump(1);
+}
+
+std::optional<Date> FetchedOn(std::string_view kept) {
+    std::string why;
+    const auto value = ParseJson(kept, why);
+    if (!value || !value->is_object()) return std::nullopt;
+    const std::string text = Field(*value, "fetched");
+    const auto parts = Split(text, '-');
+    if (parts.size() != 3) return std::nullopt;
+    const auto d = ParseDigits(parts[0]), m = ParseDigits(parts[1]), y = ParseDigits(parts[2]);
+    if (!d || !m || !y) return std::nullopt;
+    return ValidDate(*y, *m, *d);
+}
+
+std::string CorporateActionsPath(const std::string& dataFolder, int year, int month) {
+    return TextOf(PathOf(dataFolder) / ("corporate-actions-" + FormatDate(MakeDate(year, month, 1), "yyyy-mm") + ".json"));
+}
+
+std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date from, Date to) {
+    std::vector<CorporateAction> actions;
+    if (from > to) return actions;
+    const std::chrono::year_month_day first{from}, last{to};
+    for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += std::chrono::months{1}) {
+        const std::string text =
+            ReadWhole(CorporateActionsPath(dataFolder, int(month.year()), static_cast<int>(unsigned(month.month()))));
+        std::string why;
+        const auto kept = text.empty() ? std::nullopt : ReadCorporateActions(text, why);
+        if (!kept) continue;
+        for (const auto& a : *kept)
+            if (a.exDate >= from && a.exDate <= to) actions.push_back(a);
+    }
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const CorporateAction& a, const CorporateAction& b) { return a.exDate < b.exDate; });
+    return actions;
+}
+
+}  // namespace ledrovo

@@ -1,0 +1,39 @@
+#pragma once
+// The exchange's list of corporate actions (bonus issues, splits, dividends ...), as its API gives it
+// and as a run keeps it in the data folder, one file a month.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Dates.h"
+
+namespace ledrovo {
+
+struct CorporateAction {
+    std::string symbol;
+    std::string series;
+    std::string subject;
+    Date exDate{};
+    bool operator==(const CorporateAction&) const = default;
+};
+
+// A JSON array of objects with "symbol", "series", "subject" and "exDate" ("17-Oct-2023"), or the
+// same array under "data". An entry without a symbol, a subject or a readable ex-date ("-") is
+// passed over. None, with why, when the text is no such list.
+std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text, std::string& why);
+
+// The month's list as the data folder keeps it: {"fetched": "dd-mm-yyyy", "data": [...]}, the entries
+// as the exchange gave them. None when the text is no list.
+std::optional<std::string> KeptCorporateActions(std::string_view reply, Date fetched);
+// The day a kept list was fetched; none when it does not say.
+std::optional<Date> FetchedOn(std::string_view kept);
+
+// <dataFolder>/corporate-actions-YYYY-MM.json
+std::string CorporateActionsPath(const std::string& dataFolder, int year, int month);
+
+// The kept lists' actions with an ex-date from..to, in ex-date order; months without a kept list
+// add nothing.
+std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date from, Date to);
+
+}  // namespace ledrovo

@@ -1,0 +1,66 @@
+#pragma once
+// Split- and bonus-adjusted quotes from the import files kept in an exchange's data folder: the kept
+// files stay as the exchange's data gave them; the adjusted quotes go to files of their own, which
+// the export imports over the raw ones.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Dates.h"
+
+namespace ledrovo {
+
+inline constexpr const char* kNseImportHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI";
+
+// The factors of the adjusting actions of each symbol, by ex-date.
+class PriceFactors {
+public:
+    void Add(const std::string& symbol, Date exDate, double factor);
+    // What a quote of symbol on day is divided by: the product of the factors of its actions with an
+    // ex-date after day; 1 when there is none.
+    double At(std::string_view symbol, Date day) const;
+    // Whether some quote of day is adjusted.
+    bool AnyAfter(Date day) const { return m_latest && *m_latest > day; }
+    bool Empty() const { return m_actions.empty(); }
+
+private:
+    std::map<std::string, std::vector<std::pair<Date, double>>, std::less<>> m_actions;
+    std::optional<Date> m_latest;
+};
+
+// One row of an import file (SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI) with the prices divided by
+// factor, two decimals, and the volume and open interest multiplied, whole numbers. None when the row
+// has not those eight fields with numbers where they belong.
+std::optional<std::string> AdjustImportRow(std::string_view row, double factor);
+
+// The import files kept in a data folder ("YYYYMMDD.txt"), in date order.
+std::vector<std::pair<Date, std::string>> KeptImportFiles(const std::string& dataFolder);
+
+// Writes to out the import file of day with every row whose symbol has a factor on that day adjusted.
+// False when a file cannot be read or written.
+bool WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors, const std::string& out);
+
+// A symbol's close on its last quote before an ex-date and on its first quote from it, both adjusted.
+struct CloseJump {
+    std::string symbol;
+    Date before{}, from{};
+    double closeBefore = 0, closeFrom = 0;
+};
+
+struct HistoryRewrite {
+    bool ok = false;
+    std::string why;                // when not ok
+    long rows = 0;                  // quotes written
+    std::vector<CloseJump> jumps;   // closes still apart by more than the ratio across an ex-date
+};
+
+// The quotes of each symbol of exDates from every kept import file dated before its ex-date, adjusted
+// by factors, as one import file in out (its header line first). A symbol's closes either side of its
+// ex-date that are still more than jumpRatio apart are named in jumps.
+HistoryRewrite WriteAdjustedHistory(const std::string& dataFolder, const std::map<std::string, Date>& exDates,
+                                    const PriceFactors& factors, const std::string& out, double jumpRatio = 1.5);
+
+}  // namespace ledrovo

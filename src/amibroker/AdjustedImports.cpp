@@ -1,0 +1,108 @@
+#include "amibroker/AdjustedImports.h"
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "adjust/CorporateActions.h"
+#include "adjust/SubjectReader.h"
+#include "base/Exchanges.h"
+#include "base/Numbers.h"
+#include "base/Paths.h"
+#include "base/TempFile.h"
+
+namespace ledrovo {
+namespace {
+constexpr char kCrLf[] = "\r\n";
+constexpr char kHistoryName[] = "history.txt";
+
+std::string DayText(Date d) {
+    return FormatDate(d, "dd-mm-yyyy");
+}
+}  // namespace
+
+std::string FactorText(double factor) {
+    std::string text = FormatFixed(factor, 4);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date to, Ledger& ledger, IRunLog& log)
+    : m_dataFolder(dataFolder), m_ledger(ledger), m_log(log) {
+    using Key = std::pair<std::string, Date>;
+    std::set<Key> applied;
+    for (const auto& a : ledger.Adjustments(kNSE)) {
+        m_factors.Add(a.symbol, a.exDate, a.factor);
+        applied.insert({a.symbol, a.exDate});
+    }
+    // One action per symbol and ex-date: a text listed twice counts once, different texts multiply.
+    std::map<Key, Pending> met;
+    std::set<std::pair<Key, std::string>> texts;
+    for (const auto& action : KeptActions(dataFolder, from, to)) {
+        const Key key{action.symbol, action.exDate};
+        if (applied.contains(key) || !texts.insert({key, action.subject}).second) continue;
+        const SubjectReading reading = ReadSubject(action.subject);
+        if (!reading.Adjusting()) {
+            log.Append("Not adjusted " + action.symbol + " " + DayText(action.exDate) + " (" + reading.why +
+                       "): " + action.subject + kCrLf);
+            continue;
+        }
+        Pending& p = met[key];
+        if (p.symbol.empty()) p = {action.symbol, action.exDate, 1, ""};
+        p.factor *= reading.factor;
+        p.subject += (p.subject.empty() ? "" : " / ") + action.subject;
+    }
+    for (const auto& [key, p] : met) {
+        m_factors.Add(p.symbol, p.exDate, p.factor);
+        m_pending.push_back(p);
+    }
+}
+
+AdjustedImports::~AdjustedImports() {
+    std::error_code ec;
+    for (const auto& t : m_temporaries) std::filesystem::remove(t, ec);
+}
+
+std::string AdjustedImports::Temporary(const std::string& beside) {
+    m_temporaries.push_back(TemporaryNameBeside(PathOf(beside)));
+    return TextOf(m_temporaries.back());
+}
+
+std::string AdjustedImports::DayFile(Date day, const std::string& keptFile) {
+    std::error_code ec;
+    if (!m_factors.AnyAfter(day) || !std::filesystem::exists(PathOf(keptFile), ec)) return keptFile;
+    const std::string copy = Temporary(keptFile);
+    if (!WriteAdjustedDay(keptFile, day, m_factors, copy)) throw std::runtime_error("cannot write " + copy);
+    return copy;
+}
+
+std::vector<std::string> AdjustedImports::HistoryFiles() {
+    if (m_pending.empty()) return {};
+    std::map<std::string, Date> exDates;  // each symbol's history up to its last new ex-date
+    for (const auto& p : m_pending) exDates[p.symbol] = std::max(exDates[p.symbol], p.exDate);
+    const std::string file = Temporary(m_dataFolder + static_cast<char>(std::filesystem::path::preferred_separator) +
+                                       kHistoryName);
+    const HistoryRewrite rewrite = WriteAdjustedHistory(m_dataFolder, exDates, m_factors, file);
+    if (!rewrite.ok) throw std::runtime_error(rewrite.why);
+    m_jumps = rewrite.jumps;
+    if (rewrite.rows == 0) return {};
+    return {file};
+}
+
+void AdjustedImports::Applied() {
+    if (m_pending.empty()) return;
+    std::vector<AdjustmentRecord> records;
+    for (const auto& p : m_pending) records.push_back({p.symbol, p.exDate, p.factor, p.subject, ""});
+    std::string why;
+    if (!m_ledger.RecordAdjustments(kNSE, records, why)) throw std::runtime_error("ledger: " + why);
+    for (const auto& p : m_pending)
+        m_log.Append("Adjusted " + p.symbol + " before " + DayText(p.exDate) + " (x" + FactorText(p.factor) +
+                     "): " + p.subject + kCrLf);
+    for (const auto& j : m_jumps)
+        m_log.Append("Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) + ", " +
+                     FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) + " after adjusting" + kCrLf);
+    m_pending.clear();
+}
+
+}  // namespace ledrovo
