@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
+#include "ledger/Ledger.h"
 #include "support/LoopbackServer.h"
 #include "support/TestServices.h"
 #include "support/Zip.h"
@@ -100,6 +101,41 @@ TEST_F(UnattendedTest, AWeekendSessionTheDailyReportsShowIsFetched) {
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
     EXPECT_EQ(t.out.str(), "13-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
     EXPECT_TRUE(fs::exists(DataFolder(kNSE) + "/20261213.txt"));
+}
+
+// Today's file not there by RetryUntil: the run waits as the settings say, then ends with the status
+// of a late file, which a scheduler tells from a broken run; the ledger keeps why. The next run
+// fetches it.
+TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
+    const Date tuesday = MakeDate(2026, 12, 15);
+    t.services.today = [tuesday] { return tuesday; };
+    auto now = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::sys_days(tuesday)) +
+               std::chrono::hours(18) + std::chrono::minutes(45);
+    t.services.clock = {[&now] { return std::chrono::floor<std::chrono::seconds>(now); },
+                        [&now](std::chrono::milliseconds d) { now += d; }};
+    t.settings.Write("RetryInterval", "600");
+    t.settings.Write("RetryUntil", "19:00");
+
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitLate);
+    EXPECT_EQ(t.out.str(),
+              "15-12-2026....Waiting: HTTP 404, next try at 18:55\n15-12-2026....Waiting: HTTP 404, next try at 19:00\n"
+              "15-12-2026....Error! not published by 19:00\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    std::string why;
+    const auto ledger = Ledger::Open(LedgerPath(t.services.folders.dataRoot), why);
+    ASSERT_TRUE(ledger) << why;
+    auto dates = ledger->Dates(kNSE, tuesday, tuesday);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0].outcome, DateOutcome::NotPublished);
+    EXPECT_EQ(dates[0].reason, "not published by 19:00");
+
+    std::string day = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) /
+                                            "nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv");
+    for (size_t p = 0; (p = day.find("2026-08-28", p)) != std::string::npos;) day.replace(p, 10, "2026-12-15");
+    server.Serve("https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20261215_F_0000.csv.zip",
+                 testsupport::ZipBytes({{"BhavCopy_NSE_CM_0_0_0_20261215_F_0000.csv", day}}));
+    t.out.str("");
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitDone);
+    EXPECT_EQ(t.out.str(), "15-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 }
 
 TEST(CatchUp, FromTheDayAfterTheLastCompletedAtMostAMonthBack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -26,6 +27,8 @@ struct FakeTransfer : IFileTransfer {
         return true;
     }
     void Abort() override {}
+    TransferFailure LastFailure() const override { return failure; }
+    TransferFailure failure{TransferFailure::Kind::Other, 0, "not fetched"};  // of an address not served
 };
 
 struct FakeWatchdog : IWatchdog {
@@ -81,7 +84,11 @@ struct FakeSteps : IRunSteps {
         if (stopInHolidays) stop->RequestStop();  // Stop pressed while the list is asked for
         return holidays.contains(d);
     }
+    std::string NotYetListed(Date) override { return unlisted; }
+    void Unpublished(Date d) override { unpublished.push_back(d); }
     bool stopInIndices = false, stopInHolidays = false;
+    std::string unlisted;  // why the daily reports do not list today's file yet
+    std::vector<Date> unpublished;
     std::set<Date> holidays;
     std::vector<Date> asked;  // the dates asked about
     StopToken* stop = nullptr;
@@ -107,7 +114,7 @@ protected:
         request.dataFolder = Folder(exchange);
     }
     bool Run() {
-        RunSinks sinks{log, progress, watchdog, stop, passwords, t.services.today};
+        RunSinks sinks{log, progress, watchdog, stop, passwords, t.services.today, nullptr, clock};
         result = RunDownload(request, sinks, transfer, steps);
         return result.Succeeded();
     }
@@ -123,6 +130,7 @@ protected:
     DownloadRequest request;
     DownloadResult result;
     FakeSteps steps;
+    WaitClock clock;  // none: no run waits
 };
 
 // The delivery file, as the exchange lays it out, and replies that are not one.
@@ -540,3 +548,145 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     EXPECT_EQ(steps.calls[1], "common 2 BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv fo08JUL2024bhav.csv");
     EXPECT_EQ(steps.calls[2], "fo-units fo08JUL2024bhav.csv");
 }
+
+namespace {
+// Today is Tuesday 15 December 2026, by a clock whose pauses only move its time on.
+const Date kToday = MakeDate(2026, 12, 15);
+
+enum class NotThere { NotFound, Page, Empty, Unlisted, ServerError };
+
+struct WaitCase {
+    const char* name;
+    bool today;               // else the day before
+    int startAt, until;       // minutes of the day
+    int publishedAt;          // -1: never
+    NotThere reply;           // the answer before it is published
+    const char* lines;        // the date's log lines
+    DateOutcome outcome;
+    int fileAsked;            // requests for the day file
+};
+
+constexpr int At(int hour, int minute) { return hour * 60 + minute; }
+
+class WaitingRun : public RunDownloadTest {
+protected:
+    void SetUp() override {
+        RunDownloadTest::SetUp();
+        t.services.today = [] { return kToday; };
+        request.waitForToday = true;
+        request.indexStep = false;
+        clock = {[this] { return std::chrono::floor<std::chrono::seconds>(now); },
+                 [this](std::chrono::milliseconds d) {
+                     ++sleeps;
+                     now += d;
+                     onSleep();
+                 }};
+    }
+    // The day's file as the exchange publishes it from `at` on (and its daily reports list it).
+    void Publish(Date d, int at, NotThere before) {
+        const DayFile file = DayFileFor(kNSE, d, "");
+        steps.members[fs::path(file.localPath).filename().string()] = {fs::path(file.memberPath).filename().string()};
+        const auto published = [=, this] { return at >= 0 && now >= Minute(d, at); };
+        const auto update = [=, this] {
+            transfer.served.erase(file.address);
+            steps.unlisted.clear();
+            if (published()) {
+                transfer.served[file.address] = "zip";
+            } else if (before == NotThere::Page) {
+                transfer.served[file.address] = kPage;
+            } else if (before == NotThere::Empty) {
+                transfer.served[file.address] = "";
+            } else if (before == NotThere::Unlisted) {
+                steps.unlisted = "not in the exchange's daily reports yet";
+            }
+            transfer.failure = {TransferFailure::Kind::Http, before == NotThere::ServerError ? 503 : 404};
+        };
+        update();
+        onSleep = update;
+    }
+    static std::chrono::sys_time<std::chrono::milliseconds> Minute(Date d, int minute) {
+        return std::chrono::sys_days(d) + std::chrono::minutes(minute);
+    }
+
+    std::chrono::sys_time<std::chrono::milliseconds> now;
+    int sleeps = 0;
+    std::function<void()> onSleep = [] {};
+};
+
+class WaitForToday : public WaitingRun, public ::testing::WithParamInterface<WaitCase> {};
+
+// One log line per wait with its reason and the next try; the deadline ends the waits with a
+// result of its own; earlier dates and answers that are no "not yet" never wait.
+TEST_P(WaitForToday, TriesAgainUntilPublishedOrTheDeadline) {
+    const auto& c = GetParam();
+    const Date d = c.today ? kToday : kToday - std::chrono::days{1};
+    request.from = request.to = d;
+    request.retryInterval = std::chrono::seconds(900);
+    request.retryUntil = std::chrono::minutes(c.until);
+    now = Minute(kToday, c.startAt);
+    Publish(d, c.publishedAt, c.reply);
+
+    const bool completed = c.outcome == DateOutcome::Completed;
+    EXPECT_EQ(Run(), completed);
+    EXPECT_EQ(log.Text(), std::string(c.lines) + "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    ASSERT_EQ(result.dates.size(), 1u);
+    EXPECT_EQ(result.dates[0].outcome, c.outcome);
+    EXPECT_EQ(result.Late(), c.outcome == DateOutcome::NotPublished);
+    const std::string address = DayFileFor(kNSE, d, "").address;
+    EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(), address), c.fileAsked);
+    // The index step leaves out a day that did not come.
+    EXPECT_EQ(steps.unpublished, c.outcome == DateOutcome::NotPublished ? std::vector<Date>{d} : std::vector<Date>{});
+    if (c.fileAsked == 1 && c.reply != NotThere::Unlisted) {
+        EXPECT_EQ(sleeps, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitForToday,
+    ::testing::Values(
+        WaitCase{"notFoundUntilPublished", true, At(18, 30), At(23, 30), At(18, 50), NotThere::NotFound,
+                 "15-12-2026....Waiting: HTTP 404, next try at 18:45\r\n"
+                 "15-12-2026....Waiting: HTTP 404, next try at 19:00\r\n15-12-2026....Completed\r\n",
+                 DateOutcome::Completed, 3},
+        // The last wait ends at the deadline, and the try then made is the last.
+        WaitCase{"pageUntilTheDeadline", true, At(18, 30), At(19, 10), -1, NotThere::Page,
+                 "15-12-2026....Waiting: an HTML page instead of the file, next try at 18:45\r\n"
+                 "15-12-2026....Waiting: an HTML page instead of the file, next try at 19:00\r\n"
+                 "15-12-2026....Waiting: an HTML page instead of the file, next try at 19:10\r\n"
+                 "15-12-2026....Error! not published by 19:10\r\n",
+                 DateOutcome::NotPublished, 4},
+        WaitCase{"emptyReplyNearTheDeadline", true, At(23, 20), At(23, 30), -1, NotThere::Empty,
+                 "15-12-2026....Waiting: an empty reply instead of the file, next try at 23:30\r\n"
+                 "15-12-2026....Error! not published by 23:30\r\n",
+                 DateOutcome::NotPublished, 2},
+        // Not listed yet: the file itself is not asked for until it is.
+        WaitCase{"notInTheDailyReports", true, At(18, 30), At(23, 30), At(18, 40), NotThere::Unlisted,
+                 "15-12-2026....Waiting: not in the exchange's daily reports yet, next try at 18:45\r\n"
+                 "15-12-2026....Completed\r\n",
+                 DateOutcome::Completed, 1},
+        WaitCase{"serverErrorIsNoWait", true, At(18, 30), At(23, 30), -1, NotThere::ServerError,
+                 "15-12-2026....Error! HTTP 503\r\n", DateOutcome::Failed, 1},
+        WaitCase{"pastDateNeverWaits", false, At(18, 30), At(23, 30), -1, NotThere::NotFound,
+                 "14-12-2026....Error! HTTP 404\r\n", DateOutcome::Failed, 1},
+        WaitCase{"startedAfterTheDeadline", true, At(23, 45), At(23, 30), -1, NotThere::NotFound,
+                 "15-12-2026....Error! not published by 23:30\r\n", DateOutcome::NotPublished, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stop pressed during a wait (in a window run) ends it at once: no further try, no closing line, and
+// the date counts as stopped, not as late.
+TEST_F(WaitingRun, StopEndsTheWaitAtOnce) {
+    request.from = kToday;
+    request.to = kToday + std::chrono::days{1};
+    now = Minute(kToday, At(18, 30));
+    Publish(kToday, -1, NotThere::NotFound);
+    onSleep = [this] { stop.RequestStop(); };
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(sleeps, 1);
+    EXPECT_EQ(log.Text(), "15-12-2026....Waiting: HTTP 404, next try at 18:45\r\n");
+    EXPECT_EQ(transfer.requests.size(), 1u);
+    EXPECT_TRUE(result.stopped);
+    ASSERT_EQ(result.dates.size(), 1u);
+    EXPECT_EQ(result.dates[0].failure, DateFailure::Stopped);
+    EXPECT_FALSE(result.Late());
+}
+}  // namespace

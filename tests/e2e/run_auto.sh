@@ -74,6 +74,8 @@ settings() {  # settings <default exchange>
     setting SwapBSECode 0
     setting OptionData 0
     for name in NSEDatabase BSEDatabase "F&ODatabase"; do setting "$name" "$db"; done
+    # Every run starts at 18:00: today's file not there is late at once instead of waited for.
+    setting RetryUntil 18:00
 }
 serve() {  # serve <file> <host/path>
     mkdir -p "$(dirname "$work/mirror/$2")"
@@ -245,8 +247,8 @@ export_only_download_only)
 missing_date)
     settings 0
     run 2020-03-24 AUTO NSE EODONLY DOWNLOADONLY
-    [ "$rc" -ne 0 ] || fail "a missing date exited 0"
-    grep -q "^24-03-2020....Error!" "$work/stdout" || fail "no error line"
+    [ "$rc" -eq 3 ] || fail "today's missing file exited $rc, not 3 (late)"
+    grep -q "^24-03-2020....Error! not published by 18:00$" "$work/stdout" || fail "no error line"
     ;;
 nse_common_layout)
     # Today's files: the common layout for the day, the daily closing file for the index quotes.

@@ -200,3 +200,31 @@ TEST_F(SettingsFileTest, TwoProcessesWritingAtOnceKeepEveryValue) {
     }
     EXPECT_EQ(files, 1);
 }
+
+// The waits for today's day file: a value that cannot be read falls back to the default rather than
+// making a scheduled run wait for ever or not at all.
+TEST_F(SettingsTest, RetryIntervalAndRetryUntil) {
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const struct {
+        const char *interval, *until;
+        seconds wantInterval;
+        minutes wantUntil;
+    } cases[] = {
+        {"", "", seconds(900), minutes(23 * 60 + 30)},
+        {"300", "19:45", seconds(300), minutes(19 * 60 + 45)},
+        {" 60 ", " 7:05 ", seconds(60), minutes(7 * 60 + 5)},
+        {"0", "24:00", seconds(900), minutes(23 * 60 + 30)},
+        {"3601", "19:60", seconds(900), minutes(23 * 60 + 30)},
+        {"ten", "1945", seconds(900), minutes(23 * 60 + 30)},
+        {"-5", "19:4", seconds(900), minutes(23 * 60 + 30)},
+        {"3600", "00:00", seconds(3600), minutes(0)},
+        {"15m", "+9:30", seconds(900), minutes(23 * 60 + 30)},
+    };
+    for (const auto& c : cases) {
+        Write("RetryInterval", c.interval);
+        Write("RetryUntil", c.until);
+        EXPECT_EQ(store().RetryInterval(), c.wantInterval) << '"' << c.interval << '"';
+        EXPECT_EQ(store().RetryUntil(), c.wantUntil) << '"' << c.until << '"';
+    }
+}
