@@ -426,3 +426,59 @@ TEST(PoliteClient, RefusedOnceThenServed) {
             EXPECT_GE(seen[i].at - call.start, static_cast<long>(i - call.firstRequest) * interval)
                 << "request " << i << " after the call that began with request " << call.firstRequest;
 }
+
+// A whole run with the program's own transfer: the day files, the delivery files, the index files,
+// the holiday list, the daily reports and the corporate actions all go over one connection with one
+// cookie jar, and the site's home page is visited once for all of them.
+TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
+    const Date thursday = MakeDate(2026, 8, 27), monday = MakeDate(2026, 8, 31);
+    t.services.today = [monday] { return monday; };
+    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=run1; Path=/"}});
+    const std::string cookie = "nsit=run1";
+    const auto api = [&](const std::string& address, const std::string& body) {
+        server.Serve(address, {Reply{200, body, "", cookie}});
+    };
+    api(HolidayListAddress(2026, monday),
+        R"({"CM":[{"tradingDate":"14-Sep-2026","weekDay":"Monday","description":"Ganesh Chaturthi"}]})");
+    api(DailyReportsAddress(kNSE),
+        R"({"currentDate":"31-Aug-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
+        R"("fileActlName":"BhavCopy_NSE_CM_0_0_0_20260831_F_0000.csv.zip","tradingDate":"31-Aug-2026"}]})");
+    api(CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), "[]");
+    for (const Date d : {thursday, MakeDate(2026, 8, 28), monday}) {
+        server.Serve(DayFileFor(kNSE, d, "").address, ExcerptOf(d));
+        server.Serve(OpenInterestAddress(d),
+                     "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,0,0\n"
+                     "Trade Date <x>,Settlement Type <N>\nRecord Type,Sr No,Name of Security,Type,Quantity "
+                     "Traded,Deliverable Quantity,% of Deliverable\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
+        server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) + "\nNifty 50," +
+                                                  FormatDate(d, "dd-mm-yyyy") +
+                                                  ",24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
+    }
+    request.exchange = kNSE;
+    request.dataFolder = Folder(kNSE);
+    request.from = thursday;
+    request.to = monday;
+    request.option = kEodAndIndices;
+    request.indexStep = true;
+    request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
+    request.adjustHistory = true;
+    request.unattended = request.waitForToday = true;  // today's file: the daily reports are asked
+    const WaitClock clock{[monday] { return LocalTime(monday) + std::chrono::hours(19); },
+                          [](std::chrono::milliseconds) { ADD_FAILURE() << "no wait: the file is listed"; }};
+    RunSinks sinks{log, watchdog, watchdog, stop, passwords, t.services.today, nullptr, clock};
+
+    EXPECT_TRUE(RunDownload(request, sinks).Succeeded()) << log.Text();
+    const auto seen = server.Requests();
+    int homeVisits = 0, apiCalls = 0;
+    for (const auto& s : seen) {
+        if (s.target == "/www.nseindia.com/") ++homeVisits;
+        if (s.target.starts_with("/www.nseindia.com/api/")) {
+            ++apiCalls;
+            EXPECT_EQ(s.cookie, cookie) << s.target;
+        }
+    }
+    EXPECT_EQ(homeVisits, 1);
+    EXPECT_EQ(apiCalls, 3);  // holiday list, daily reports, corporate actions: none refused
+    EXPECT_EQ(seen.size(), 1u + 3u + 3u * 3u);
+    EXPECT_EQ(server.Connections(), 1u);
+}
