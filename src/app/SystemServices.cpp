@@ -19,13 +19,19 @@ Services SystemServices::Wire(IPrompts& prompts) {
     s.prompts = &prompts;
     s.settings = m_settings.get();
     s.processes = m_processes.get();
-    s.folders.program = platform::ProgramFolder();
-    s.folders.userData = platform::UserDataFolder();
+    s.folders = SystemFolders();
     s.activate = platform::SystemActivator(s.folders.program);
     s.today = [] { return platform::LocalToday(); };
     s.out = &std::cout;
-    s.folders.dataRoot = ChooseDataRoot(s.folders);
     return s;
+}
+
+Folders SystemFolders() {
+    Folders folders;
+    folders.program = platform::ProgramFolder();
+    folders.userData = platform::UserDataFolder();
+    folders.dataRoot = ChooseDataRoot(folders);
+    return folders;
 }
 
 }  // namespace ledrovo
