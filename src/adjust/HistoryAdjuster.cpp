@@ -93,7 +93,9 @@ std::optional<std::string> AdjustImportRow(std::string_view row, double factor) 
     for (const int i : {kOpen, kHigh, kLow, kClose}) {
         const auto price = ParseDecimal(f[i]);
         if (!price) return std::nullopt;
-        out += "," + FormatFixed(*price / factor, 2);
+        // Half a paisa up, as in decimal: 205.35 / 2 is 102.68, though the double of 205.35 is a shade less.
+        const double paise = std::round(*price / factor * 100 * (1 + 1e-12));
+        out += "," + FormatFixed(paise / 100, 2);
     }
     for (const int i : {kVolume, kOpenInterest}) {
         const auto count = ParseDecimal(f[i]);

@@ -41,6 +41,24 @@ std::vector<std::string> Words(const std::string& argText) {
         if (!Trim(t).empty()) words.push_back(Upper(Trim(t)));
     return words;
 }
+
+// An exchange a command names: NSE, BSE or F&O.
+std::optional<int> CommandExchange(const std::string& word) {
+    for (int exchange : {kNSE, kBSE, kFO})
+        if (word == ExchangeAt(exchange).name) return exchange;
+    return std::nullopt;
+}
+
+// "HH:MM" (or "H:MM"), a time of day.
+bool ReadTimeOfDay(const std::string& text, int& hour, int& minute) {
+    const auto f = Split(text, ':');
+    if (f.size() != 2 || f[0].empty() || f[0].size() > 2 || f[1].size() != 2) return false;
+    const auto h = ParseDigits(f[0]), m = ParseDigits(f[1]);
+    if (!h || !m || *h > 23 || *m > 59) return false;
+    hour = static_cast<int>(*h);
+    minute = static_cast<int>(*m);
+    return true;
+}
 }  // namespace
 
 bool IsLedgerCommand(const std::string& argText) {
@@ -55,8 +73,8 @@ std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std:
         why = "give the exchange, and optionally the first and the last date";
         return std::nullopt;
     }
-    if (words[1] == "NSE" || words[1] == "BSE" || words[1] == "F&O") {
-        c.exchange = words[1] == "BSE" ? kBSE : words[1] == "F&O" ? kFO : kNSE;
+    if (const auto exchange = CommandExchange(words[1])) {
+        c.exchange = *exchange;
     } else {
         why = "no exchange " + words[1] + " (NSE, BSE or F&O)";
         return std::nullopt;
@@ -69,6 +87,65 @@ std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std:
             return std::nullopt;
         }
     }
+    return c;
+}
+
+bool IsScheduleCommand(const std::string& argText) {
+    const auto words = Words(argText);
+    return !words.empty() && (words[0] == "SCHEDULE" || words[0] == "UNSCHEDULE");
+}
+
+std::optional<ScheduleCommand> ParseScheduleCommand(const std::string& argText, std::string& why) {
+    const auto words = Words(argText);
+    ScheduleCommand c;
+    c.remove = !words.empty() && words[0] == "UNSCHEDULE";
+    if (words.size() < 2) {
+        why = "give the exchange";
+        return std::nullopt;
+    }
+    const auto exchange = CommandExchange(words[1]);
+    if (!exchange) {
+        why = "no exchange " + words[1] + " (NSE, BSE or F&O)";
+        return std::nullopt;
+    }
+    c.exchange = *exchange;
+    if (c.remove) {
+        if (words.size() == 2) return c;
+        why = "UNSCHEDULE takes the exchange alone";
+        return std::nullopt;
+    }
+    if (words.size() < 3 || !ReadTimeOfDay(words[2], c.hour, c.minute)) {
+        why = "give the time of day as HH:MM, from 00:00 to 23:59";
+        return std::nullopt;
+    }
+    // Read as flags, written back where the AUTO grammar reads each: the option third, DOWNLOADONLY
+    // fourth (which needs an option before it), TODAYONLY anywhere.
+    std::string option;
+    bool downloadOnly = false, todayOnly = false;
+    for (size_t i = 3; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "EODONLY" || w == "INDICESONLY" || w == "EXPORTONLY") {
+            if (!option.empty() && option != w) {
+                why = option + " and " + w + " exclude each other";
+                return std::nullopt;
+            }
+            option = w;
+        } else if (w == "DOWNLOADONLY") {
+            downloadOnly = true;
+        } else if (w == "TODAYONLY") {
+            todayOnly = true;
+        } else {
+            why = "no AUTO word " + w + " (EODONLY, INDICESONLY, EXPORTONLY, DOWNLOADONLY, TODAYONLY)";
+            return std::nullopt;
+        }
+    }
+    if (downloadOnly && option.empty()) {
+        why = "DOWNLOADONLY needs EODONLY, INDICESONLY or EXPORTONLY before it";
+        return std::nullopt;
+    }
+    if (!option.empty()) c.autoWords.push_back(option);
+    if (downloadOnly) c.autoWords.push_back("DOWNLOADONLY");
+    if (todayOnly) c.autoWords.push_back("TODAYONLY");
     return c;
 }
 

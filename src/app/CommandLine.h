@@ -2,6 +2,7 @@
 // The command line of a scheduled run: AUTO, the exchange, what to fetch, and DOWNLOADONLY.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Dates.h"
 #include "base/Exchanges.h"
@@ -30,6 +31,25 @@ struct LedgerCommand {
 // Whether the first word is LEDGER; then the command, or why it cannot be read.
 bool IsLedgerCommand(const std::string& argText);
 std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std::string& why);
+// SCHEDULE <NSE|BSE|F&O> HH:MM [words for AUTO] and UNSCHEDULE <NSE|BSE|F&O>: a weekday run of
+// "AUTO <exchange> <words>" in the system's scheduler, made or removed.
+struct ScheduleCommand {
+    bool remove = false;  // UNSCHEDULE
+    int exchange = kNSE;
+    int hour = 0, minute = 0;
+    // After AUTO and the exchange, in the order the AUTO grammar reads them: what to fetch, then
+    // DOWNLOADONLY, then TODAYONLY.
+    std::vector<std::string> autoWords;
+    bool operator==(const ScheduleCommand&) const = default;
+};
+inline constexpr const char* kScheduleUsage =
+    "ledrovo SCHEDULE <NSE|BSE|F&O> HH:MM [EODONLY|INDICESONLY|EXPORTONLY] [DOWNLOADONLY] [TODAYONLY], "
+    "ledrovo UNSCHEDULE <NSE|BSE|F&O>";
+// Whether the first word is SCHEDULE or UNSCHEDULE; then the command, or why it cannot be read.
+// Only the AUTO words and the exchange names pass, in any order: nothing else reaches the task.
+bool IsScheduleCommand(const std::string& argText);
+std::optional<ScheduleCommand> ParseScheduleCommand(const std::string& argText, std::string& why);
+
 // The argument text as one string: the arguments joined by single blanks.
 std::string ArgumentText(int argc, char** argv);
 

@@ -20,14 +20,20 @@ Services SystemServices::Wire(IPrompts& prompts) {
     s.prompts = &prompts;
     s.settings = m_settings.get();
     s.processes = m_processes.get();
-    s.folders.program = platform::ProgramFolder();
-    s.folders.userData = platform::UserDataFolder();
+    s.folders = SystemFolders();
     s.activate = platform::SystemActivator(s.folders.program);
     s.today = [] { return platform::LocalToday(); };
     s.clock = {[] { return platform::LocalNow(); }, [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
     s.out = &std::cout;
-    s.folders.dataRoot = ChooseDataRoot(s.folders);
     return s;
+}
+
+Folders SystemFolders() {
+    Folders folders;
+    folders.program = platform::ProgramFolder();
+    folders.userData = platform::UserDataFolder();
+    folders.dataRoot = ChooseDataRoot(folders);
+    return folders;
 }
 
 }  // namespace ledrovo

@@ -23,6 +23,9 @@ private:
     std::unique_ptr<platform::IProcessTable> m_processes = platform::SystemProcessTable();
 };
 
+// This machine's folders: the program's, the user's, and the data root chosen between them.
+Folders SystemFolders();
+
 // How a start obtains its services once it has its prompts.
 using StartServices = std::function<Services(IPrompts& prompts)>;
 

@@ -1,13 +1,19 @@
-// The program: an AUTO command line is an unattended run, without any window toolkit or form;
-// anything else starts the windows.
+// The program: an AUTO command line is an unattended run, without any window toolkit or form, its log
+// also kept in ledrovo.log; LEDGER, SCHEDULE and UNSCHEDULE are commands of their own; anything else
+// starts the windows.
 #include <iostream>
+#include <memory>
 
 #include "app/CommandLine.h"
 #include "app/Interactive.h"
 #include "app/LedgerReport.h"
+#include "app/Schedule.h"
 #include "app/SystemServices.h"
 #include "app/Unattended.h"
+#include "base/LogFile.h"
 #include "base/Prompts.h"
+#include "platform/Scheduler.h"
+#include "platform/System.h"
 
 int main(int argc, char** argv) {
     using namespace ledrovo;
@@ -26,6 +32,23 @@ int main(int argc, char** argv) {
         }
         return RunLedgerReport(*command, system.Wire(prompts), std::cout);
     }
+    if (IsScheduleCommand(argText)) {
+        std::string why;
+        const auto command = ParseScheduleCommand(argText, why);
+        if (!command) {
+            std::cerr << kScheduleUsage << ": " << why << "\n";
+            return 2;
+        }
+        return RunSchedule(*command, *platform::SystemTaskScheduler(), platform::ScheduledProgram(), std::cout,
+                           std::cerr);
+    }
     if (!cl.autoMode) return RunInteractive(argc, argv, start);
-    return RunUnattended(cl, start(prompts));
+    // A scheduler keeps no output: the run's log and its boxes go to ledrovo.log as well.
+    LogFile logFile(LogFilePath(SystemFolders().dataRoot));
+    logFile.Append(LogHeading(platform::LocalTimeText(), argText));
+    TeeStream out(std::cout, logFile), err(std::cerr, logFile);
+    HeadlessPrompts logged(err);
+    Services services = start(logged);
+    services.out = &out;
+    return RunUnattended(cl, services);
 }

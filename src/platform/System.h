@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,13 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // Opens path for writing in binary only when no file of that name exists yet (a temporary file of
 // our own); null otherwise, with errno EEXIST when the name is taken.
 std::FILE* CreateNewFile(const std::filesystem::path& path);
+
+// Appends text to the file at path (made when missing) in one piece, while holding a lock that every
+// other process appending to the same path this way waits for. Under that lock beforeAppend gets
+// the file's size first and may move the file away (a rotated log): the text then starts a new
+// file. False when the text could not be written.
+bool AppendToSharedFile(const std::filesystem::path& path, std::string_view text,
+                        const std::function<void(std::uintmax_t size)>& beforeAppend);
 
 // Opens path for reading in binary; null when it cannot be opened.
 std::FILE* OpenForReading(const std::filesystem::path& path);

@@ -15,6 +15,8 @@
 
 #include "amibroker/BrokerSession.h"
 #include "amibroker/Export.h"
+#include "base/RunSinks.h"
+#include "ledger/Ledger.h"
 #include "base/Exchanges.h"
 #include "base/Text.h"
 #include "convert/BseConverter.h"
@@ -318,6 +320,79 @@ struct EndToEnd : ServerFixture {
         }
     }
 };
+
+// Adjusted history: a bonus and a split of the kept list applied to the quotes before their
+// ex-dates (prices divided, volume and open interest multiplied), once, as the ledger records; the
+// kept import files stay as the exchange's data gave them.
+TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
+    using ledrovo::MakeDate;
+    const fs::path data = dir / "NSEFiles";
+    fs::create_directories(data);
+    const std::pair<const char*, const char*> days[] = {
+        {"20231012", "12-OCT-2023"}, {"20231013", "13-OCT-2023"}, {"20231016", "16-OCT-2023"},
+        {"20231017", "17-OCT-2023"}, {"20231018", "18-OCT-2023"}};
+    std::map<std::string, std::string> raw;
+    for (const auto& [file, date] : days) {
+        const bool beforeBonus = std::string(file) < "20231017", beforeSplit = std::string(file) < "20231016";
+        std::string text = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n";
+        text += std::string("ABC,") + date + (beforeBonus ? ",200,210.5,190.1,205.35,1000,30" : ",101,106,99,104,2100,60") + "\r\n";
+        text += std::string("DEF,") + date + (beforeSplit ? ",1000,1010,990,1005,400,0" : ",200,202,198,201,2000,0") + "\r\n";
+        text += std::string("XYZ,") + date + ",50,51,49,50.5,700,0\r\n";
+        raw[file] = text;
+        testsupport::WriteFile(data / (std::string(file) + ".txt"), text);
+    }
+    testsupport::WriteFile(
+        data / "corporate-actions-2023-10.json",
+        R"({"fetched":"01-11-2023","data":[)"
+        R"({"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"17-Oct-2023"},)"
+        R"({"symbol":"DEF","series":"EQ","subject":"Face Value Split (Sub-Division) - From Rs 10/- Per Share To Rs 2/- Per Share","exDate":"16-Oct-2023"},)"
+        R"({"symbol":"XYZ","series":"EQ","subject":"Rights 1:5 @ Premium Rs 390/- Per Share","exDate":"16-Oct-2023"}]})");
+    std::string why;
+    auto ledger = ledrovo::Ledger::Open((dir / "ledger.db").string(), why);
+    ASSERT_TRUE(ledger) << why;
+    const auto exportRange = [&](ledrovo::Date from, ledrovo::Date to, ledrovo::MemoryLog& log) {
+        ledrovo::ExportRequest r;
+        r.exchange = ledrovo::kNSE;
+        r.dataFolder = data.string();
+        r.databaseFolder = db;
+        r.programFolder = programFolder;
+        r.from = from;
+        r.to = to;
+        r.indexFile = false;
+        r.adjustHistory = true;
+        return ledrovo::RunExport(r, *session, prompts, {ledger.get(), &log}).outcome;
+    };
+
+    ledrovo::MemoryLog first;
+    ASSERT_EQ(exportRange(MakeDate(2023, 10, 16), MakeDate(2023, 10, 18), first), ledrovo::ExportOutcome::Done);
+    EXPECT_NE(first.Text().find("Adjusted ABC before 17-10-2023 (x2): Bonus 1:1"), std::string::npos) << first.Text();
+    EXPECT_NE(first.Text().find("Adjusted DEF before 16-10-2023 (x5): "), std::string::npos) << first.Text();
+    EXPECT_NE(first.Text().find("Not adjusted XYZ 16-10-2023 (rights): "), std::string::npos) << first.Text();
+    EXPECT_EQ(first.Text().find("Check "), std::string::npos) << first.Text();
+    const Quotes quotes = ReadQuotes(db);
+    EXPECT_EQ(quotes.at({"ABC", "2023-10-12"}), (Values{100, 105.25, 95.05, 102.68, 2000, 60}));
+    EXPECT_EQ(quotes.at({"ABC", "2023-10-16"}), (Values{100, 105.25, 95.05, 102.68, 2000, 60}));
+    EXPECT_EQ(quotes.at({"ABC", "2023-10-17"}), (Values{101, 106, 99, 104, 2100, 60}));
+    EXPECT_EQ(quotes.at({"DEF", "2023-10-13"}), (Values{200, 202, 198, 201, 2000, 0}));
+    EXPECT_EQ(quotes.at({"DEF", "2023-10-16"}), (Values{200, 202, 198, 201, 2000, 0}));
+    EXPECT_EQ(quotes.at({"XYZ", "2023-10-16"}), (Values{50, 51, 49, 50.5, 700, 0}));
+    EXPECT_EQ(quotes.size(), 13u);  // the range's three days, and the two before of the adjusted symbols
+    for (const auto& [file, text] : raw) EXPECT_EQ(testsupport::ReadFile(data / (file + ".txt")), text) << file;
+    EXPECT_EQ(ledger->Adjustments(ledrovo::kNSE).size(), 2u);
+
+    // Exported again, and an earlier day alone: the same quotes, nothing applied twice.
+    ledrovo::MemoryLog second, earlier;
+    ASSERT_EQ(exportRange(MakeDate(2023, 10, 16), MakeDate(2023, 10, 18), second), ledrovo::ExportOutcome::Done);
+    ASSERT_EQ(exportRange(MakeDate(2023, 10, 12), MakeDate(2023, 10, 12), earlier), ledrovo::ExportOutcome::Done);
+    EXPECT_EQ(second.Text().find("Adjusted "), std::string::npos) << second.Text();
+    Quotes withEarlier = quotes;
+    withEarlier[{"XYZ", "2023-10-12"}] = Values{50, 51, 49, 50.5, 700, 0};
+    EXPECT_EQ(ReadQuotes(db), withEarlier);
+    EXPECT_EQ(ledger->Adjustments(ledrovo::kNSE).size(), 2u);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 6u);  // no adjusted copy stays
+}
 
 TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
     const fs::path data = dir / "NSEFiles";

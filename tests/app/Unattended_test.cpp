@@ -56,7 +56,8 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     DownloadRequest nse =
         UnattendedDownloadRequest(ParseCommandLine("AUTO NSE"), t.settings, t.services.folders, today, today);
     EXPECT_FALSE(nse.indexStep);
-    EXPECT_EQ(nse.indices.size(), 8u);
+    // The eight entries left of the nine, then every name of the exchange's closing file.
+    EXPECT_EQ(nse.indices.size(), 172u);
     const ExportRequest exportOnly =
         UnattendedExportRequest(ParseCommandLine("AUTO NSE EXPORTONLY"), t.settings, t.services.folders, today, today);
     EXPECT_TRUE(exportOnly.dailyFiles && exportOnly.indexFile);

@@ -141,11 +141,11 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     EXPECT_EQ(lines[45], "21STCENMGM,28-AUG-2026,41.74,41.74,41.16,41.16,3530,0");
     EXPECT_EQ(ReadFile(Folder(0) + "/index.csv"),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,28082026,24100,24200,24000,24150,300000000\r\n");
-    // Only the import and index files stay.
+    // Only the import and index files stay, and the closing file's index names for the dialog.
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"20260828.txt", "index.csv"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"20260828.txt", "index-names.txt", "index.csv"}));
 }
 
 // The real excerpt of 28 August 2026 under another date: the file the exchange would publish then.
@@ -359,9 +359,10 @@ TEST_P(CommonLayoutHostileReply, IsRefusedAndNothingOfItIsWritten) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    // No holiday list kept; index.csv only from the good closing file.
-    const std::vector<std::string> expected =
-        quoted ? std::vector<std::string>{"20260828.txt", "index.csv"} : std::vector<std::string>{"20260828.txt"};
+    // No holiday list kept; index.csv and the index names only from the good closing file.
+    const std::vector<std::string> expected = quoted
+                                                  ? std::vector<std::string>{"20260828.txt", "index-names.txt", "index.csv"}
+                                                  : std::vector<std::string>{"20260828.txt"};
     EXPECT_EQ(left, expected);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The packages of build/package as a user gets them: the Debian package unpacked into a throw-away
 # root holds the program, the stand-in server, the definition files, the desktop entry and the
-# icon, names what it depends on, and its program runs an unattended day (and, read-only and run by
-# another user, keeps its data folders in the user's data folder); the Windows zip
+# icon, names what it depends on, and its program runs an unattended day with its ledrovo.log and
+# schedules itself (and, read-only and run by another user, keeps its data folders and its log in
+# the user's data folder); the Windows zip
 # unpacked runs the same day under wine, and so does the program the Windows installer installs
 # silently, whose silent uninstaller then removes the program and keeps the user's data.
 # Usage: check_packages.sh <source root> <mirror_server> <Windows test tools folder>
@@ -29,6 +30,7 @@ done
 echo "package: $(basename "$deb"), Depends: $depends"
 "$root/tests/e2e/run_auto.sh" bse_eod "$check/deb/usr/lib/ledrovo" "$mirror_server" "$root/tests/data/realdata" \
     "$root/tests/e2e/data" "$check/work-deb"
+"$root/tests/e2e/schedule.sh" "$check/deb/usr/lib/ledrovo" "$check/work-deb-schedule"
 
 # Installed, the program folder is not the user's to write: its data folders go to the user's data
 # folder. A read-only copy of the installed files, run by a user other than the folder's owner.
@@ -48,9 +50,10 @@ for f in NSEFiles BSEFiles "F&OFiles" MCXFiles NCDFiles; do
     [ -d "$installed/home/.local/share/ledrovo/$f" ] || fail "installed: no $f in the user's data folder"
 done
 [ ! -e "$installed/usr/lib/ledrovo/NSEFiles" ] || fail "installed: data folders in the program folder"
+[ -s "$installed/home/.local/share/ledrovo/ledrovo.log" ] || fail "installed: no ledrovo.log beside the data folders"
 chmod -R u+w "$installed"
 rm -rf "$installed"
-echo "installed: data folders in the user's data folder"
+echo "installed: data folders and ledrovo.log in the user's data folder"
 
 zip=$(ls "$out"/ledrovo-*-win64.zip)
 unzip -q "$zip" -d "$check/zip"
@@ -58,7 +61,9 @@ folder=$(ls -d "$check/zip"/ledrovo-*-win64)
 for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt; do
     [ -e "$folder/$f" ] || fail "the zip lacks $f"
 done
-grep -q 'schtasks /create' "$folder/README.txt" || fail "README.txt has no Task Scheduler line"
+for text in "ledrovo SCHEDULE" "ledrovo UNSCHEDULE" "ledrovo.log"; do
+    grep -q "$text" "$folder/README.txt" || fail "README.txt does not tell of $text"
+done
 export WINEPREFIX="${WINEPREFIX:-$root/build/windows/wine}"
 LEDROVO_E2E_PLATFORM=windows LEDROVO_E2E_TOOLS="$tools" \
     "$root/tests/e2e/run_auto.sh" bse_eod "$folder" "$mirror_server" "$root/tests/data/realdata" \

@@ -8,6 +8,7 @@
 # it writes must be the same bytes as there. With LEDROVO_E2E_START=cmd the run is typed in cmd in
 # the program folder ("ledrovo AUTO …"), which starts the console twin ledrovo.com. The program
 # runs from a copy of <bin-dir>, or with LEDROVO_E2E_IN_PLACE=1 where it is (an installed one).
+# Every unattended run must leave what it printed in ledrovo.log beside the data folders.
 set -eEuo pipefail
 # A step that fails names itself: set -e alone ends the run without a word.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -119,6 +120,18 @@ run() {  # run <fake date> <args...>: leaves the exit status in $rc; $kill_after
     echo "--- ledrovo $* at $when: exit $rc"
     cat "$work/stdout"
     sed 's/^/stderr: /' "$work/stderr"
+    # A run ended by force may have printed a line it did not get to log.
+    if [ "$1" = AUTO ] && [ -z "${kill_after:-}" ]; then logged "$when" "$*"; fi
+}
+
+logged() {  # logged <fake date> <command>: the run's lines and boxes are in ledrovo.log under its heading
+    local log="$prog/ledrovo.log" section heading
+    [ -f "$log" ] || fail "no ledrovo.log beside the data folders"
+    section=$(awk '/^--- /{s = ""} {s = s $0 "\n"} END {printf "%s", s}' "$log")
+    heading=$(printf '%s\n' "$section" | head -1)
+    [[ "$heading" == "--- $1 18:00:"[0-5][0-9]" ledrovo $2" ]] || fail "ledrovo.log's heading: $heading"
+    diff <(printf '%s\n' "$section" | tail -n +2 | sed '/^$/d' | sort) <(cat "$work/stdout" "$work/stderr" | sed '/^$/d' | sort) ||
+        fail "ledrovo.log does not hold what the run printed"
 }
 
 quotes() { sqlite3 "$work/db/quotes.db" "$1"; }

@@ -1,6 +1,12 @@
 // Program folder, today and file replacement on this platform.
 #include "platform/System.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -55,6 +61,61 @@ bool RenameOver(const fs::path& from, const fs::path& to, std::error_code& ec) {
 
 std::FILE* CreateNewFile(const fs::path& path) {
     return std::fopen(path.c_str(), "wbx");
+}
+
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool WriteWhole(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+int OpenForAppending(const fs::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+}  // namespace
+
+bool AppendToSharedFile(const fs::path& path, std::string_view text,
+                        const std::function<void(std::uintmax_t)>& beforeAppend) {
+    // The lock is the file's own; a writer that won it on a file another one has just moved away
+    // lets go and takes the current one.
+    int fd = -1;
+    struct stat locked = {};
+    for (;;) {
+        fd = OpenForAppending(path);
+        if (fd < 0) return false;
+        int rc;
+        do rc = ::flock(fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        struct stat current = {};
+        if (rc != 0 || ::fstat(fd, &locked) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (::stat(path.c_str(), &current) == 0 && SameFile(current, locked)) break;
+        ::close(fd);
+    }
+    beforeAppend(static_cast<std::uintmax_t>(locked.st_size));
+    struct stat current = {};
+    bool ok;
+    if (::stat(path.c_str(), &current) == 0 && SameFile(current, locked)) {
+        ok = WriteWhole(fd, text);
+    } else {
+        // Moved away: the text starts the new file.
+        const int fresh = OpenForAppending(path);
+        ok = fresh >= 0 && WriteWhole(fresh, text);
+        if (fresh >= 0) ::close(fresh);
+    }
+    ::close(fd);  // and with it the lock
+    return ok;
 }
 
 bool IsReservedName(std::string_view) {

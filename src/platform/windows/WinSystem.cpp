@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -106,6 +107,58 @@ std::FILE* CreateNewFile(const std::filesystem::path& path) {
     std::FILE* f = _fdopen(fd, "wb");
     if (!f) _close(fd);
     return f;
+}
+
+namespace {
+// Held while one process appends to a shared file: a named mutex of the file's full path, which
+// every process of the user's session sees. Ended processes give it up by themselves.
+class PathMutex {
+public:
+    explicit PathMutex(const std::filesystem::path& path) {
+        std::error_code ec;
+        const std::wstring full = std::filesystem::absolute(path, ec).wstring();
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: mutex names take no backslash
+        for (wchar_t c : full) {
+            if (c >= L'A' && c <= L'Z') c += L'a' - L'A';  // one file, however its name is spelt
+            hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+        }
+        std::wstring name = L"Local\\Ledrovo-file-";
+        for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+        m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (!m_mutex) return;
+        const DWORD w = WaitForSingleObject(m_mutex, INFINITE);
+        m_held = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+    }
+    ~PathMutex() {
+        if (m_held) ReleaseMutex(m_mutex);
+        if (m_mutex) CloseHandle(m_mutex);
+    }
+    PathMutex(const PathMutex&) = delete;
+    PathMutex& operator=(const PathMutex&) = delete;
+
+private:
+    HANDLE m_mutex = nullptr;
+    bool m_held = false;
+};
+}  // namespace
+
+bool AppendToSharedFile(const std::filesystem::path& path, std::string_view text,
+                        const std::function<void(std::uintmax_t)>& beforeAppend) {
+    const PathMutex lock(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    std::uintmax_t size = 0;
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    beforeAppend(size);
+    // Readers may keep it open, even while the next writer moves it away.
+    const HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    CloseHandle(h);
+    return ok;
 }
 
 bool IsReservedName(std::string_view step) { return windows::WindowsMisreadsName(step); }
