@@ -35,6 +35,8 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     t.settings.SetOptionData(true);
     t.settings.SetIndexAlias("^BSESN", "SENSEX");
     t.settings.SetDatabaseFolder(kBSE, "/db/bse");
+    t.settings.Write("RetryInterval", "600");
+    t.settings.Write("RetryUntil", "22:15");
     const Date today = t.services.today();
 
     DownloadRequest bse;
@@ -46,6 +48,9 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     bse.convert.optionData = true;
     bse.indices = {{"^BSESN", true, "SENSEX"}};
     bse.unattended = true;
+    bse.waitForToday = true;
+    bse.retryInterval = std::chrono::seconds(600);
+    bse.retryUntil = std::chrono::minutes(22 * 60 + 15);
     const CommandLine cl = ParseCommandLine("AUTO BSE INDICESONLY");
     EXPECT_EQ(UnattendedDownloadRequest(cl, t.settings, t.services.folders, today, today), bse);
 

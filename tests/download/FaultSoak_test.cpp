@@ -177,13 +177,16 @@ TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
     for (const auto& [target, answers] : answered) faults += static_cast<int>(std::count_if(
         answers.begin(), answers.end(), [](Fault f) { return f != Fault::None; }));
     EXPECT_GT(faults, 20);  // the mirror did misbehave
-    ASSERT_EQ(faulty.dates.size(), 60u);
+    std::vector<DateResult> sessions;
+    for (const DateResult& r : faulty.dates)
+        if (r.outcome != DateOutcome::Weekend) sessions.push_back(r);
+    ASSERT_EQ(sessions.size(), 60u);
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const Date d = dates[i];
         const std::string day = FormatDate(d, "dd-mm-yyyy");
         const auto& dayAnswers = answered[testsupport::LoopbackServer::Target(DayFileFor(kNSE, d, "").address)];
         ASSERT_FALSE(dayAnswers.empty()) << day;
-        const DateResult& r = faulty.dates[i];
+        const DateResult& r = sessions[i];
         EXPECT_EQ(r.date, d);
         // A transient fault is tried again; the last answer decides, and names the reason.
         static const std::map<Fault, std::string> kReasons = {{Fault::None, ""},

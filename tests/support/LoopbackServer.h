@@ -60,6 +60,7 @@ public:
     }
 
     LoopbackServer() {
+        m_server.set_tcp_nodelay(true);  // no wait for an ACK between a reply's head and its body
         m_server.set_keep_alive_timeout(1);
         m_server.set_keep_alive_max_count(1000);  // one connection may serve a whole run
         m_server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
