@@ -50,11 +50,15 @@ if [ "$platform" = windows ]; then
     grep -qF "runs: \"$winprog\\ledrovo.exe\" AUTO F&O EODONLY" "$work/stdout" || fail "what runs is not said"
     grep -q '"Ledrovo FO"' "$work/stdout" || fail "the task is not named"
     [ -f "$tasks/Ledrovo FO" ] || fail "Task Scheduler has no task Ledrovo FO"
-    grep -qF "AUTO F&amp;O EODONLY on weekdays at 19:30" "$tasks/Ledrovo FO" || fail "the task is not ours"
+    # Some wine versions write the description's "&" as it is, others as "&amp;".
+    described() { grep -qF "$1" "$tasks/Ledrovo FO" || grep -qF "$2" "$tasks/Ledrovo FO"; }
+    described "AUTO F&O EODONLY on weekdays at 19:30" "AUTO F&amp;O EODONLY on weekdays at 19:30" ||
+        fail "the task is not ours"
     # Made again, the task is replaced.
     run SCHEDULE "F&O" 06:05 EODONLY DOWNLOADONLY
     [ "$rc" -eq 0 ] || fail "SCHEDULE again: exit $rc"
-    grep -qF "AUTO F&amp;O EODONLY DOWNLOADONLY on weekdays at 06:05" "$tasks/Ledrovo FO" || fail "not replaced"
+    described "AUTO F&O EODONLY DOWNLOADONLY on weekdays at 06:05" \
+        "AUTO F&amp;O EODONLY DOWNLOADONLY on weekdays at 06:05" || fail "not replaced"
     run UNSCHEDULE "F&O"
     [ "$rc" -eq 0 ] || fail "UNSCHEDULE exit $rc"
     [ ! -e "$tasks/Ledrovo FO" ] || fail "the task is still there"

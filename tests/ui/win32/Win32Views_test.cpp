@@ -351,7 +351,7 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     const auto watched = std::chrono::steady_clock::now();
     SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - watched, std::chrono::seconds(4));
-    EXPECT_EQ(aborted, "07-03-2011....Error!\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_EQ(aborted, "07-03-2011....Error! no answer in time\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
     _putenv_s("LEDROVO_MIRROR", "");
 }
 
@@ -367,7 +367,8 @@ TEST_F(Win32Views, IndexDialogRulesThroughTheListViews) {
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), Main());
     HWND names = view.Control(C::lstIndex), aliases = view.Control(C::lstAlias);
     EXPECT_TRUE(SendMessageW(names, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES);
-    ASSERT_EQ(SendMessageW(names, LVM_GETITEMCOUNT, 0, 0), 8);
+    // The eight entries left of the nine, then every index of the exchange's closing file.
+    ASSERT_EQ(SendMessageW(names, LVM_GETITEMCOUNT, 0, 0), 172);
     const auto setTick = [](HWND list, int item, bool ticked) {
         LVITEMW it{};
         it.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
