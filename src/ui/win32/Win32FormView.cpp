@@ -331,11 +331,7 @@ void Win32FormView::Layout() {
         }
         SetWindowPos(h, nullptr, Px(c.place.left), Px(c.place.top), Px(c.place.width), height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.kind == ControlKind::CheckList) {
-            RECT rc;
-            GetClientRect(h, &rc);
-            SendMessageW(h, LVM_SETCOLUMNWIDTH, 0, rc.right - rc.left);
-        }
+        if (c.kind == ControlKind::CheckList) FitColumn(h);
     }
     RECT rc{0, 0, Px(m_table.width), Px(m_table.height)};
     AdjustWindowRectExForDpi(&rc, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
@@ -666,6 +662,16 @@ void Win32FormView::InsertListItem(int c, int at, const std::string& text) {
     ++m_quietChecks;
     SendMessageW(Control(c), LVM_INSERTITEMW, 0, (LPARAM)&it);
     --m_quietChecks;
+    // The item that brings the vertical scroll bar narrows the list: the column follows, so that no
+    // horizontal bar appears.
+    FitColumn(Control(c));
+}
+
+void Win32FormView::FitColumn(HWND list) {
+    RECT rc;
+    GetClientRect(list, &rc);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) != rc.right - rc.left)
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, rc.right - rc.left);
 }
 
 void Win32FormView::SetItems(int c, const std::vector<std::string>& items) {

@@ -128,6 +128,7 @@ private:
     int RowOf(HWND control) const;
     ControlKind Kind(int c) const { return m_table.controls.at(static_cast<size_t>(c)).kind; }
     void InsertListItem(int c, int at, const std::string& text);
+    static void FitColumn(HWND list);  // the one column as wide as the list's inside
 
     const WindowTable& m_table;
     HWND m_owner;
