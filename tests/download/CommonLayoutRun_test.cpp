@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include "adjust/CorporateActions.h"
 #include "convert/CommonLayout.h"
 #include "download/NseSite.h"
 #include "download/RunDownload.h"
@@ -482,4 +483,24 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     EXPECT_EQ(apiCalls, 3);  // holiday list, daily reports, corporate actions: none refused
     EXPECT_EQ(seen.size(), 1u + 3u + 3u * 3u);
     EXPECT_EQ(server.Connections(), 1u);
+}
+
+// With adjusted history asked for, a run whose corporate actions come back as a page completes its
+// dates, says why the actions are missing, and does not count as a success: an export would
+// otherwise adjust without them.
+TEST_F(CommonLayoutRun, CorporateActionsNotFetchedFailTheRunButNotItsDates) {
+    const Date d = MakeDate(2026, 8, 28);
+    server.Serve(DayFileFor(kNSE, d, "").address,
+                 Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
+                     Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
+    server.Serve(kSiteAddress, "<html>home</html>");
+    server.Serve(CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), kHtml);
+    request.adjustHistory = true;
+
+    EXPECT_FALSE(Run(kNSE, d, d));
+    EXPECT_NE(log.Text().find("28-08-2026....Completed\r\n"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("Corporate actions not fetched: not a list of corporate actions"), std::string::npos)
+        << log.Text();
+    EXPECT_TRUE(fs::exists(Folder(kNSE) + "/20260828.txt"));
+    EXPECT_FALSE(fs::exists(CorporateActionsPath(Folder(kNSE), 2026, 8)));
 }
