@@ -1,26 +1,15 @@
 #include "adjust/CorporateActions.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
+#include "base/TempFile.h"
 #include "base/Text.h"
 
 namespace ledrovo {
 namespace {
-
-// "17-Oct-2023"
-std::optional<Date> ExDate(std::string_view text) {
-    const auto parts = Split(Trim(text), '-');
-    if (parts.size() != 3) return std::nullopt;
-    const auto day = ParseDigits(parts[0]), year = ParseDigits(parts[2]);
-    const auto month = MonthFromName(parts[1]);
-    if (!day || !month || !year || parts[2].size() != 4) return std::nullopt;
-    return ValidDate(*year, *month, *day);
-}
 
 std::string Field(const nlohmann::json& entry, const char* name) {
     const auto it = entry.find(name);
@@ -39,13 +28,6 @@ const nlohmann::json* Entries(const nlohmann::json& value) {
     return nullptr;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(PathOf(path), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text, std::string& why) {
@@ -60,7 +42,7 @@ std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_vie
     for (const auto& entry : *entries) {
         if (!entry.is_object()) continue;
         CorporateAction a{Field(entry, "symbol"), Field(entry, "series"), Field(entry, "subject"), {}};
-        const auto exDate = ExDate(Field(entry, "exDate"));
+        const auto exDate = DateFromDayMonthName(Field(entry, "exDate"));
         if (a.symbol.empty() || a.subject.empty() || !exDate) continue;
         a.exDate = *exDate;
         actions.push_back(std::move(a));
@@ -100,7 +82,7 @@ std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date fro
     const std::chrono::year_month_day first{from}, last{to};
     for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += std::chrono::months{1}) {
         const std::string text =
-            ReadWhole(CorporateActionsPath(dataFolder, int(month.year()), static_cast<int>(unsigned(month.month()))));
+            ReadWholeFile(PathOf(CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())))));
         std::string why;
         const auto kept = text.empty() ? std::nullopt : ReadCorporateActions(text, why);
         if (!kept) continue;

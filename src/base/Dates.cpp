@@ -9,6 +9,15 @@ Date MakeDate(int year, int month, int day) {
                                  std::chrono::day{static_cast<unsigned>(day)}};
 }
 
+std::optional<Date> DateFromDayMonthName(std::string_view text) {
+    std::vector<std::string_view> f;
+    SplitView(TrimView(text), '-', f);
+    if (f.size() != 3 || f[2].size() != 4) return std::nullopt;
+    const auto day = ParseDigits(f[0]), month = MonthFromName(f[1]), year = ParseDigits(f[2]);
+    if (!day || !month || !year) return std::nullopt;
+    return ValidDate(*year, *month, *day);
+}
+
 std::optional<Date> ValidDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
     const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},

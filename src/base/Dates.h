@@ -30,6 +30,10 @@ std::string MonthAbbrev(int month);
 // "MARCH"); none for anything else ("Marx", "Sept").
 std::optional<int> MonthFromName(std::string_view name);
 
+// "26-Jan-2024", as the exchanges' JSON lists write their dates (blanks around it allowed); none for
+// anything else, an impossible date included.
+std::optional<Date> DateFromDayMonthName(std::string_view text);
+
 // A two-digit year through the window of two-digit years: 00..29 are 2000..2029, 30..99 1930..1999.
 int FullYear(int twoDigitYear);
 

@@ -1,7 +1,9 @@
 #include "base/TempFile.h"
 
 #include <cerrno>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "base/Paths.h"
@@ -44,6 +46,13 @@ bool ReplaceFileWith(const std::filesystem::path& target, std::string_view conte
     if (std::fclose(out) == 0 && written && platform::RenameOver(temp, target, ec)) return true;
     std::filesystem::remove(temp, ec);
     return false;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace ledrovo

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace ledrovo {
@@ -24,5 +25,8 @@ std::FILE* CreateTemporaryBeside(const std::filesystem::path& target, std::files
 // Writes content as the whole of target through such a temporary: target holds either its old
 // content or all of the new. False when it could not be written.
 bool ReplaceFileWith(const std::filesystem::path& target, std::string_view content);
+
+// The whole of file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace ledrovo

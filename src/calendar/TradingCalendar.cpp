@@ -1,12 +1,11 @@
 #include "calendar/TradingCalendar.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "base/Exchanges.h"
 #include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
+#include "base/TempFile.h"
 #include "base/Text.h"
 #include "calendar/Sessions.h"
 #include "platform/System.h"
@@ -14,23 +13,6 @@
 namespace ledrovo {
 namespace {
 namespace fs = std::filesystem;
-
-// "26-Jan-2024"
-std::optional<Date> TradingDate(std::string_view text) {
-    std::vector<std::string_view> f;
-    SplitView(TrimView(text), '-', f);
-    if (f.size() != 3 || f[2].size() != 4) return std::nullopt;
-    const auto day = ParseDigits(f[0]), month = MonthFromName(f[1]), year = ParseDigits(f[2]);
-    if (!day || !month || !year) return std::nullopt;
-    return ValidDate(*year, *month, *day);
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Remove(const fs::path& file) {
     std::error_code ec;
@@ -68,7 +50,7 @@ std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std
         for (const auto& entry : entries) {
             const auto field = entry.find("tradingDate");  // end() for an entry that is no object
             const bool isText = field != entry.end() && field->is_string();
-            const auto date = isText ? TradingDate(field->get_ref<const std::string&>()) : std::nullopt;
+            const auto date = isText ? DateFromDayMonthName(field->get_ref<const std::string&>()) : std::nullopt;
             if (!date) {
                 // The entry's date as it stands, or its kind: never the whole entry, which may be huge.
                 why = segment + ": an entry without a trading date: " +
@@ -114,7 +96,7 @@ std::optional<std::set<Date>> TradingCalendar::Stored(const fs::path& file, int 
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
     std::string why;
-    const auto list = ParseHolidayList(ReadAll(file), year, why);
+    const auto list = ParseHolidayList(ReadWholeFile(file), year, why);
     if (!list) return std::nullopt;
     const auto it = list->find(m_segment);
     return it == list->end() ? std::set<Date>{} : it->second;

@@ -1,8 +1,6 @@
 #include "download/NseSite.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "adjust/CorporateActions.h"
 #include "base/Exchanges.h"
@@ -19,23 +17,6 @@ namespace {
 void Remove(const std::string& file) {
     std::error_code ec;
     std::filesystem::remove(PathOf(file), ec);
-}
-
-std::string ReadText(const std::string& file) {
-    std::ifstream in(PathOf(file), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// "08-Sep-2026"
-std::optional<Date> ListDate(std::string_view text) {
-    std::vector<std::string_view> f;
-    SplitView(TrimView(text), '-', f);
-    if (f.size() != 3 || f[2].size() != 4) return std::nullopt;
-    const auto day = ParseDigits(f[0]), month = MonthFromName(f[1]), year = ParseDigits(f[2]);
-    if (!day || !month || !year) return std::nullopt;
-    return ValidDate(*year, *month, *day);
 }
 
 std::string Text(const nlohmann::json& object, const char* member) {
@@ -84,7 +65,7 @@ Publication ReadDailyReports(std::string_view text, int exchange, Date today) {
     std::string why;
     const auto json = ParseJson(text, why);
     if (!json || !json->is_object()) return Publication::Unknown;
-    const auto current = ListDate(Text(*json, "currentDate"));
+    const auto current = DateFromDayMonthName(Text(*json, "currentDate"));
     if (!current) return Publication::Unknown;
     if (*current != today) return Publication::NoSession;
     // BSE trades the sessions NSE does: NSE's equity list stands for both.
@@ -92,7 +73,7 @@ Publication ReadDailyReports(std::string_view text, int exchange, Date today) {
     const auto files = json->find("CurrentDay");
     if (files == json->end() || !files->is_array()) return Publication::NotYet;
     for (const auto& f : *files)
-        if (f.is_object() && Text(f, "fileKey") == key && ListDate(Text(f, "tradingDate")) == today)
+        if (f.is_object() && Text(f, "fileKey") == key && DateFromDayMonthName(Text(f, "tradingDate")) == today)
             return Publication::Published;
     return Publication::NotYet;
 }
@@ -102,7 +83,7 @@ Publication AskPublication(NseSite& site, int exchange, Date today, const std::s
         Remove(replyFile);
         return Publication::Unknown;
     }
-    const std::string text = ReadText(replyFile);
+    const std::string text = ReadWholeFile(PathOf(replyFile));
     Remove(replyFile);
     return ReadDailyReports(text, exchange, today);
 }
@@ -120,14 +101,14 @@ bool FetchCorporateActions(NseSite& site, const std::string& dataFolder, Date fr
         const Date start = sys_days{month / 1}, end = sys_days{month / std::chrono::last};
         const std::string kept = CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())));
         // A list fetched after its month ended holds every action of the month.
-        if (const auto fetched = FetchedOn(ReadText(kept)); fetched && *fetched > end) continue;
+        if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept))); fetched && *fetched > end) continue;
         const std::string reply = TextOf(TemporaryNameBeside(PathOf(kept)));
         if (!site.Fetch(CorporateActionsAddress(start, end), reply)) {
             Remove(reply);
             why = site.Transfer().LastFailure().Text();
             return false;
         }
-        const std::string text = ReadText(reply);
+        const std::string text = ReadWholeFile(PathOf(reply));
         Remove(reply);
         const auto list = ReadCorporateActions(text, why);
         const auto keep = list ? KeptCorporateActions(text, today) : std::nullopt;

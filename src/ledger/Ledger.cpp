@@ -81,6 +81,15 @@ std::string ExchangeName(int exchange) {
     return ExchangeAt(exchange).name;
 }
 
+// Commits what the statements since BEGIN wrote when all went well; otherwise takes it all back and
+// says why: a record is in the ledger whole or not at all.
+bool EndTransaction(sqlite3* db, bool ok, std::string& why) {
+    if (ok) return Exec(db, "COMMIT;", why);
+    why = sqlite3_errmsg(db);
+    std::string ignored;
+    Exec(db, "ROLLBACK;", ignored);
+    return false;
+}
 }  // namespace
 
 std::string_view OutcomeText(DateOutcome outcome) {
@@ -148,13 +157,7 @@ bool Ledger::Record(int exchange, const DateRecord& record, std::string& why) {
         file.Bind(5, f.sha256).Bind(6, static_cast<std::int64_t>(f.rows));
         ok = ok && file.Ok() && file.Step() == SQLITE_DONE;
     }
-    if (!ok) {
-        why = sqlite3_errmsg(m_db);
-        std::string ignored;
-        Exec(m_db, "ROLLBACK;", ignored);
-        return false;
-    }
-    return Exec(m_db, "COMMIT;", why);
+    return EndTransaction(m_db, ok, why);
 }
 
 std::optional<Date> Ledger::LastCompleted(int exchange) const {
@@ -200,13 +203,7 @@ bool Ledger::RecordAdjustments(int exchange, const std::vector<AdjustmentRecord>
         insert.Bind(6, a.applied.empty() ? when : a.applied);
         ok = ok && insert.Ok() && insert.Step() == SQLITE_DONE;
     }
-    if (!ok) {
-        why = sqlite3_errmsg(m_db);
-        std::string ignored;
-        Exec(m_db, "ROLLBACK;", ignored);
-        return false;
-    }
-    return Exec(m_db, "COMMIT;", why);
+    return EndTransaction(m_db, ok, why);
 }
 
 std::vector<AdjustmentRecord> Ledger::Adjustments(int exchange) const {

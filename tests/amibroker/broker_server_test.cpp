@@ -127,8 +127,8 @@ struct ServerFixture : testing::Test {
         return pids;
     }
     // An export of one exchange's data folder into a database.
-    ledrovo::ExportOutcome Export(int exchange, const fs::path& data, const std::string& database, ledrovo::Date from,
-                                  ledrovo::Date to, bool indexFile = true) {
+    ledrovo::ExportRequest Request(int exchange, const fs::path& data, const std::string& database, ledrovo::Date from,
+                                   ledrovo::Date to, bool indexFile = true) const {
         ledrovo::ExportRequest r;
         r.exchange = exchange;
         r.dataFolder = data.string();
@@ -137,7 +137,11 @@ struct ServerFixture : testing::Test {
         r.from = from;
         r.to = to;
         r.indexFile = indexFile;
-        return ledrovo::RunExport(r, *session, prompts).outcome;
+        return r;
+    }
+    ledrovo::ExportOutcome Export(int exchange, const fs::path& data, const std::string& database, ledrovo::Date from,
+                                  ledrovo::Date to, bool indexFile = true) {
+        return ledrovo::RunExport(Request(exchange, data, database, from, to, indexFile), *session, prompts).outcome;
     }
     // Loads db and imports one NSE line through the object.
     void ImportOneQuote(platform::IAutomationObject& o) {
@@ -351,14 +355,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     auto ledger = ledrovo::Ledger::Open((dir / "ledger.db").string(), why);
     ASSERT_TRUE(ledger) << why;
     const auto exportRange = [&](ledrovo::Date from, ledrovo::Date to, ledrovo::MemoryLog& log) {
-        ledrovo::ExportRequest r;
-        r.exchange = ledrovo::kNSE;
-        r.dataFolder = data.string();
-        r.databaseFolder = db;
-        r.programFolder = programFolder;
-        r.from = from;
-        r.to = to;
-        r.indexFile = false;
+        ledrovo::ExportRequest r = Request(ledrovo::kNSE, data, db, from, to, false);
         r.adjustHistory = true;
         return ledrovo::RunExport(r, *session, prompts, {ledger.get(), &log}).outcome;
     };
