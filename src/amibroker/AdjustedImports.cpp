@@ -32,7 +32,7 @@ AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date 
     : m_dataFolder(dataFolder), m_ledger(ledger), m_log(log) {
     using Key = std::pair<std::string, Date>;
     std::set<Key> applied;
-    for (const auto& a : ledger.Adjustments(kNSE)) {
+    for (const auto& a : ledger.Adjustments(Exchange::NSE)) {
         m_factors.Add(a.symbol, a.exDate, a.factor);
         applied.insert({a.symbol, a.exDate});
     }
@@ -81,8 +81,8 @@ std::vector<std::string> AdjustedImports::HistoryFiles() {
     if (m_pending.empty()) return {};
     std::map<std::string, Date> exDates;  // each symbol's history up to its last new ex-date
     for (const auto& p : m_pending) exDates[p.symbol] = std::max(exDates[p.symbol], p.exDate);
-    const std::string file = Temporary(m_dataFolder + static_cast<char>(std::filesystem::path::preferred_separator) +
-                                       kHistoryName);
+    const std::string file =
+        Temporary(m_dataFolder + static_cast<char>(std::filesystem::path::preferred_separator) + kHistoryName);
     const HistoryRewrite rewrite = WriteAdjustedHistory(m_dataFolder, exDates, m_factors, file);
     if (!rewrite.ok) throw std::runtime_error(rewrite.why);
     m_jumps = rewrite.jumps;
@@ -95,13 +95,13 @@ void AdjustedImports::Applied() {
     std::vector<AdjustmentRecord> records;
     for (const auto& p : m_pending) records.push_back({p.symbol, p.exDate, p.factor, p.subject, ""});
     std::string why;
-    if (!m_ledger.RecordAdjustments(kNSE, records, why)) throw std::runtime_error("ledger: " + why);
+    if (!m_ledger.RecordAdjustments(Exchange::NSE, records, why)) throw std::runtime_error("ledger: " + why);
     for (const auto& p : m_pending)
         m_log.Append("Adjusted " + p.symbol + " before " + DayText(p.exDate) + " (x" + FactorText(p.factor) +
                      "): " + p.subject + kCrLf);
     for (const auto& j : m_jumps)
-        m_log.Append("Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) + ", " +
-                     FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) + " after adjusting" + kCrLf);
+        m_log.Append("Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) +
+                     ", " + FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) + " after adjusting" + kCrLf);
     m_pending.clear();
 }
 

@@ -2,7 +2,7 @@
 
 namespace ledrovo {
 
-ProbeResult ProbeBroker(BrokerSession& session, const SettingsStore& settings, int exchange,
+ProbeResult ProbeBroker(BrokerSession& session, const SettingsStore& settings, Exchange exchange,
                         const std::string& knownFolder) {
     session.Connect();
     if (!session.Available()) return {};

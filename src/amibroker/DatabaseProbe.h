@@ -3,6 +3,7 @@
 #include <string>
 
 #include "amibroker/BrokerSession.h"
+#include "base/Exchanges.h"
 #include "settings/SettingsStore.h"
 
 namespace ledrovo {
@@ -15,7 +16,7 @@ struct ProbeResult {
 // Connects once. When the program is reachable and knownFolder is empty, the folder it has open
 // (databasepath) becomes the exchange's database and is stored under that exchange's own setting;
 // an instance started only for the probe is saved and ended. A failing call raises.
-ProbeResult ProbeBroker(BrokerSession& session, const SettingsStore& settings, int exchange,
+ProbeResult ProbeBroker(BrokerSession& session, const SettingsStore& settings, Exchange exchange,
                         const std::string& knownFolder);
 
 }  // namespace ledrovo

@@ -17,7 +17,7 @@ std::string InProgramFolder(const std::string& programFolder, const char* name) 
 // The imports of the request, in order: each day of the range, the adjusted history, then the index
 // file.
 void Import(const ExportRequest& request, platform::IAutomationObject& broker, AdjustedImports* adjusted) {
-    if (request.dailyFiles && request.exchange <= kFO) {
+    if (request.dailyFiles && Profile(request.exchange).served) {
         const std::string definition = DailyDefinitionFile(request.programFolder, request.exchange);
         for (Date d = request.from; d <= request.to; d += std::chrono::days{1}) {
             const std::string file = DailyImportFile(request.dataFolder, d);
@@ -42,8 +42,8 @@ std::string IndexImportFile(const std::string& dataFolder) {
     return IndexFilePath(dataFolder);
 }
 
-std::string DailyDefinitionFile(const std::string& programFolder, int exchange) {
-    return InProgramFolder(programFolder, ExchangeAt(exchange).definitionFile);
+std::string DailyDefinitionFile(const std::string& programFolder, Exchange exchange) {
+    return programFolder + kNameSeparator + std::string(Profile(exchange).definitionFile);
 }
 
 std::string IndexDefinitionFile(const std::string& programFolder) {
@@ -59,9 +59,10 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
     MemoryLog unread;
     IRunLog& log = sinks.log ? *sinks.log : unread;
     std::unique_ptr<AdjustedImports> adjusted;
-    if (request.adjustHistory && request.exchange == kNSE && request.dailyFiles) {
+    if (request.adjustHistory && Profile(request.exchange).corporateActions && request.dailyFiles) {
         if (sinks.ledger)
-            adjusted = std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, log);
+            adjusted =
+                std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, log);
         else
             log.Append("History not adjusted: the ledger is not open\r\n");
     }
@@ -77,7 +78,6 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
     try {
         session.Connect();
         mustClose = session.Available();
-        if (!IsExchange(request.exchange)) throw std::out_of_range("exchange index");
         const Variant loaded = session.Broker().Invoke("loaddatabase", {request.databaseFolder});
         if (!(loaded.is_boolean() && loaded.get<bool>())) {
             closeStarted(false);
@@ -98,8 +98,7 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
         ShowErrorTrap(prompts, "ExportInAmi");
         return {ExportOutcome::Failed};
     }
-    if (!request.unattended)
-        prompts.MsgBox(kExportDoneText, Buttons::OK, Icon::Information, kExportDoneTitle);
+    if (!request.unattended) prompts.MsgBox(kExportDoneText, Buttons::OK, Icon::Information, kExportDoneTitle);
     return {ExportOutcome::Done};
 }
 

@@ -5,6 +5,7 @@
 
 #include "amibroker/BrokerSession.h"
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 #include "base/Prompts.h"
 #include "base/RunSinks.h"
 #include "ledger/Ledger.h"
@@ -13,13 +14,13 @@ namespace ledrovo {
 
 // What one export is asked for.
 struct ExportRequest {
-    int exchange = 0;
+    Exchange exchange = Exchange::NSE;
     std::string databaseFolder;  // the charting database loaded for the imports
     std::string dataFolder;      // where the import files and the index file lie
     std::string programFolder;   // where the import definition files lie
     Date from{}, to{};
-    bool dailyFiles = true;  // the import file of every calendar day of the range
-    bool indexFile = true;   // then the index file
+    bool dailyFiles = true;   // the import file of every calendar day of the range
+    bool indexFile = true;    // then the index file
     bool unattended = false;  // no success message: the caller ends the program
     // NSE: split- and bonus-adjusted quotes (AdjustedImports), with ExportSinks' ledger.
     bool adjustHistory = false;
@@ -49,7 +50,7 @@ struct ExportResult {
 std::string DailyImportFile(const std::string& dataFolder, Date d);
 std::string IndexImportFile(const std::string& dataFolder);
 // Definition files in the program folder: NSE and F&O share one.
-std::string DailyDefinitionFile(const std::string& programFolder, int exchange);
+std::string DailyDefinitionFile(const std::string& programFolder, Exchange exchange);
 std::string IndexDefinitionFile(const std::string& programFolder);
 
 inline constexpr const char* kIndexDefinition = "index.format";

@@ -14,7 +14,7 @@ CommandLine ParseCommandLine(const std::string& argText) {
     if (token(0) != "AUTO") return cl;
     cl.autoMode = true;
     const std::string ex = token(1);
-    cl.exchange = ex == "BSE" ? kBSE : ex == "F&O" ? kFO : kNSE;
+    cl.exchange = ex == "BSE" ? Exchange::BSE : ex == "F&O" ? Exchange::FO : Exchange::NSE;
     const std::string opt = token(2);
     cl.option = opt == "EODONLY"       ? kEodOnly
                 : opt == "INDICESONLY" ? kIndicesOnly
@@ -42,11 +42,9 @@ std::vector<std::string> Words(const std::string& argText) {
     return words;
 }
 
-// An exchange a command names: NSE, BSE or F&O.
-std::optional<int> CommandExchange(const std::string& word) {
-    for (int exchange : {kNSE, kBSE, kFO})
-        if (word == ExchangeAt(exchange).name) return exchange;
-    return std::nullopt;
+// An exchange a command names: NSE, BSE or F&O (the words are upper-cased already).
+std::optional<Exchange> CommandExchange(const std::string& word) {
+    return ServedExchangeNamed(word);
 }
 
 // "HH:MM" (or "H:MM"), a time of day.

@@ -11,7 +11,7 @@ namespace ledrovo {
 
 struct CommandLine {
     bool autoMode = false;
-    int exchange = kNSE;
+    Exchange exchange = Exchange::NSE;
     int option = kEodAndIndices;  // a DownloadOption, kExportOnly included
     bool downloadOnly = false;    // no export after the download
     bool todayOnly = false;       // TODAYONLY: no catch-up of missed sessions
@@ -25,7 +25,7 @@ CommandLine ParseCommandLine(const std::string& argText);
 
 // LEDGER <NSE|BSE|F&O> [dd-mm-yyyy dd-mm-yyyy]: the ledger report.
 struct LedgerCommand {
-    int exchange = kNSE;
+    Exchange exchange = Exchange::NSE;
     std::optional<Date> from, to;  // none: the last 31 days
 };
 // Whether the first word is LEDGER; then the command, or why it cannot be read.
@@ -35,7 +35,7 @@ std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std:
 // "AUTO <exchange> <words>" in the system's scheduler, made or removed.
 struct ScheduleCommand {
     bool remove = false;  // UNSCHEDULE
-    int exchange = kNSE;
+    Exchange exchange = Exchange::NSE;
     int hour = 0, minute = 0;
     // After AUTO and the exchange, in the order the AUTO grammar reads them: what to fetch, then
     // DOWNLOADONLY, then TODAYONLY.

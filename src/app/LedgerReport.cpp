@@ -21,7 +21,7 @@ int RunLedgerReport(const LedgerCommand& command, const Services& services, std:
         out << "Ledger not opened: " << why << "\n";
         return 2;
     }
-    out << ExchangeAt(command.exchange).name << " ledger from " << FormatDate(from, "dd-mm-yyyy") << " to "
+    out << Profile(command.exchange).token << " ledger from " << FormatDate(from, "dd-mm-yyyy") << " to "
         << FormatDate(to, "dd-mm-yyyy") << "\n";
     std::set<Date> completed;
     for (const DateRecord& r : ledger->Dates(command.exchange, from, to)) {

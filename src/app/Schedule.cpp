@@ -8,10 +8,9 @@ namespace ledrovo {
 
 platform::WeekdayTask ScheduledTask(const ScheduleCommand& command, const std::string& program) {
     platform::WeekdayTask task;
-    const std::string exchange = ExchangeAt(command.exchange).name;
+    const std::string exchange(Profile(command.exchange).token);
     // "F&O" cannot name a task, a unit or a file everywhere.
-    for (char c : exchange)
-        if (c != '&') task.name += c;
+    task.name = Profile(command.exchange).taskName;
     task.hour = command.hour;
     task.minute = command.minute;
     task.program = program;

@@ -25,7 +25,7 @@ bool CanWriteIn(const std::string& folder) {
 }
 
 void MakeDataFolders(const std::string& root, IPrompts& prompts) {
-    for (int exchange : kDataFolderOrder) {
+    for (const Exchange exchange : kDataFolderOrder) {
         const fs::path folder = PathOf(DataFolderPath(root, exchange));
         std::error_code ec;
         if (fs::is_directory(folder, ec)) continue;

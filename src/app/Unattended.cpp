@@ -28,7 +28,7 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.convert.codeAsSymbol = settings.SwapBseCode();
     r.convert.optionData = settings.OptionData();
     r.indices = LoadIndexSelection(settings, cl.exchange, r.dataFolder);
-    r.indexStep = IndexStepWanted(IndexOptionsCaption(r.indices), r.option);
+    r.indexStep = IndexStepWanted(r.indices, r.option);
     r.unattended = true;
     r.waitForToday = true;
     r.retryInterval = settings.RetryInterval();
@@ -59,12 +59,12 @@ namespace {
 // the charting program is probed once for the default exchange's database, as a window start does.
 bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& prompts) {
     try {
-        std::optional<int> exchange = settings.DefaultExchange();
+        std::optional<Exchange> exchange = settings.DefaultExchange();
         if (!exchange) {
             const Answer a =
                 prompts.MsgBox("Default Data source is NSE\r\nDo you want to set BSE as default data source?",
                                Buttons::YesNo, Icon::Question, "Setting : Default data source", 1);
-            exchange = a == Answer::Yes ? kBSE : kNSE;
+            exchange = a == Answer::Yes ? Exchange::BSE : Exchange::NSE;
             settings.SetDefaultExchange(*exchange);
         }
         ProbeBroker(session, settings, *exchange, settings.DatabaseFolder(*exchange));

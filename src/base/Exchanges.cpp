@@ -1,24 +1,53 @@
 #include "base/Exchanges.h"
 
 #include <filesystem>
-#include <stdexcept>
+
+#include "base/Text.h"
 
 namespace ledrovo {
 namespace {
-constexpr ExchangeInfo kExchanges[kExchangeCount] = {
-    {"NSE", "NSEDatabase", "NSEFiles", "nse.format", true}, {"BSE", "BSEDatabase", "BSEFiles", "bse.format", true},
-    {"F&O", "F&ODatabase", "F&OFiles", "nse.format", true}, {"MCX", "MCXDatabase", "MCXFiles", "", false},
-    {"NCDEX", "NCDDatabase", "NCDFiles", "", false},
-};
+using E = Exchange;
+using D = DayFileFormat;
+using I = IndexFileFormat;
+
+// token, task name, database setting, data folder, definition, served, day file, delivery, lots,
+// series filter, code or name, index file, corporate actions, holiday segment, daily reports, key.
+constexpr std::array<ExchangeProfile, kAllExchanges.size()> kProfiles = {{
+    {E::NSE, "NSE", "NSE", "NSEDatabase", "NSEFiles", "nse.format", true, D::NseEquity, true, false, true, false,
+     I::NseCloseAll, true, "CM", "CM", "CM-UDIFF-BHAVCOPY-CSV"},
+    {E::BSE, "BSE", "BSE", "BSEDatabase", "BSEFiles", "bse.format", true, D::BseEquity, false, false, false, true,
+     I::BseSummary, false, "CM", "CM", ""},
+    {E::FO, "F&O", "FO", "F&ODatabase", "F&OFiles", "nse.format", true, D::NseFo, false, true, false, false, I::None,
+     false, "FO", "FO", "FO-UDIFF-BHAVCOPY-CSV"},
+    {E::MCX, "MCX", "MCX", "MCXDatabase", "MCXFiles", "", false, D::None, false, false, false, false, I::None, false,
+     "", "", ""},
+    {E::NCDEX, "NCDEX", "NCDEX", "NCDDatabase", "NCDFiles", "", false, D::None, false, false, false, false, I::None,
+     false, "", "", ""},
+}};
 }  // namespace
 
-const ExchangeInfo& ExchangeAt(int index) {
-    if (!IsExchange(index)) throw std::out_of_range("exchange index " + std::to_string(index));
-    return kExchanges[index];
+const ExchangeProfile& Profile(Exchange exchange) {
+    return kProfiles[static_cast<size_t>(exchange)];
 }
 
-std::string DataFolderPath(const std::string& root, int exchange) {
-    return root + static_cast<char>(std::filesystem::path::preferred_separator) + ExchangeAt(exchange).dataFolder;
+std::optional<Exchange> ExchangeAtPosition(long long position) {
+    if (position < 0 || position >= static_cast<long long>(kAllExchanges.size())) return std::nullopt;
+    return kAllExchanges[static_cast<size_t>(position)];
+}
+
+int PositionOf(Exchange exchange) {
+    return static_cast<int>(exchange);
+}
+
+std::optional<Exchange> ServedExchangeNamed(std::string_view word) {
+    for (const ExchangeProfile& p : kProfiles)
+        if (p.served && EqualNoCase(word, p.token)) return p.exchange;
+    return std::nullopt;
+}
+
+std::string DataFolderPath(const std::string& root, Exchange exchange) {
+    return root + static_cast<char>(std::filesystem::path::preferred_separator) +
+           std::string(Profile(exchange).dataFolder);
 }
 
 }  // namespace ledrovo

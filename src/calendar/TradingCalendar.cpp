@@ -1,6 +1,5 @@
 #include "calendar/TradingCalendar.h"
 
-
 #include "base/Exchanges.h"
 #include "base/Json.h"
 #include "base/Numbers.h"
@@ -20,18 +19,6 @@ void Remove(const fs::path& file) {
 }
 
 }  // namespace
-
-std::string HolidaySegment(int exchange) {
-    switch (exchange) {
-        case kNSE:
-        case kBSE:
-            return "CM";
-        case kFO:
-            return "FO";
-        default:
-            return "";
-    }
-}
 
 fs::path HolidayFilePath(const std::string& folder, int year) {
     return PathOf(folder) / ("holidays-" + std::to_string(year) + ".json");
@@ -85,8 +72,11 @@ bool HolidayListFresh(const fs::path& file, int year, Date today) {
     return day > MakeDate(year, 12, 31) || day + std::chrono::days{7} >= today;
 }
 
-TradingCalendar::TradingCalendar(std::string folder, int exchange, Date today, Fetch fetch)
-    : m_folder(std::move(folder)), m_segment(HolidaySegment(exchange)), m_today(today), m_fetch(std::move(fetch)) {}
+TradingCalendar::TradingCalendar(std::string folder, Exchange exchange, Date today, Fetch fetch)
+    : m_folder(std::move(folder)),
+      m_segment(Profile(exchange).holidaySegment),
+      m_today(today),
+      m_fetch(std::move(fetch)) {}
 
 bool TradingCalendar::IsHoliday(Date d) {
     return !IsAnnouncedSession(d) && Holidays(Year(d)).contains(d);

@@ -10,15 +10,12 @@
 #include <string_view>
 
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 
 namespace ledrovo {
 
 // The first year the exchange publishes a list for.
 inline constexpr int kFirstHolidayYear = 2011;
-
-// The list's segment of an exchange: "CM" for NSE and BSE equities, "FO" for F&O; empty for an
-// exchange without a list.
-std::string HolidaySegment(int exchange);
 
 // <folder>/holidays-YYYY.json
 std::filesystem::path HolidayFilePath(const std::string& folder, int year);
@@ -49,7 +46,7 @@ public:
     // Writes the exchange's list of year to replyFile; false when none came.
     using Fetch = std::function<bool(int year, const std::string& replyFile)>;
 
-    TradingCalendar(std::string folder, int exchange, Date today, Fetch fetch);
+    TradingCalendar(std::string folder, Exchange exchange, Date today, Fetch fetch);
 
     // A listed holiday on which no announced session is held.
     bool IsHoliday(Date d);

@@ -68,21 +68,22 @@ Date CommonLayoutFrom() {
     return kCommonFrom;
 }
 
-const std::vector<DaySource>& DaySources(int exchange) {
+const std::vector<DaySource>& DaySources(Exchange exchange) {
     static const std::vector<DaySource> kNone;
-    switch (exchange) {
-        case kNSE:
+    switch (Profile(exchange).dayFile) {
+        case DayFileFormat::NseEquity:
             return kNseSources;
-        case kBSE:
+        case DayFileFormat::BseEquity:
             return kBseSources;
-        case kFO:
+        case DayFileFormat::NseFo:
             return kFoSources;
-        default:
-            return kNone;
+        case DayFileFormat::None:
+            break;
     }
+    return kNone;
 }
 
-DayFile DayFileFor(int exchange, Date d, const std::string& dataFolder) {
+DayFile DayFileFor(Exchange exchange, Date d, const std::string& dataFolder) {
     const DaySource* chosen = nullptr;
     for (const auto& s : DaySources(exchange))
         if (s.from <= d) chosen = &s;
@@ -94,8 +95,8 @@ DayFile DayFileFor(int exchange, Date d, const std::string& dataFolder) {
         f.memberPath = dataFolder + kNameSeparator + Expand(chosen->memberName, d);
     else
         f.memberPath = chosen->kind == SourceKind::Zip ? WithoutZipEnding(f.localPath) : f.localPath;
-    f.dayFilePath = chosen->dayFileName ? dataFolder + kNameSeparator + Expand(chosen->dayFileName, d)
-                                        : DayFilePath(dataFolder, d);
+    f.dayFilePath =
+        chosen->dayFileName ? dataFolder + kNameSeparator + Expand(chosen->dayFileName, d) : DayFilePath(dataFolder, d);
     f.kind = chosen->kind;
     f.layout = chosen->layout;
     return f;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 
 namespace ledrovo {
 
@@ -30,18 +31,18 @@ struct DaySource {
 // First date of the exchanges' common layout (8 July 2024).
 Date CommonLayoutFrom();
 // The table of an exchange (NSE, BSE, F&O); empty for the others.
-const std::vector<DaySource>& DaySources(int exchange);
+const std::vector<DaySource>& DaySources(Exchange exchange);
 
 // One date's file of an exchange, with the paths it passes through.
 struct DayFile {
-    std::string address;     // empty when the exchange has no file for the date
-    std::string localPath;   // where the transfer puts it
-    std::string memberPath;  // the CSV unpacked from it (the fetched file itself when not zipped)
+    std::string address;      // empty when the exchange has no file for the date
+    std::string localPath;    // where the transfer puts it
+    std::string memberPath;   // the CSV unpacked from it (the fetched file itself when not zipped)
     std::string dayFilePath;  // what the converter reads (a common-layout file is rewritten to it)
     SourceKind kind = SourceKind::Zip;
     SourceLayout layout = SourceLayout::Old;
 };
-DayFile DayFileFor(int exchange, Date d, const std::string& dataFolder);
+DayFile DayFileFor(Exchange exchange, Date d, const std::string& dataFolder);
 
 // The NSE open-interest file (the exchange's daily delivery file) and the F&O lot file.
 std::string OpenInterestAddress(Date d);

@@ -15,12 +15,12 @@
 namespace ledrovo {
 
 struct DownloadRequest {
-    int exchange = kNSE;
-    std::string dataFolder;  // the exchange's data folder
-    Date from{}, to{};       // both included
-    bool allowWeekend = false;           // Saturdays and Sundays are fetched like other days
-    int option = kEodAndIndices;         // what to fetch: a DownloadOption (not export only)
-    bool refreshLotFile = false;         // F&O: fetch the lot file even when one is kept
+    Exchange exchange = Exchange::NSE;
+    std::string dataFolder;       // the exchange's data folder
+    Date from{}, to{};            // both included
+    bool allowWeekend = false;    // Saturdays and Sundays are fetched like other days
+    int option = kEodAndIndices;  // what to fetch: a DownloadOption (not export only)
+    bool refreshLotFile = false;  // F&O: fetch the lot file even when one is kept
     ConvertOptions convert;
     bool indexStep = true;    // the index step runs at all (IndexStepWanted)
     IndexSelection indices;   // the indices and their aliases, as chosen for this run

@@ -57,11 +57,11 @@ TradingCalendar::Fetch HolidayListFetch(NseSite& site, Date today) {
     };
 }
 
-std::string DailyReportsAddress(int exchange) {
-    return std::string(kSiteAddress) + "api/daily-reports?key=" + (exchange == kFO ? "FO" : "CM");
+std::string DailyReportsAddress(Exchange exchange) {
+    return std::string(kSiteAddress) + "api/daily-reports?key=" + std::string(Profile(exchange).dailyReports);
 }
 
-Publication ReadDailyReports(std::string_view text, int exchange, Date today) {
+Publication ReadDailyReports(std::string_view text, Exchange exchange, Date today) {
     std::string why;
     const auto json = ParseJson(text, why);
     if (!json || !json->is_object()) return Publication::Unknown;
@@ -69,7 +69,9 @@ Publication ReadDailyReports(std::string_view text, int exchange, Date today) {
     if (!current) return Publication::Unknown;
     if (*current != today) return Publication::NoSession;
     // BSE trades the sessions NSE does: NSE's equity list stands for both.
-    const std::string key = exchange == kFO ? "FO-UDIFF-BHAVCOPY-CSV" : "CM-UDIFF-BHAVCOPY-CSV";
+    // BSE's day file is not listed: NSE's equity file's entry stands for it.
+    const std::string_view key = Profile(exchange).dayFileReportKey.empty() ? Profile(Exchange::NSE).dayFileReportKey
+                                                                            : Profile(exchange).dayFileReportKey;
     const auto files = json->find("CurrentDay");
     if (files == json->end() || !files->is_array()) return Publication::NotYet;
     for (const auto& f : *files)
@@ -78,7 +80,7 @@ Publication ReadDailyReports(std::string_view text, int exchange, Date today) {
     return Publication::NotYet;
 }
 
-Publication AskPublication(NseSite& site, int exchange, Date today, const std::string& replyFile) {
+Publication AskPublication(NseSite& site, Exchange exchange, Date today, const std::string& replyFile) {
     if (!site.Fetch(DailyReportsAddress(exchange), replyFile)) {
         Remove(replyFile);
         return Publication::Unknown;
@@ -89,8 +91,9 @@ Publication AskPublication(NseSite& site, int exchange, Date today, const std::s
 }
 
 std::string CorporateActionsAddress(Date from, Date to) {
-    return std::string(kSiteAddress) + "api/corporates-corporateActions?index=equities&from_date=" +
-           FormatDate(from, "dd-mm-yyyy") + "&to_date=" + FormatDate(to, "dd-mm-yyyy");
+    return std::string(kSiteAddress) +
+           "api/corporates-corporateActions?index=equities&from_date=" + FormatDate(from, "dd-mm-yyyy") +
+           "&to_date=" + FormatDate(to, "dd-mm-yyyy");
 }
 
 bool FetchCorporateActions(NseSite& site, const std::string& dataFolder, Date from, Date to, Date today,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 #include "base/RunSinks.h"
 #include "calendar/TradingCalendar.h"
 #include "transfer/FileTransfer.h"
@@ -41,7 +42,7 @@ std::string HolidayListAddress(int year, Date today);
 TradingCalendar::Fetch HolidayListFetch(NseSite& site, Date today);
 
 // https://www.nseindia.com/api/daily-reports?key=CM (FO for F&O).
-std::string DailyReportsAddress(int exchange);
+std::string DailyReportsAddress(Exchange exchange);
 
 enum class Publication {
     Published,  // today's day file is listed
@@ -52,11 +53,11 @@ enum class Publication {
 
 // The daily-reports list ({"currentDate": "08-Sep-2026", "CurrentDay": [{"fileKey": ...,
 // "tradingDate": ...}, ...], ...}) read for the exchange's day file of today.
-Publication ReadDailyReports(std::string_view text, int exchange, Date today);
+Publication ReadDailyReports(std::string_view text, Exchange exchange, Date today);
 
 // Asks the site whether today's day file of the exchange is published; replyFile is the scratch
 // file of the reply.
-Publication AskPublication(NseSite& site, int exchange, Date today, const std::string& replyFile);
+Publication AskPublication(NseSite& site, Exchange exchange, Date today, const std::string& replyFile);
 
 // https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=DD-MM-YYYY&to_date=DD-MM-YYYY
 std::string CorporateActionsAddress(Date from, Date to);

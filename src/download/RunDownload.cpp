@@ -86,9 +86,9 @@ DateFailure FailureOf(const TransferFailure& f) {
     using K = TransferFailure::Kind;
     switch (f.kind) {
         case K::Http:
-            return f.status == 404 || f.status == 410 ? DateFailure::NotPublished
+            return f.status == 404 || f.status == 410   ? DateFailure::NotPublished
                    : f.status == 401 || f.status == 403 ? DateFailure::Refused
-                                                         : DateFailure::Unreachable;
+                                                        : DateFailure::Unreachable;
         case K::Refused:
             return DateFailure::Refused;
         case K::HostNotFound:
@@ -132,11 +132,13 @@ public:
         const bool fetched =
             !m_file.address.empty() && Step([&] { return m_transfer.Fetch(m_file.address, m_file.localPath); }).ok;
         if (!fetched) {
-            const TransferFailure why = m_file.address.empty() ? TransferFailure{TransferFailure::Kind::Other, 0,
-                                                                                  "no file for this exchange"}
-                                                               : m_transfer.LastFailure();
+            const TransferFailure why =
+                m_file.address.empty() ? TransferFailure{TransferFailure::Kind::Other, 0, "no file for this exchange"}
+                                       : m_transfer.LastFailure();
             const bool stopped = m_sinks.stop.StopRequested();
-            Failed(stopped ? "stopped" : why.kind == TransferFailure::Kind::Aborted ? "no answer in time" : why.Text(),
+            Failed(stopped                                      ? "stopped"
+                   : why.kind == TransferFailure::Kind::Aborted ? "no answer in time"
+                                                                : why.Text(),
                    stopped ? DateFailure::Stopped : FailureOf(why), true);
             return false;
         }
@@ -149,9 +151,9 @@ public:
         bool ok = false;
         if (m_file.layout == SourceLayout::Common)
             ok = Common();
-        else if (m_request.exchange == kNSE)
+        else if (Format() == DayFileFormat::NseEquity)
             ok = Nse();
-        else if (m_request.exchange == kBSE)
+        else if (Format() == DayFileFormat::BseEquity)
             ok = Bse();
         else
             ok = Fo();
@@ -165,6 +167,7 @@ public:
 
 private:
     const std::string& Folder() const { return m_request.dataFolder; }
+    DayFileFormat Format() const { return Profile(m_request.exchange).dayFile; }
 
     // A step of the date: its failure names the reason of the date.
     bool Check(const StepResult& r, const std::string& fallback) {
@@ -188,8 +191,7 @@ private:
     bool FetchOpenInterest(const std::string& dayFile) {
         const std::string oiFile = OpenInterestPathFromDayFile(dayFile);
         const std::string address = OpenInterestAddress(m_date);
-        const bool fetched =
-            Step([&] { return m_transfer.Fetch(address, oiFile) && IsOpenInterestFile(oiFile); }).ok;
+        const bool fetched = Step([&] { return m_transfer.Fetch(address, oiFile) && IsOpenInterestFile(oiFile); }).ok;
         if (fetched)
             m_files.push_back(Fingerprinted(address, oiFile));
         else
@@ -202,8 +204,8 @@ private:
         const std::string& dayFile = m_file.dayFilePath;
         if (ok) {
             const bool withOpenInterest = FetchOpenInterest(dayFile);
-            ok = Check(Step([&] { return m_steps.ConvertNse(dayFile, m_date, withOpenInterest); }),
-                       "conversion failed");
+            ok =
+                Check(Step([&] { return m_steps.ConvertNse(dayFile, m_date, withOpenInterest); }), "conversion failed");
         }
         if (!ok)
             for (const std::string& file : {dayFile, OpenInterestPathFromDayFile(dayFile)}) Discard(file);
@@ -234,11 +236,12 @@ private:
         bool ok = Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
-        ok = ok && m_reason.empty() && Check(Step([&] {
-                             fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath), fs::copy_options::overwrite_existing);
-                             return true;
-                         }),
-                         "cannot copy the day file");
+        ok = ok && m_reason.empty() &&
+             Check(Step([&] {
+                       fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath), fs::copy_options::overwrite_existing);
+                       return true;
+                   }),
+                   "cannot copy the day file");
         Discard(csv);
         Status(kConverting, false);
         // A date whose archive did not unpack asks for nothing more and keeps its earlier import file.
@@ -252,7 +255,8 @@ private:
         bool ok = Extract();
         const std::string csv = Member();
         const std::string importFile = ImportFilePath(Folder(), m_date);
-        ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
+        ok = ok && m_reason.empty() &&
+             Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
         Finish(ok, true);
         Discard(m_file.localPath);
         return ok;
@@ -261,8 +265,7 @@ private:
     // The lot file replaced only by a reply that is one; any other reply is not kept.
     void FetchLotFile(const std::string& lotFile) {
         const std::string reply = lotFile + kLotReplyEnding;
-        const bool isLotFile =
-            Step([&] { return m_transfer.Fetch(LotFileAddress(), reply) && IsLotFile(reply); }).ok;
+        const bool isLotFile = Step([&] { return m_transfer.Fetch(LotFileAddress(), reply) && IsLotFile(reply); }).ok;
         if (isLotFile) m_files.push_back(Fingerprinted(LotFileAddress(), reply));
         Step([&] {
             std::error_code ec;
@@ -288,8 +291,8 @@ private:
     // A date of the exchanges' common layout: the file is checked and rewritten into the old layout
     // first, so a reply that is not the day's file ends as an error with the import files untouched.
     bool Common() {
-        const int exchange = m_request.exchange;
-        const bool nse = exchange == kNSE;
+        const DayFileFormat format = Format();
+        const bool nse = format == DayFileFormat::NseEquity;
         Status(nse ? kExtracted : kConverting, false);
         bool ok = true;
         if (m_file.kind == SourceKind::Zip) {
@@ -298,19 +301,21 @@ private:
         }
         const std::string commonFile = Member();
         const std::string& oldFile = m_file.dayFilePath;
-        ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.CommonToOldLayout(exchange, commonFile, oldFile, m_date); }),
-                         "not the day's file");
+        ok = ok && m_reason.empty() &&
+             Check(Step([&] { return m_steps.CommonToOldLayout(format, commonFile, oldFile, m_date); }),
+                   "not the day's file");
         Discard(commonFile);
         if (nse) {
             Status(kConverting, false);
             ok = ConvertNse(ok);
-        } else if (exchange == kBSE) {
-            ok = ok && Check(Step([&] { return m_steps.ConvertBse(oldFile, ImportFilePath(Folder(), m_date), m_date); }),
-                             "conversion failed");
+        } else if (format == DayFileFormat::BseEquity) {
+            ok =
+                ok && Check(Step([&] { return m_steps.ConvertBse(oldFile, ImportFilePath(Folder(), m_date), m_date); }),
+                            "conversion failed");
         } else {
             ok = ok && Check(Step([&] { return m_steps.ConvertFoUnits(oldFile, m_date); }), "conversion failed");
         }
-        Finish(ok, exchange != kFO);
+        Finish(ok, format != DayFileFormat::NseFo);
         return ok;
     }
 
@@ -381,7 +386,8 @@ DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTrans
         DateRun date(request, sinks, transfer, steps, d, file);
         // Not in the exchange's daily reports yet: the file is not asked for on this try.
         std::string unlisted;
-        if (waits) Step([&] {
+        if (waits)
+            Step([&] {
                 unlisted = steps.NotYetListed(d);
                 return true;
             });
@@ -415,15 +421,15 @@ DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTrans
             });
         }
         // A stopped date is no attempt worth keeping: the next run fetches it as if it never began.
-        if (result.failure != DateFailure::Stopped) ledger.Record(result, ok ? date.Files() : std::vector<FileRecord>{});
+        if (result.failure != DateFailure::Stopped)
+            ledger.Record(result, ok ? date.Files() : std::vector<FileRecord>{});
         return result;
     }
 }
 
 }  // namespace
 
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer,
-                           IRunSteps& steps) {
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps) {
     DownloadResult result;
     LedgerWriter ledger(request, sinks);
     RemoveStaleTemporaries(PathOf(request.dataFolder));
@@ -462,10 +468,11 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
     // A run the user stopped fetches nothing more, index quotes included.
     if (stopped()) return result;
     if (request.indexStep)
-        result.indices = Step([&] { return steps.DownloadIndices(); }).ok ? IndexOutcome::Completed : IndexOutcome::Failed;
+        result.indices =
+            Step([&] { return steps.DownloadIndices(); }).ok ? IndexOutcome::Completed : IndexOutcome::Failed;
     // Stop pressed during the index step ends the run there, without the closing line.
     if (stopped()) return result;
-    if (request.adjustHistory && request.exchange == kNSE && request.option != kIndicesOnly) {
+    if (request.adjustHistory && Profile(request.exchange).corporateActions && request.option != kIndicesOnly) {
         const StepResult actions = Step([&] { return steps.FetchCorporateActions(); });
         if (stopped()) return result;
         if (!actions.ok) {

@@ -50,8 +50,8 @@ public:
     // The day's file in the exchanges' common layout rewritten into the old layout that exchange's
     // converter reads; a failure when it is not that day's file of that exchange (unknown header,
     // other trade date, other segment): nothing is written then.
-    virtual StepResult CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
-                                         Date d) = 0;
+    virtual StepResult CommonToOldLayout(DayFileFormat format, const std::string& commonFile,
+                                         const std::string& oldFile, Date d) = 0;
     // ConvertFo for an F&O day file whose contracts already hold units: the common layout carries
     // each contract's lot, so no lot file is read.
     virtual StepResult ConvertFoUnits(const std::string& dayFile, Date d) = 0;
@@ -102,7 +102,6 @@ inline constexpr char kClosingLine[] = "*** Use Export2AmiBroker Option to Expor
 DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks);
 
 // The same with the transfer and the steps given.
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer,
-                           IRunSteps& steps);
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps);
 
 }  // namespace ledrovo

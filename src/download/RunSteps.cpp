@@ -58,14 +58,14 @@ StepResult ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
     return Converted(ConvertFoDayFile(dayFile, d, m_request.dataFolder, m_request.convert));
 }
 
-StepResult ExchangeSteps::CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
-                                            Date d) {
+StepResult ExchangeSteps::CommonToOldLayout(DayFileFormat format, const std::string& commonFile,
+                                            const std::string& oldFile, Date d) {
     CommonFile kind = CommonFile::NseEquity;
-    if (exchange == kBSE)
+    if (format == DayFileFormat::BseEquity)
         kind = CommonFile::BseEquity;
-    else if (exchange == kFO)
+    else if (format == DayFileFormat::NseFo)
         kind = CommonFile::NseFo;
-    else if (exchange != kNSE)
+    else if (format != DayFileFormat::NseEquity)
         return {false, "no file for this exchange"};
     const ConvertResult r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
     if (r.ok) return true;
@@ -77,8 +77,8 @@ StepResult ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {
 }
 
 bool ExchangeSteps::DownloadIndices() {
-    const IndexRequest indices{m_request.exchange, m_request.dataFolder, m_request.from, m_request.to,
-                               m_request.allowWeekend, m_request.indices};
+    const IndexRequest indices{m_request.exchange, m_request.dataFolder,   m_request.from,
+                               m_request.to,       m_request.allowWeekend, m_request.indices};
     return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.log, m_sinks.watchdog, m_sinks.stop,
                                     [this](Date d) { return m_unpublished.contains(d) || IsHoliday(d); });
 }
@@ -91,16 +91,14 @@ bool ExchangeSteps::IsHoliday(Date d) {
 }
 
 bool ExchangeSteps::TradesToday(Date today) {
-    const Publication p =
-        AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
+    const Publication p = AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
     return p == Publication::Published || p == Publication::NotYet;
 }
 
 std::string ExchangeSteps::NotYetListed(Date today) {
     // BSE publishes on its own time: NSE's list says nothing of it.
-    if (m_request.exchange != kNSE && m_request.exchange != kFO) return {};
-    const Publication p =
-        AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
+    if (Profile(m_request.exchange).dayFileReportKey.empty()) return {};
+    const Publication p = AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
     return p == Publication::NotYet ? "not in the exchange's daily reports yet" : "";
 }
 

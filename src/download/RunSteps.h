@@ -17,7 +17,7 @@ public:
     StepResult ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) override;
     StepResult ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) override;
     StepResult ConvertFo(const std::string& dayFile, Date d) override;
-    StepResult CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile,
+    StepResult CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
                                  Date d) override;
     StepResult ConvertFoUnits(const std::string& dayFile, Date d) override;
     bool DownloadIndices() override;

@@ -35,9 +35,15 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-const IndexDaySource* IndexDaySourceOf(int exchange) {
-    if (exchange == kNSE) return &kNseSource;
-    if (exchange == kBSE) return &kBseSource;
+const IndexDaySource* IndexDaySourceOf(Exchange exchange) {
+    switch (Profile(exchange).indexFile) {
+        case IndexFileFormat::NseCloseAll:
+            return &kNseSource;
+        case IndexFileFormat::BseSummary:
+            return &kBseSource;
+        case IndexFileFormat::None:
+            break;
+    }
     return nullptr;
 }
 
@@ -69,8 +75,8 @@ std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const Holiday
 namespace {
 // Reads the day file of each date into files (the quotes of each file read); false when a file could
 // not be had or read (logged).
-bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, IFileTransfer& transfer,
-                     IRunLog& log, IWatchdog& watchdog, const StopToken& stop, const HolidayTest& isHoliday,
+bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, IFileTransfer& transfer, IRunLog& log,
+                     IWatchdog& watchdog, const StopToken& stop, const HolidayTest& isHoliday,
                      std::vector<IndexDayQuotes>& files) {
     const std::string temp = TempQuotesFilePath(request.dataFolder);
     bool ok = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 #include "base/RunSinks.h"
 #include "calendar/TradingCalendar.h"
 #include "indices/IndexNames.h"
@@ -26,7 +27,7 @@ struct IndexDaySource {
     std::vector<std::string> (*names)(const std::string& dialogName);
 };
 // NSE's closing files, BSE's summary files; null for the other exchanges.
-const IndexDaySource* IndexDaySourceOf(int exchange);
+const IndexDaySource* IndexDaySourceOf(Exchange exchange);
 
 // Appends lines (each ended by CR LF) to <dataFolder>/index.csv, created with its header line when
 // absent; false when the file cannot be written.
@@ -34,7 +35,7 @@ bool AppendIndexLines(const std::string& dataFolder, const std::string& lines);
 
 // What the index step of a run is asked for.
 struct IndexRequest {
-    int exchange = 0;
+    Exchange exchange = Exchange::NSE;
     std::string dataFolder;
     Date from{}, to{};
     bool allowWeekend = false;

@@ -220,12 +220,13 @@ std::string IndexNamesPath(const std::string& dataFolder) {
     return dataFolder + kNameSeparator + kNamesFile;
 }
 
-std::vector<std::string> DailyFileIndexNames(int exchange, const std::string& dataFolder) {
-    if (exchange != kNSE && exchange != kBSE) return {};
+std::vector<std::string> DailyFileIndexNames(Exchange exchange, const std::string& dataFolder) {
+    const IndexFileFormat format = Profile(exchange).indexFile;
+    if (format == IndexFileFormat::None) return {};
     KeptNames kept = dataFolder.empty() ? KeptNames{} : ReadKept(dataFolder);
     if (!kept.names.empty()) return kept.names;
     // No summary file of BSE was at hand to ship its names: BSE's list starts with a run's first one.
-    return exchange == kNSE ? ShippedNseNames() : std::vector<std::string>{};
+    return format == IndexFileFormat::NseCloseAll ? ShippedNseNames() : std::vector<std::string>{};
 }
 
 bool RememberIndexNames(const std::string& dataFolder, Date day, const std::vector<std::string>& names) {

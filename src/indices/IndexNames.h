@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 
 namespace ledrovo {
 
@@ -18,7 +19,7 @@ struct IndexDayQuotes {
 
 // The names of the newest daily index file known for NSE or BSE: the list RememberIndexNames kept in
 // dataFolder, else the list shipped with the program. Empty for the other exchanges.
-std::vector<std::string> DailyFileIndexNames(int exchange, const std::string& dataFolder);
+std::vector<std::string> DailyFileIndexNames(Exchange exchange, const std::string& dataFolder);
 
 // Keeps the names of the day file of day as dataFolder's list, unless the list kept there is of that
 // day or a later one. A name that could not be a setting's name (a line break, "=", brackets, over

@@ -1,5 +1,6 @@
 #include "indices/IndexSelection.h"
 
+#include <algorithm>
 #include <set>
 
 #include "base/Exchanges.h"
@@ -16,12 +17,13 @@ const std::vector<std::string>& AllIndexNames() {
     return kNames;
 }
 
-std::vector<std::string> IndexNamesFor(int exchange, const std::string& dataFolder) {
+std::vector<std::string> IndexNamesFor(Exchange exchange, const std::string& dataFolder) {
     std::vector<std::string> names;
     for (const auto& n : AllIndexNames()) {
         const bool bse = n.find('^') != std::string::npos;
-        if (exchange == kNSE && bse) continue;
-        if (exchange == kBSE && !bse) continue;
+        const IndexFileFormat format = Profile(exchange).indexFile;
+        if (format == IndexFileFormat::NseCloseAll && bse) continue;
+        if (format == IndexFileFormat::BseSummary && !bse) continue;
         names.push_back(n);
     }
     // The file's names after them; a name the list has already (in any letter case) once only.
@@ -32,7 +34,7 @@ std::vector<std::string> IndexNamesFor(int exchange, const std::string& dataFold
     return names;
 }
 
-IndexSelection LoadIndexSelection(const SettingsStore& settings, int exchange, const std::string& dataFolder) {
+IndexSelection LoadIndexSelection(const SettingsStore& settings, Exchange exchange, const std::string& dataFolder) {
     IndexSelection entries;
     for (const auto& name : IndexNamesFor(exchange, dataFolder)) {
         const std::string alias = settings.IndexAlias(name);
@@ -57,11 +59,9 @@ std::string IndexOptionsCaption(const IndexSelection& entries) {
     return caption + "Selected";
 }
 
-bool IndexStepWanted(const std::string& indicesCaption, int downloadOption) {
-    const std::string_view none = "None";
-    const bool noneSelected = indicesCaption.size() >= none.size() &&
-                              indicesCaption.compare(indicesCaption.size() - none.size(), none.size(), none) == 0;
-    return !noneSelected && downloadOption != kEodOnly;
+bool IndexStepWanted(const IndexSelection& entries, int downloadOption) {
+    const bool anyTicked = std::any_of(entries.begin(), entries.end(), [](const IndexEntry& e) { return e.ticked; });
+    return anyTicked && downloadOption != kEodOnly;
 }
 
 }  // namespace ledrovo

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Exchanges.h"
 #include "settings/SettingsStore.h"
 
 namespace ledrovo {
@@ -22,10 +23,10 @@ const std::vector<std::string>& AllIndexNames();
 // The names the dialog keeps for an exchange: NSE's eight, BSE's one, all nine otherwise; for NSE and
 // BSE then every other index of the exchange's daily file (DailyFileIndexNames of dataFolder), in
 // the file's order.
-std::vector<std::string> IndexNamesFor(int exchange, const std::string& dataFolder = {});
+std::vector<std::string> IndexNamesFor(Exchange exchange, const std::string& dataFolder = {});
 
 // The stored selection of an exchange's indices: an entry is ticked exactly when it has an alias.
-IndexSelection LoadIndexSelection(const SettingsStore& settings, int exchange, const std::string& dataFolder = {});
+IndexSelection LoadIndexSelection(const SettingsStore& settings, Exchange exchange, const std::string& dataFolder = {});
 
 // Writes every entry's alias (empty when unticked) under its name; false when any write failed.
 bool SaveIndexSelection(const SettingsStore& settings, const IndexSelection& entries);
@@ -33,8 +34,8 @@ bool SaveIndexSelection(const SettingsStore& settings, const IndexSelection& ent
 // The Indices button's caption: "&Indices", a carriage return, then "ALL", "None" or "Selected".
 std::string IndexOptionsCaption(const IndexSelection& entries);
 
-// Whether a run's index step does anything at all: not when the Indices caption says "None" (no
-// index selected when the selection was last saved or loaded), nor for end-of-day files only.
-bool IndexStepWanted(const std::string& indicesCaption, int downloadOption);
+// Whether a run's index step does anything at all: not when no entry is ticked, nor for end-of-day
+// files only.
+bool IndexStepWanted(const IndexSelection& entries, int downloadOption);
 
 }  // namespace ledrovo

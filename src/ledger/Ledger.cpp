@@ -77,8 +77,8 @@ bool Exec(sqlite3* db, const char* sql, std::string& why) {
     return false;
 }
 
-std::string ExchangeName(int exchange) {
-    return ExchangeAt(exchange).name;
+std::string ExchangeName(Exchange exchange) {
+    return std::string(Profile(exchange).token);
 }
 
 // Commits what the statements since BEGIN wrote when all went well; otherwise takes it all back and
@@ -128,7 +128,7 @@ Ledger::~Ledger() {
     sqlite3_close(m_db);
 }
 
-bool Ledger::Record(int exchange, const DateRecord& record, std::string& why) {
+bool Ledger::Record(Exchange exchange, const DateRecord& record, std::string& why) {
     const std::string ex = ExchangeName(exchange), date = IsoDate(record.date);
     // Immediate: the write lock is taken at once, so two writers wait for each other instead of
     // failing in the middle.
@@ -160,14 +160,14 @@ bool Ledger::Record(int exchange, const DateRecord& record, std::string& why) {
     return EndTransaction(m_db, ok, why);
 }
 
-std::optional<Date> Ledger::LastCompleted(int exchange) const {
+std::optional<Date> Ledger::LastCompleted(Exchange exchange) const {
     Statement s(m_db, "SELECT max(date) FROM dates WHERE exchange=?1 AND outcome='completed';");
     s.Bind(1, ExchangeName(exchange));
     if (!s.Ok() || s.Step() != SQLITE_ROW) return std::nullopt;
     return FromIso(Column(s.Get(), 0));
 }
 
-std::vector<DateRecord> Ledger::Dates(int exchange, Date from, Date to) const {
+std::vector<DateRecord> Ledger::Dates(Exchange exchange, Date from, Date to) const {
     std::vector<DateRecord> records;
     const std::string ex = ExchangeName(exchange);
     Statement s(m_db,
@@ -191,7 +191,7 @@ std::vector<DateRecord> Ledger::Dates(int exchange, Date from, Date to) const {
     return records;
 }
 
-bool Ledger::RecordAdjustments(int exchange, const std::vector<AdjustmentRecord>& applied, std::string& why) {
+bool Ledger::RecordAdjustments(Exchange exchange, const std::vector<AdjustmentRecord>& applied, std::string& why) {
     if (!Exec(m_db, "BEGIN IMMEDIATE;", why)) return false;
     bool ok = true;
     const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
@@ -206,7 +206,7 @@ bool Ledger::RecordAdjustments(int exchange, const std::vector<AdjustmentRecord>
     return EndTransaction(m_db, ok, why);
 }
 
-std::vector<AdjustmentRecord> Ledger::Adjustments(int exchange) const {
+std::vector<AdjustmentRecord> Ledger::Adjustments(Exchange exchange) const {
     std::vector<AdjustmentRecord> records;
     Statement s(m_db,
                 "SELECT symbol, exdate, factor, subject, applied FROM adjustments WHERE exchange=?1"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Exchanges.h"
 
 struct sqlite3;
 
@@ -59,9 +60,9 @@ struct DateRecord {
 struct AdjustmentRecord {
     std::string symbol;
     Date exDate{};
-    double factor = 1;     // prices before the ex-date divided by it, volumes multiplied
-    std::string subject;   // the exchange's text
-    std::string applied;   // when, local time (set by the ledger)
+    double factor = 1;    // prices before the ex-date divided by it, volumes multiplied
+    std::string subject;  // the exchange's text
+    std::string applied;  // when, local time (set by the ledger)
     bool operator==(const AdjustmentRecord&) const = default;
 };
 
@@ -70,7 +71,7 @@ class ILedger {
 public:
     virtual ~ILedger() = default;
     // false when the record could not be written (a reason in why).
-    virtual bool Record(int exchange, const DateRecord& record, std::string& why) = 0;
+    virtual bool Record(Exchange exchange, const DateRecord& record, std::string& why) = 0;
 };
 
 // <dataRoot>/ledger.db
@@ -84,17 +85,17 @@ public:
     Ledger(const Ledger&) = delete;
     Ledger& operator=(const Ledger&) = delete;
 
-    bool Record(int exchange, const DateRecord& record, std::string& why) override;
+    bool Record(Exchange exchange, const DateRecord& record, std::string& why) override;
 
     // The latest completed date of the exchange; none when none is.
-    std::optional<Date> LastCompleted(int exchange) const;
+    std::optional<Date> LastCompleted(Exchange exchange) const;
     // The dates of the exchange from..to, in order, with their files.
-    std::vector<DateRecord> Dates(int exchange, Date from, Date to) const;
+    std::vector<DateRecord> Dates(Exchange exchange, Date from, Date to) const;
 
     // Records adjustments as applied, all or none; one applied before stays as it was.
-    bool RecordAdjustments(int exchange, const std::vector<AdjustmentRecord>& applied, std::string& why);
+    bool RecordAdjustments(Exchange exchange, const std::vector<AdjustmentRecord>& applied, std::string& why);
     // Every adjustment applied to the exchange's quotes, by ex-date.
-    std::vector<AdjustmentRecord> Adjustments(int exchange) const;
+    std::vector<AdjustmentRecord> Adjustments(Exchange exchange) const;
 
 private:
     explicit Ledger(sqlite3* db) : m_db(db) {}

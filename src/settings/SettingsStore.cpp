@@ -80,20 +80,20 @@ bool SettingsStore::FirstRun() const {
 }
 
 void SettingsStore::WriteFirstRunSettings() const {
-    for (int exchange : kDataFolderOrder) Write(ExchangeAt(exchange).databaseSetting, "");
+    for (const Exchange exchange : kDataFolderOrder) Write(std::string(Profile(exchange).databaseSetting), "");
     Write(kDefaultExchange, "");
     Write(kSwapBseCode, "");
     Write(kOptionData, "0");
 }
 
-std::optional<int> SettingsStore::DefaultExchange() const {
-    const auto value = NumberValue(Read(kDefaultExchange), kNSE, kNCDEX);
+std::optional<Exchange> SettingsStore::DefaultExchange() const {
+    const auto value = NumberValue(Read(kDefaultExchange), 0, static_cast<int>(kAllExchanges.size()) - 1);
     if (!value) return std::nullopt;
-    return *value;
+    return ExchangeAtPosition(*value);
 }
 
-void SettingsStore::SetDefaultExchange(int exchange) const {
-    Write(kDefaultExchange, std::to_string(exchange));
+void SettingsStore::SetDefaultExchange(Exchange exchange) const {
+    Write(kDefaultExchange, std::to_string(PositionOf(exchange)));
 }
 
 bool SettingsStore::OptionData() const {
@@ -125,12 +125,12 @@ void SettingsStore::SetAdjustHistory(bool on) const {
     Write(kAdjustHistory, on ? "1" : "0");
 }
 
-std::string SettingsStore::DatabaseFolder(int exchange) const {
-    return Read(ExchangeAt(exchange).databaseSetting);
+std::string SettingsStore::DatabaseFolder(Exchange exchange) const {
+    return Read(std::string(Profile(exchange).databaseSetting));
 }
 
-void SettingsStore::SetDatabaseFolder(int exchange, const std::string& folder) const {
-    Write(ExchangeAt(exchange).databaseSetting, folder);
+void SettingsStore::SetDatabaseFolder(Exchange exchange, const std::string& folder) const {
+    Write(std::string(Profile(exchange).databaseSetting), folder);
 }
 
 std::chrono::seconds SettingsStore::RetryInterval() const {

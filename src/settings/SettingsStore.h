@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Exchanges.h"
 #include "base/Prompts.h"
 #include "base/WaitClock.h"
 #include "platform/SettingsBackend.h"
@@ -23,7 +24,6 @@ std::optional<std::int16_t> NumberValue(const std::string& text, int low, int hi
 // The time of day of "HH:MM" (blanks around it ignored; 00:00 to 23:59, the hour in one or two
 // digits); anything else counts as absent.
 std::optional<std::chrono::minutes> TimeOfDayValue(const std::string& text);
-
 
 class SettingsStore {
 public:
@@ -43,8 +43,8 @@ public:
 
     // The exchange the main window selects at start; none when never chosen or not an exchange
     // (a hand-edited value), so the main window asks again.
-    std::optional<int> DefaultExchange() const;
-    void SetDefaultExchange(int exchange) const;
+    std::optional<Exchange> DefaultExchange() const;
+    void SetDefaultExchange(Exchange exchange) const;
 
     // "Option Data": options in the F&O import files.
     bool OptionData() const;
@@ -62,8 +62,8 @@ public:
     void SetAdjustHistory(bool on) const;
 
     // The charting database of an exchange (NSE, BSE, F&O, MCX; NCDEX's is never read).
-    std::string DatabaseFolder(int exchange) const;
-    void SetDatabaseFolder(int exchange, const std::string& folder) const;
+    std::string DatabaseFolder(Exchange exchange) const;
+    void SetDatabaseFolder(Exchange exchange, const std::string& folder) const;
 
     // "RetryInterval": seconds between the tries of today's day file while it is not published
     // (1 to 3600; otherwise the default, 900).

@@ -15,14 +15,14 @@
 
 #include "amibroker/BrokerSession.h"
 #include "amibroker/Export.h"
-#include "base/RunSinks.h"
-#include "ledger/Ledger.h"
 #include "base/Exchanges.h"
+#include "base/RunSinks.h"
 #include "base/Text.h"
 #include "convert/BseConverter.h"
 #include "convert/FileNames.h"
 #include "convert/FoConverter.h"
 #include "convert/NseConverter.h"
+#include "ledger/Ledger.h"
 #include "platform/Automation.h"
 #include "platform/ProcessTable.h"
 #include "platform/posix/BrokerFolder.h"
@@ -127,8 +127,8 @@ struct ServerFixture : testing::Test {
         return pids;
     }
     // An export of one exchange's data folder into a database.
-    ledrovo::ExportRequest Request(int exchange, const fs::path& data, const std::string& database, ledrovo::Date from,
-                                   ledrovo::Date to, bool indexFile = true) const {
+    ledrovo::ExportRequest Request(ledrovo::Exchange exchange, const fs::path& data, const std::string& database,
+                                   ledrovo::Date from, ledrovo::Date to, bool indexFile = true) const {
         ledrovo::ExportRequest r;
         r.exchange = exchange;
         r.dataFolder = data.string();
@@ -139,8 +139,8 @@ struct ServerFixture : testing::Test {
         r.indexFile = indexFile;
         return r;
     }
-    ledrovo::ExportOutcome Export(int exchange, const fs::path& data, const std::string& database, ledrovo::Date from,
-                                  ledrovo::Date to, bool indexFile = true) {
+    ledrovo::ExportOutcome Export(ledrovo::Exchange exchange, const fs::path& data, const std::string& database,
+                                  ledrovo::Date from, ledrovo::Date to, bool indexFile = true) {
         return ledrovo::RunExport(Request(exchange, data, database, from, to, indexFile), *session, prompts).outcome;
     }
     // Loads db and imports one NSE line through the object.
@@ -149,7 +149,7 @@ struct ServerFixture : testing::Test {
             dir / "one.txt", "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
         ASSERT_EQ(o.Invoke("loaddatabase", {db}), true);
         const auto r = o.Invoke("import", {0, (dir / "one.txt").string(),
-                                           ledrovo::DailyDefinitionFile(programFolder, ledrovo::kNSE)});
+                                           ledrovo::DailyDefinitionFile(programFolder, ledrovo::Exchange::NSE)});
         ASSERT_EQ(r, 0);
     }
 };
@@ -245,7 +245,7 @@ TEST_P(HostileRequests, AreAnsweredWithAnErrorAndImportNothing) {
                            "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
     ASSERT_EQ(o->Invoke("loaddatabase", {db}), true);
     const nlohmann::json file = (dir / "one.txt").string();
-    const nlohmann::json definition = ledrovo::DailyDefinitionFile(programFolder, ledrovo::kNSE);
+    const nlohmann::json definition = ledrovo::DailyDefinitionFile(programFolder, ledrovo::Exchange::NSE);
     const std::string reply =
         Ask("{\"member\":\"import\",\"args\":[" + c.type + "," + file.dump() + "," + definition.dump() + "]}");
     EXPECT_EQ(reply, nlohmann::json({{"error", c.error}}).dump());
@@ -280,14 +280,14 @@ TEST_F(ServerFixture, AnIdThatIsNoLongerTheServerIsNotEnded) {
 TEST_F(ServerFixture, MissingServerShowsTheExportErrorAndEmptyDatabasePathTheDatabaseError) {
     const ledrovo::Date day = ledrovo::MakeDate(2016, 1, 1);
     UseProgramFolder((dir / "noserver").string());
-    EXPECT_EQ(Export(ledrovo::kNSE, dir / "NSEFiles", db, day, day), ledrovo::ExportOutcome::Failed);
+    EXPECT_EQ(Export(ledrovo::Exchange::NSE, dir / "NSEFiles", db, day, day), ledrovo::ExportOutcome::Failed);
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown.back().text,
               "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
     EXPECT_FALSE(session->Available());
 
     UseProgramFolder(LEDROVO_BIN_DIR);
-    EXPECT_EQ(Export(ledrovo::kNSE, dir / "NSEFiles", "", day, day), ledrovo::ExportOutcome::DatabaseError);
+    EXPECT_EQ(Export(ledrovo::Exchange::NSE, dir / "NSEFiles", "", day, day), ledrovo::ExportOutcome::DatabaseError);
     EXPECT_EQ(prompts.shown.back().text, "Error opening AmiBroker Database.");
     EXPECT_EQ(prompts.shown.back().title, "Database Error...");
     EXPECT_TRUE(Servers().empty());  // the instance the run started was ended all the same
@@ -332,15 +332,19 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     using ledrovo::MakeDate;
     const fs::path data = dir / "NSEFiles";
     fs::create_directories(data);
-    const std::pair<const char*, const char*> days[] = {
-        {"20231012", "12-OCT-2023"}, {"20231013", "13-OCT-2023"}, {"20231016", "16-OCT-2023"},
-        {"20231017", "17-OCT-2023"}, {"20231018", "18-OCT-2023"}};
+    const std::pair<const char*, const char*> days[] = {{"20231012", "12-OCT-2023"},
+                                                        {"20231013", "13-OCT-2023"},
+                                                        {"20231016", "16-OCT-2023"},
+                                                        {"20231017", "17-OCT-2023"},
+                                                        {"20231018", "18-OCT-2023"}};
     std::map<std::string, std::string> raw;
     for (const auto& [file, date] : days) {
         const bool beforeBonus = std::string(file) < "20231017", beforeSplit = std::string(file) < "20231016";
         std::string text = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n";
-        text += std::string("ABC,") + date + (beforeBonus ? ",200,210.5,190.1,205.35,1000,30" : ",101,106,99,104,2100,60") + "\r\n";
-        text += std::string("DEF,") + date + (beforeSplit ? ",1000,1010,990,1005,400,0" : ",200,202,198,201,2000,0") + "\r\n";
+        text += std::string("ABC,") + date +
+                (beforeBonus ? ",200,210.5,190.1,205.35,1000,30" : ",101,106,99,104,2100,60") + "\r\n";
+        text += std::string("DEF,") + date + (beforeSplit ? ",1000,1010,990,1005,400,0" : ",200,202,198,201,2000,0") +
+                "\r\n";
         text += std::string("XYZ,") + date + ",50,51,49,50.5,700,0\r\n";
         raw[file] = text;
         testsupport::WriteFile(data / (std::string(file) + ".txt"), text);
@@ -355,7 +359,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     auto ledger = ledrovo::Ledger::Open((dir / "ledger.db").string(), why);
     ASSERT_TRUE(ledger) << why;
     const auto exportRange = [&](ledrovo::Date from, ledrovo::Date to, ledrovo::MemoryLog& log) {
-        ledrovo::ExportRequest r = Request(ledrovo::kNSE, data, db, from, to, false);
+        ledrovo::ExportRequest r = Request(ledrovo::Exchange::NSE, data, db, from, to, false);
         r.adjustHistory = true;
         return ledrovo::RunExport(r, *session, prompts, {ledger.get(), &log}).outcome;
     };
@@ -375,7 +379,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     EXPECT_EQ(quotes.at({"XYZ", "2023-10-16"}), (Values{50, 51, 49, 50.5, 700, 0}));
     EXPECT_EQ(quotes.size(), 13u);  // the range's three days, and the two before of the adjusted symbols
     for (const auto& [file, text] : raw) EXPECT_EQ(testsupport::ReadFile(data / (file + ".txt")), text) << file;
-    EXPECT_EQ(ledger->Adjustments(ledrovo::kNSE).size(), 2u);
+    EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE).size(), 2u);
 
     // Exported again, and an earlier day alone: the same quotes, nothing applied twice.
     ledrovo::MemoryLog second, earlier;
@@ -385,7 +389,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     Quotes withEarlier = quotes;
     withEarlier[{"XYZ", "2023-10-12"}] = Values{50, 51, 49, 50.5, 700, 0};
     EXPECT_EQ(ReadQuotes(db), withEarlier);
-    EXPECT_EQ(ledger->Adjustments(ledrovo::kNSE).size(), 2u);
+    EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE).size(), 2u);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left.size(), 6u);  // no adjusted copy stays
@@ -418,7 +422,7 @@ TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
         ASSERT_GT(rows, 100);
     }
     const ledrovo::Date from = ledrovo::MakeDate(2015, 12, 31), to = ledrovo::MakeDate(2016, 1, 2);
-    ASSERT_EQ(Export(ledrovo::kNSE, data, db, from, to), ledrovo::ExportOutcome::Done);
+    ASSERT_EQ(Export(ledrovo::Exchange::NSE, data, db, from, to), ledrovo::ExportOutcome::Done);
     EXPECT_EQ(prompts.shown.back().text, ledrovo::kExportDoneText);
     EXPECT_TRUE(Servers().empty());
     const Quotes first = ReadQuotes(db);
@@ -427,7 +431,7 @@ TEST_F(EndToEnd, NseDaysAndIndexFileReadBackAndASecondExportReplaces) {
     EXPECT_EQ(nifty, (Values{24077.55, 24143.15, 23952.55, 24055.8, 334207690, 0}));
     EXPECT_EQ(first.at({"20MICRONS", "2016-01-01"}), (Values{36, 36.3, 34.6, 35.2, 73518, 0}));
 
-    ASSERT_EQ(Export(ledrovo::kNSE, data, db, from, to), ledrovo::ExportOutcome::Done);
+    ASSERT_EQ(Export(ledrovo::Exchange::NSE, data, db, from, to), ledrovo::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), first);
 }
 
@@ -442,7 +446,8 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
         const ledrovo::Date d = ledrovo::MakeDate(2019, 7, std::atoi(date));
         const fs::path dayFile = bse / ("eq" + ledrovo::FormatDate(d, "ddmmyy") + ".csv");
         fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file, dayFile);
-        ASSERT_TRUE(ledrovo::ConvertBseDayFile(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok);
+        ASSERT_TRUE(
+            ledrovo::ConvertBseDayFile(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok);
         for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file)) {
             const auto f = Split(line);
             if (f[0] == "SC_CODE" || std::atoi(f[0].c_str()) >= 600000) continue;
@@ -452,8 +457,9 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
             someName = f[1], someCode = f[0];
         }
     }
-    ASSERT_EQ(Export(ledrovo::kBSE, bse, db, ledrovo::MakeDate(2019, 7, 8), ledrovo::MakeDate(2019, 7, 10), false),
-              ledrovo::ExportOutcome::Done);
+    ASSERT_EQ(
+        Export(ledrovo::Exchange::BSE, bse, db, ledrovo::MakeDate(2019, 7, 8), ledrovo::MakeDate(2019, 7, 10), false),
+        ledrovo::ExportOutcome::Done);
     EXPECT_EQ(ReadQuotes(db), expected);
     EXPECT_EQ(FullName(db, someName), someCode);
     EXPECT_EQ(ReadQuotes(db).at({"ABB LTD.    ", "2019-07-08"}),
@@ -470,7 +476,7 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     ASSERT_TRUE(ledrovo::ConvertFoDayFile((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok);
     const std::string foDb = (dir / "fodb").string();
     fs::create_directories(foDb);
-    ASSERT_EQ(Export(ledrovo::kFO, fo, foDb, foDay, foDay, false), ledrovo::ExportOutcome::Done);
+    ASSERT_EQ(Export(ledrovo::Exchange::FO, fo, foDb, foDay, foDay, false), ledrovo::ExportOutcome::Done);
     const Quotes foQuotes = ReadQuotes(foDb);
     // Three NIFTY and two SBIN futures, one traded option; lots 75 and 3000 from the real lot file.
     ASSERT_EQ(foQuotes.size(), 6u);

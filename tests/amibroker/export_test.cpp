@@ -26,15 +26,15 @@ struct ExportFixture : testing::Test {
 
     void SetUp() override {
         table.log = log;
-        Exchange(ledrovo::kNSE);
+        UseExchange(ledrovo::Exchange::NSE);
         request.programFolder = "/prog";
         request.from = request.to = MakeDate(2011, 3, 7);
     }
-    void Exchange(int exchange) {
+    void UseExchange(ledrovo::Exchange exchange) {
         static const char* const kDatabases[] = {"/db/nse", "/db/bse", "/db/fo", "", ""};
         request.exchange = exchange;
-        request.databaseFolder = kDatabases[exchange];
-        request.dataFolder = std::string("/prog/") + ledrovo::ExchangeAt(exchange).dataFolder;
+        request.databaseFolder = kDatabases[ledrovo::PositionOf(exchange)];
+        request.dataFolder = "/prog/" + std::string(ledrovo::Profile(exchange).dataFolder);
     }
     // The download option's list entry: what the export imports.
     void Option(int option) {
@@ -55,7 +55,8 @@ struct ExportFixture : testing::Test {
 
 struct RangeCase {
     const char* name;
-    int exchange, option;
+    ledrovo::Exchange exchange;
+    int option;
     ledrovo::Date from, to;
     std::vector<std::string> calls;
 };
@@ -64,7 +65,7 @@ class ExportRange : public ExportFixture, public testing::WithParamInterface<Ran
 
 TEST_P(ExportRange, ImportsEveryCalendarDayThenTheIndexFile) {
     const RangeCase& c = GetParam();
-    Exchange(c.exchange);
+    UseExchange(c.exchange);
     request.from = c.from;
     request.to = c.to;
     Option(c.option);
@@ -81,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExportRange,
     testing::Values(
         RangeCase{"OneDayBothFiles",
-                  0,
+                  ledrovo::Exchange::NSE,
                   0,
                   MakeDate(2011, 3, 7),
                   MakeDate(2011, 3, 7),
                   {"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
                    "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall", "savedatabase", "end 4242"}},
         RangeCase{"WeekendDaysAreImportedToo",
-                  1,
+                  ledrovo::Exchange::BSE,
                   2,
                   MakeDate(2011, 3, 4),
                   MakeDate(2011, 3, 7),
@@ -96,21 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "import 0 /prog/BSEFiles/20110305.txt " + kBseDef, "import 0 /prog/BSEFiles/20110306.txt " + kBseDef,
                    "import 0 /prog/BSEFiles/20110307.txt " + kBseDef, "refreshall", "savedatabase", "end 4242"}},
         RangeCase{"IndicesOnly",
-                  0,
+                  ledrovo::Exchange::NSE,
                   1,
                   MakeDate(2011, 3, 1),
                   MakeDate(2011, 3, 9),
                   {"loaddatabase /db/nse", "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall",
                    "savedatabase", "end 4242"}},
         RangeCase{"FnOUsesTheNseDefinition",
-                  2,
+                  ledrovo::Exchange::FO,
                   2,
                   MakeDate(2011, 2, 28),
                   MakeDate(2011, 3, 1),
                   {"loaddatabase /db/fo", "import 0 /prog/F&OFiles/20110228.txt " + kNseDef,
                    "import 0 /prog/F&OFiles/20110301.txt " + kNseDef, "refreshall", "savedatabase", "end 4242"}},
         RangeCase{"McxImportsNoDays",
-                  3,
+                  ledrovo::Exchange::MCX,
                   0,
                   MakeDate(2011, 3, 1),
                   MakeDate(2011, 3, 2),
@@ -146,9 +147,8 @@ TEST_F(ExportFixture, RefusedDatabaseShowsTheMessageAndStillEndsTheStartedServer
 TEST_F(ExportFixture, FailingCallShowsExportInAmiAndEndsTheStartedServerButNotTheUsersOwn) {
     object->failOn = "import";
     EXPECT_EQ(Export(), ledrovo::ExportOutcome::Failed);
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
-                                        "end 4242"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse",
+                                                 "import 0 /prog/NSEFiles/20110307.txt " + kNseDef, "end 4242"}));
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].text, "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
 
@@ -166,9 +166,9 @@ TEST_F(ExportFixture, UsersOwnServerIsNeitherSavedNorEnded) {
     table.running = {{4000, "ledrovo-broker"}};
     request.unattended = true;
     EXPECT_EQ(Export(), ledrovo::ExportOutcome::Done);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"loaddatabase /db/nse",
-                                                 "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
-                                                 "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"loaddatabase /db/nse", "import 0 /prog/NSEFiles/20110307.txt " + kNseDef,
+                                        "import 0 /prog/NSEFiles/index.csv " + kIndexDef, "refreshall"}));
     EXPECT_TRUE(table.ended.empty());
 }
 

@@ -18,7 +18,7 @@ using namespace ledrovo;
 struct CommandCase {
     const char* args;
     bool autoMode;
-    int exchange, option;
+    int exchange, option;  // the exchange by its list position
     bool downloadOnly;
 };
 
@@ -28,7 +28,7 @@ TEST_P(CommandLineTest, Decodes) {
     const auto& c = GetParam();
     const CommandLine cl = ParseCommandLine(c.args);
     EXPECT_EQ(cl.autoMode, c.autoMode);
-    EXPECT_EQ(cl.exchange, c.exchange);
+    EXPECT_EQ(PositionOf(cl.exchange), c.exchange);
     EXPECT_EQ(cl.option, c.option);
     EXPECT_EQ(cl.downloadOnly, c.downloadOnly);
 }
@@ -53,7 +53,7 @@ protected:
     std::string ReadSettingValue(const std::string& name) { return t.settings.Read(name); }
     void WriteSettingValue(const std::string& name, const std::string& text) { t.settings.Write(name, text); }
     void Start() { Startup(t.services); }
-    std::string DataFolder(int exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
+    std::string DataFolder(Exchange exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
 
     testsupport::TestServices t;
     const testsupport::TempDir& config = t.config;
@@ -85,8 +85,8 @@ TEST_F(StartTest, FirstRunCreatesFoldersAndWritesSettingsInOrder) {
     EXPECT_FALSE(t.settings.DefaultExchange());  // none chosen: the main window asks
     EXPECT_FALSE(t.settings.SwapBseCode());
     EXPECT_FALSE(t.settings.OptionData());
-    EXPECT_EQ(DataFolder(kNSE), program.str() + "/NSEFiles");
-    EXPECT_EQ(DataFolder(kFO), program.str() + "/F&OFiles");
+    EXPECT_EQ(DataFolder(Exchange::NSE), program.str() + "/NSEFiles");
+    EXPECT_EQ(DataFolder(Exchange::FO), program.str() + "/F&OFiles");
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -99,14 +99,14 @@ TEST_F(StartTest, LaterRunLoadsSettings) {
     WriteSettingValue("MCXDatabase", "/db/mcx");
     WriteSettingValue("NCDDatabase", "/db/ncd");
     Start();
-    EXPECT_EQ(t.settings.DefaultExchange(), kBSE);
+    EXPECT_EQ(t.settings.DefaultExchange(), Exchange::BSE);
     EXPECT_TRUE(t.settings.OptionData());
     EXPECT_EQ(ReadSettingValue("SwapBSECode"), "0");
     EXPECT_FALSE(t.settings.SwapBseCode());
-    EXPECT_EQ(t.settings.DatabaseFolder(kNSE), "/db/nse");
-    EXPECT_EQ(t.settings.DatabaseFolder(kBSE), "");
-    EXPECT_EQ(t.settings.DatabaseFolder(kFO), "/db/fo");
-    EXPECT_EQ(t.settings.DatabaseFolder(kMCX), "/db/mcx");
+    EXPECT_EQ(t.settings.DatabaseFolder(Exchange::NSE), "/db/nse");
+    EXPECT_EQ(t.settings.DatabaseFolder(Exchange::BSE), "");
+    EXPECT_EQ(t.settings.DatabaseFolder(Exchange::FO), "/db/fo");
+    EXPECT_EQ(t.settings.DatabaseFolder(Exchange::MCX), "/db/mcx");
     EXPECT_EQ(ReadSettingValue("NCDDatabase"), "/db/ncd");  // kept, never read
 }
 
@@ -117,7 +117,7 @@ struct StoredNumbersCase {
     const char* defaultExchange;
     const char* optionData;
     const char* swapBSECode;
-    int exchange, option, swap;
+    int exchange, option, swap;  // the exchange by its list position
 };
 
 class StoredNumbersTest : public StartTest, public ::testing::WithParamInterface<StoredNumbersCase> {};
@@ -129,11 +129,12 @@ TEST_P(StoredNumbersTest, OutsideTheirRangeCountAsAbsent) {
     WriteSettingValue("OptionData", c.optionData);
     WriteSettingValue("SwapBSECode", c.swapBSECode);
     Start();
-    EXPECT_EQ(t.settings.DefaultExchange().value_or(50), c.exchange);  // 50: none, asked again
+    const auto stored = t.settings.DefaultExchange();
+    EXPECT_EQ(stored ? PositionOf(*stored) : 50, c.exchange);  // 50: none, asked again
     EXPECT_EQ(t.settings.OptionData() ? 1 : 0, c.option);
     EXPECT_EQ(t.settings.SwapBseCode() ? 1 : 0, c.swap);
     // Not a first run: the other settings are kept.
-    EXPECT_EQ(t.settings.DatabaseFolder(kNSE), "/db/nse");
+    EXPECT_EQ(t.settings.DatabaseFolder(Exchange::NSE), "/db/nse");
     EXPECT_EQ(ReadSettingValue("DefaultExchange"), c.defaultExchange);
     EXPECT_EQ(ReadSettingValue("SwapBSECode"), c.swap == 0 ? "0" : c.swapBSECode);
     EXPECT_TRUE(prompts.shown.empty());
@@ -167,7 +168,7 @@ TEST_F(StartTest, DataFoldersGoToTheUsersFolderWhenTheProgramFolderCannotBeWritt
     testsupport::TempDir user;
     t.services.folders.userData = (user / "ledrovo").string();
     Start();
-    EXPECT_EQ(DataFolder(kNSE), program.str() + "/NSEFiles");  // writable: beside the program
+    EXPECT_EQ(DataFolder(Exchange::NSE), program.str() + "/NSEFiles");  // writable: beside the program
     EXPECT_FALSE(std::filesystem::exists(user / "ledrovo"));
 
     testsupport::WriteFile(program / "installed", "a file: nothing can be made below it, by anyone");
@@ -175,8 +176,8 @@ TEST_F(StartTest, DataFoldersGoToTheUsersFolderWhenTheProgramFolderCannotBeWritt
     Start();
     for (const char* f : {"NSEFiles", "BSEFiles", "F&OFiles", "MCXFiles", "NCDFiles"})
         EXPECT_TRUE(std::filesystem::is_directory(user / "ledrovo" / f)) << f;
-    EXPECT_EQ(DataFolder(kNSE), (user / "ledrovo" / "NSEFiles").string());
-    EXPECT_EQ(DataFolder(kMCX), (user / "ledrovo" / "MCXFiles").string());
+    EXPECT_EQ(DataFolder(Exchange::NSE), (user / "ledrovo" / "NSEFiles").string());
+    EXPECT_EQ(DataFolder(Exchange::MCX), (user / "ledrovo" / "MCXFiles").string());
     EXPECT_EQ(prompts.Count("msg"), 0);
 }
 

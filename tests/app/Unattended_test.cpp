@@ -20,10 +20,10 @@ protected:
     void SetUp() override {
         server.UseAsMirror();
         Startup(t.services);
-        t.settings.SetDefaultExchange(kNSE);
+        t.settings.SetDefaultExchange(Exchange::NSE);
     }
     int Run(const std::string& args) { return RunUnattended(ParseCommandLine(args), t.services); }
-    std::string DataFolder(int exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
+    std::string DataFolder(Exchange exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
 
     testsupport::TestServices t;
     testsupport::LoopbackServer server;
@@ -34,14 +34,14 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     t.settings.SetSwapBseCode(true);
     t.settings.SetOptionData(true);
     t.settings.SetIndexAlias("^BSESN", "SENSEX");
-    t.settings.SetDatabaseFolder(kBSE, "/db/bse");
+    t.settings.SetDatabaseFolder(Exchange::BSE, "/db/bse");
     t.settings.Write("RetryInterval", "600");
     t.settings.Write("RetryUntil", "22:15");
     const Date today = t.services.today();
 
     DownloadRequest bse;
-    bse.exchange = kBSE;
-    bse.dataFolder = DataFolder(kBSE);
+    bse.exchange = Exchange::BSE;
+    bse.dataFolder = DataFolder(Exchange::BSE);
     bse.from = bse.to = today;
     bse.option = kIndicesOnly;
     bse.convert.codeAsSymbol = true;
@@ -54,7 +54,8 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     const CommandLine cl = ParseCommandLine("AUTO BSE INDICESONLY");
     EXPECT_EQ(UnattendedDownloadRequest(cl, t.settings, t.services.folders, today, today), bse);
 
-    ExportRequest exportBse{kBSE, "/db/bse", DataFolder(kBSE), t.program.str(), today, today, false, true, true};
+    ExportRequest exportBse{Exchange::BSE, "/db/bse", DataFolder(Exchange::BSE), t.program.str(), today, today, false,
+                            true,          true};
     EXPECT_EQ(UnattendedExportRequest(cl, t.settings, t.services.folders, today, today), exportBse);
 
     // NSE with nothing selected: the index step stays silent; export only imports both kinds.
@@ -69,20 +70,22 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
 }
 
 TEST_F(UnattendedTest, ADayFetchedConvertedAndLogged) {
-    const std::string archive = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy/cm01JAN2016bhav.csv.zip");
+    const std::string archive =
+        testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy/cm01JAN2016bhav.csv.zip");
     server.Serve("https://nsearchives.nseindia.com/content/historical/EQUITIES/2016/JAN/cm01JAN2016bhav.csv.zip",
                  archive);
     t.services.today = [] { return MakeDate(2016, 1, 1); };
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
     EXPECT_EQ(t.out.str(), "01-01-2016....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
-    EXPECT_TRUE(fs::exists(DataFolder(kNSE) + "/20160101.txt"));
+    EXPECT_TRUE(fs::exists(DataFolder(Exchange::NSE) + "/20160101.txt"));
     EXPECT_EQ(t.prompts.Count("msg"), 0);
 }
 
 // Nothing is silent: a missing day names its reason, and a weekend says it is one.
 TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendSaysSo) {
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, not served
-    EXPECT_EQ(t.out.str(), "07-03-2011....Error! HTTP 404\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    EXPECT_EQ(t.out.str(),
+              "07-03-2011....Error! HTTP 404\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 
     t.out.str("");
     t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday
@@ -106,7 +109,7 @@ TEST_F(UnattendedTest, AWeekendSessionTheDailyReportsShowIsFetched) {
                  R"("fileActlName":"BhavCopy_NSE_CM_0_0_0_20261213_F_0000.csv.zip","tradingDate":"13-Dec-2026"}]})");
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
     EXPECT_EQ(t.out.str(), "13-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
-    EXPECT_TRUE(fs::exists(DataFolder(kNSE) + "/20261213.txt"));
+    EXPECT_TRUE(fs::exists(DataFolder(Exchange::NSE) + "/20261213.txt"));
 }
 
 // Today's file not there by RetryUntil: the run waits as the settings say, then ends with the status
@@ -123,13 +126,14 @@ TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
     t.settings.Write("RetryUntil", "19:00");
 
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitLate);
-    EXPECT_EQ(t.out.str(),
-              "15-12-2026....Waiting: HTTP 404, next try at 18:55\n15-12-2026....Waiting: HTTP 404, next try at 19:00\n"
-              "15-12-2026....Error! not published by 19:00\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    EXPECT_EQ(
+        t.out.str(),
+        "15-12-2026....Waiting: HTTP 404, next try at 18:55\n15-12-2026....Waiting: HTTP 404, next try at 19:00\n"
+        "15-12-2026....Error! not published by 19:00\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
     std::string why;
     const auto ledger = Ledger::Open(LedgerPath(t.services.folders.dataRoot), why);
     ASSERT_TRUE(ledger) << why;
-    auto dates = ledger->Dates(kNSE, tuesday, tuesday);
+    auto dates = ledger->Dates(Exchange::NSE, tuesday, tuesday);
     ASSERT_EQ(dates.size(), 1u);
     EXPECT_EQ(dates[0].outcome, DateOutcome::NotPublished);
     EXPECT_EQ(dates[0].reason, "not published by 19:00");
@@ -162,7 +166,7 @@ TEST_F(UnattendedTest, FirstStartTakesTheDefaultAnswerAndAFailedExportFailsTheRu
     ASSERT_EQ(t.prompts.Count("msg"), 2);
     EXPECT_EQ(t.prompts.shown[0].title, "Setting : Default data source");
     EXPECT_EQ(t.prompts.shown[0].defaultButton, 1);
-    EXPECT_EQ(t.settings.DefaultExchange(), kNSE);
+    EXPECT_EQ(t.settings.DefaultExchange(), Exchange::NSE);
     EXPECT_EQ(t.prompts.shown[1].text, "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
     EXPECT_EQ(t.out.str(), "");
 }

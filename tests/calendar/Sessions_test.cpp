@@ -26,9 +26,8 @@ TEST(Sessions, TheDiwaliEveningOnTheHolidayListIsTraded) {
     EXPECT_TRUE(NamesMuhuratSession("Diwali Laxmi Pujan*"));
     EXPECT_TRUE(NamesMuhuratSession("Diwali-Laxmi Pujan (Muhurat Trading)"));
     EXPECT_FALSE(NamesMuhuratSession("Diwali-Balipratipada"));
-    const std::string list =
-        R"({"CM":[{"tradingDate":"31-Oct-2024","description":"Diwali"},)"
-        R"({"tradingDate":"01-Nov-2024","description":"Diwali Laxmi Pujan*"}],"FO":[]})";
+    const std::string list = R"({"CM":[{"tradingDate":"31-Oct-2024","description":"Diwali"},)"
+                             R"({"tradingDate":"01-Nov-2024","description":"Diwali Laxmi Pujan*"}],"FO":[]})";
     std::string why;
     const auto parsed = ParseHolidayList(list, 2024, why);
     ASSERT_TRUE(parsed) << why;
@@ -38,7 +37,7 @@ TEST(Sessions, TheDiwaliEveningOnTheHolidayListIsTraded) {
 struct ReportCase {
     const char* name;
     std::string reply;
-    int exchange;
+    Exchange exchange;
     Publication expected;
 };
 
@@ -54,21 +53,21 @@ const std::string kCmFile =
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, DailyReports,
-    ::testing::Values(
-        ReportCase{"published", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kNSE,
-                   Publication::Published},
-        ReportCase{"bseByTheEquityList", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kBSE,
-                   Publication::Published},
-        ReportCase{"foNotYet", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kFO,
-                   Publication::NotYet},
-        ReportCase{"emptyLists", R"({"currentDate":"08-Sep-2026","CurrentDay":[],"PreviousDay":[]})", kNSE,
-                   Publication::NotYet},
-        ReportCase{"yesterdaysFile",
-                   R"({"currentDate":"08-Sep-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
-                   R"("tradingDate":"07-Sep-2026"}]})",
-                   kNSE, Publication::NotYet},
-        ReportCase{"noSessionToday", R"({"currentDate":"07-Sep-2026","CurrentDay":[)" + kCmFile + "]}", kNSE,
-                   Publication::NoSession},
-        ReportCase{"aPage", "<html>Access Denied</html>", kNSE, Publication::Unknown},
-        ReportCase{"noDate", R"({"CurrentDay":[]})", kNSE, Publication::Unknown}),
+    ::testing::Values(ReportCase{"published", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
+                                 Exchange::NSE, Publication::Published},
+                      ReportCase{"bseByTheEquityList",
+                                 R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", Exchange::BSE,
+                                 Publication::Published},
+                      ReportCase{"foNotYet", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
+                                 Exchange::FO, Publication::NotYet},
+                      ReportCase{"emptyLists", R"({"currentDate":"08-Sep-2026","CurrentDay":[],"PreviousDay":[]})",
+                                 Exchange::NSE, Publication::NotYet},
+                      ReportCase{"yesterdaysFile",
+                                 R"({"currentDate":"08-Sep-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
+                                 R"("tradingDate":"07-Sep-2026"}]})",
+                                 Exchange::NSE, Publication::NotYet},
+                      ReportCase{"noSessionToday", R"({"currentDate":"07-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
+                                 Exchange::NSE, Publication::NoSession},
+                      ReportCase{"aPage", "<html>Access Denied</html>", Exchange::NSE, Publication::Unknown},
+                      ReportCase{"noDate", R"({"CurrentDay":[]})", Exchange::NSE, Publication::Unknown}),
     ledrovo::test::ByName());

@@ -9,8 +9,8 @@
 #include "download/NseSite.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
-#include "ledger/Ledger.h"
 #include "indices/IndexCloseAll.h"
+#include "ledger/Ledger.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -73,7 +73,7 @@ protected:
         request.convert.filterAll = true;
     }
 
-    bool Run(int exchange, Date from, Date to) {
+    bool Run(Exchange exchange, Date from, Date to) {
         request.exchange = exchange;
         request.dataFolder = Folder(exchange);
         request.from = from;
@@ -82,7 +82,7 @@ protected:
         ExchangeSteps steps(request, transfer, sinks);
         return RunDownload(request, sinks, transfer, steps).Succeeded();
     }
-    std::string Folder(int ex) const { return t.DataFolder(ex); }
+    std::string Folder(ledrovo::Exchange ex) const { return t.DataFolder(ex); }
     std::vector<std::string> Lines(const fs::path& file) {
         std::vector<std::string> lines;
         std::string text = ReadFile(file), line;
@@ -117,7 +117,7 @@ const std::string kHtml =
 // the index quotes from the day's closing file.
 TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(kNSE, d, "").address,
+    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d),
@@ -130,21 +130,21 @@ TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     request.indexStep = true;
     request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
 
-    EXPECT_TRUE(Run(kNSE, d, d));
+    EXPECT_TRUE(Run(Exchange::NSE, d, d));
     EXPECT_EQ(log.Text(),
               "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n"
               "Completed Downloading for : NIFTY\r\n" +
                   kClosing);
-    const auto lines = Lines(Folder(0) + "/20260828.txt");
+    const auto lines = Lines(Folder(Exchange::NSE) + "/20260828.txt");
     ASSERT_EQ(lines.size(), 88u);  // "All": every row of the excerpt
     EXPECT_EQ(lines[0], "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI");
     EXPECT_EQ(lines[44], "20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206,120000");
     EXPECT_EQ(lines[45], "21STCENMGM,28-AUG-2026,41.74,41.74,41.16,41.16,3530,0");
-    EXPECT_EQ(ReadFile(Folder(0) + "/index.csv"),
+    EXPECT_EQ(ReadFile(Folder(Exchange::NSE) + "/index.csv"),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,28082026,24100,24200,24000,24150,300000000\r\n");
     // Only the import and index files stay, and the closing file's index names for the dialog.
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Folder(Exchange::NSE))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"20260828.txt", "index-names.txt", "index.csv"}));
 }
@@ -166,14 +166,14 @@ TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
                  R"({"CM":[{"tradingDate":"01-Nov-2024","weekDay":"Friday","description":"Diwali Laxmi Pujan*"}],)"
                  R"("FO":[]})");
     for (const Date d : {diwali, budget}) {
-        server.Serve(DayFileFor(kNSE, d, "").address, ExcerptOf(d));
-        EXPECT_TRUE(Run(kNSE, d, d)) << FormatDate(d, "dd-mm-yyyy");
+        server.Serve(DayFileFor(Exchange::NSE, d, "").address, ExcerptOf(d));
+        EXPECT_TRUE(Run(Exchange::NSE, d, d)) << FormatDate(d, "dd-mm-yyyy");
         EXPECT_EQ(log.Text(), FormatDate(d, "dd-mm-yyyy") + "....Completed\r\n" + kClosing);
-        const auto lines = Lines(Folder(0) + "/" + FormatDate(d, "yyyymmdd") + ".txt");
+        const auto lines = Lines(Folder(Exchange::NSE) + "/" + FormatDate(d, "yyyymmdd") + ".txt");
         ASSERT_EQ(lines.size(), 88u);
         EXPECT_EQ(lines[44].substr(0, 21), "20MICRONS," + FormatDate(d, "dd-MMM-yyyy", true));
         ASSERT_TRUE(ledger);
-        const auto dates = ledger->Dates(kNSE, d, d);
+        const auto dates = ledger->Dates(Exchange::NSE, d, d);
         ASSERT_EQ(dates.size(), 1u);
         EXPECT_EQ(dates[0].outcome, DateOutcome::Completed);
         ASSERT_EQ(dates[0].files.size(), 1u);  // the day file; no open interest served
@@ -186,38 +186,39 @@ TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
 // not kept.
 TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(kNSE, d, "").address,
+    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(OpenInterestAddress(d), kHtml);
-    EXPECT_TRUE(Run(kNSE, d, d));
+    EXPECT_TRUE(Run(Exchange::NSE, d, d));
     EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\n" + kClosing);
-    const auto lines = Lines(Folder(0) + "/20260828.txt");
+    const auto lines = Lines(Folder(Exchange::NSE) + "/20260828.txt");
     ASSERT_EQ(lines.size(), 88u);
     EXPECT_EQ(lines[44], "20MICRONS,28-AUG-2026,217.34,224.87,217.00,222.00,241206,0");
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Folder(Exchange::NSE))) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"20260828.txt"});
 }
 
 TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
-    server.Serve(DayFileFor(kBSE, d, "").address, kHeader +
-                                                        Row(head + "500002,INE117A01022,ABB,A,,,,,ABB INDIA LIMITED",
-                                                            "7200.00,7300.00,7150.00,7250.50,7250.00,"
-                                                            "7190.00,,7250.50,,,14648,106000000.00,1257,"
-                                                            "F1,1,,,,,") +
-                                                        Row(head + "600010,INE000A01010,SOMEBOND,F,,,,,SOME BOND",
-                                                            "100.00,100.00,100.00,100.00,100.00,100.00,"
-                                                            ",100.00,,,5,500.00,1,F1,1,,,,,"));
-    EXPECT_TRUE(Run(kBSE, d, d));
+    server.Serve(DayFileFor(Exchange::BSE, d, "").address,
+                 kHeader +
+                     Row(head + "500002,INE117A01022,ABB,A,,,,,ABB INDIA LIMITED",
+                         "7200.00,7300.00,7150.00,7250.50,7250.00,"
+                         "7190.00,,7250.50,,,14648,106000000.00,1257,"
+                         "F1,1,,,,,") +
+                     Row(head + "600010,INE000A01010,SOMEBOND,F,,,,,SOME BOND",
+                         "100.00,100.00,100.00,100.00,100.00,100.00,"
+                         ",100.00,,,5,500.00,1,F1,1,,,,,"));
+    EXPECT_TRUE(Run(Exchange::BSE, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
-    EXPECT_EQ(Lines(Folder(1) + "/20240708.txt"),
+    EXPECT_EQ(Lines(Folder(Exchange::BSE) + "/20240708.txt"),
               (std::vector<std::string>{"SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN",
                                         "ABB,500002,08-Jul-2024,7200.00,7300.00,7150.00,7250.50,14648"}));
-    EXPECT_FALSE(fs::exists(Folder(1) + "/BhavCopy_BSE_CM_0_0_0_20240708_F_0000.CSV"));
-    EXPECT_FALSE(fs::exists(Folder(1) + "/eq080724.csv"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::BSE) + "/BhavCopy_BSE_CM_0_0_0_20240708_F_0000.CSV"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::BSE) + "/eq080724.csv"));
 }
 
 TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
@@ -237,11 +238,11 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
             "40000,900000000.00,9000,F1,25,,,,,") +
         Row(head + "STF,50000,,SBIN,,2024-07-25,2024-07-25,,,SBIN24JULFUT",
             "850.00,860.00,845.00,855.00,855.00,850.00,854.00,855.00,90000000,0,10,1000.00,10,F1,750,,,,,");
-    server.Serve(DayFileFor(kFO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
+    server.Serve(DayFileFor(Exchange::FO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
     request.convert.optionData = true;
-    EXPECT_TRUE(Run(kFO, d, d));
+    EXPECT_TRUE(Run(Exchange::FO, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
-    EXPECT_EQ(Lines(Folder(2) + "/20240708.txt"),
+    EXPECT_EQ(Lines(Folder(Exchange::FO) + "/20240708.txt"),
               (std::vector<std::string>{"SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI",
                                         "NIFTY-I,08-Jul-2024,24300.00,24400.00,24250.00,24350.00,1000000,12000000",
                                         "NIFTY-II,08-Jul-2024,24400.00,24500.00,24350.00,24450.00,5000,1000000",
@@ -252,12 +253,12 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
                                                           "/www.nseindia.com/api/holiday-master?type=trading&year=2024",
                                                           "/nsearchives.nseindia.com/content/fo/"
                                                           "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"}));
-    EXPECT_FALSE(fs::exists(Folder(2) + "/mktlots.csv"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::FO) + "/mktlots.csv"));
 }
 
 struct BadReply {
     const char* name;
-    int exchange;
+    Exchange exchange;
     std::vector<Reply> replies;  // none: the file is not there (404)
     std::string reason;          // after "....Error! " in the log, and in the ledger
 };
@@ -294,25 +295,28 @@ const std::string kOtherDay =
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonLayoutBadReply,
     ::testing::Values(
-        BadReply{"nseMissing", kNSE, {}, "HTTP 404"},
-        BadReply{"nseServerError", kNSE, {Reply{503, "busy"}}, "HTTP 503"},
-        BadReply{"nseRefused", kNSE, {Reply{403, "<html>Access Denied</html>"}}, "refused by the server (HTTP 403)"},
-        BadReply{"nseHtml", kNSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
-        BadReply{"nseEmpty", kNSE, {Reply{200, ""}}, "an empty reply instead of the file"},
-        BadReply{"nseNotAZip", kNSE, {Reply{200, "PK but no archive"}}, "not a ZIP archive"},
+        BadReply{"nseMissing", Exchange::NSE, {}, "HTTP 404"},
+        BadReply{"nseServerError", Exchange::NSE, {Reply{503, "busy"}}, "HTTP 503"},
+        BadReply{"nseRefused",
+                 Exchange::NSE,
+                 {Reply{403, "<html>Access Denied</html>"}},
+                 "refused by the server (HTTP 403)"},
+        BadReply{"nseHtml", Exchange::NSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
+        BadReply{"nseEmpty", Exchange::NSE, {Reply{200, ""}}, "an empty reply instead of the file"},
+        BadReply{"nseNotAZip", Exchange::NSE, {Reply{200, "PK but no archive"}}, "not a ZIP archive"},
         BadReply{"nseEmptyMember",
-                 kNSE,
+                 Exchange::NSE,
                  {Reply{200, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", "")}},
                  "BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv is empty"},
         BadReply{"nseOtherTradeDate",
-                 kNSE,
+                 Exchange::NSE,
                  {Reply{200, Zip("BhavCopy_NSE_CM_0_0_0_20240709_F_0000.csv", kOtherDay)}},
                  "not the day's file: line 2: trade date 2024-07-08, asked for 2024-07-09"},
-        BadReply{"bseHtml", kBSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
-        BadReply{"bseEmpty", kBSE, {Reply{200, ""}}, "an empty reply instead of the file"},
-        BadReply{"foEmpty", kFO, {Reply{200, ""}}, "an empty reply instead of the file"},
+        BadReply{"bseHtml", Exchange::BSE, {Reply{200, kHtml}}, "an HTML page instead of the file"},
+        BadReply{"bseEmpty", Exchange::BSE, {Reply{200, ""}}, "an empty reply instead of the file"},
+        BadReply{"foEmpty", Exchange::FO, {Reply{200, ""}}, "an empty reply instead of the file"},
         BadReply{"foNseEquityFile",
-                 kFO,
+                 Exchange::FO,
                  {Reply{200, Zip("BhavCopy_NSE_FO_0_0_0_20240709_F_0000.csv",
                                  std::string(kCommonHeader) + "\n" +
                                      "2024-07-09,2024-07-09,CM,NSE,STK,1,INE1,ABC,EQ,,,,,ABC LTD,1,1,1,1,1,1,,1,,,5,"
@@ -341,7 +345,7 @@ class CommonLayoutHostileReply : public CommonLayoutRun, public ::testing::WithP
 TEST_P(CommonLayoutHostileReply, IsRefusedAndNothingOfItIsWritten) {
     const auto& c = GetParam();
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(kNSE, d, "").address,
+    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     if (!c.holidays.empty()) server.Serve(HolidayListAddress(2026, t.services.today()), c.holidays);
@@ -351,19 +355,19 @@ TEST_P(CommonLayoutHostileReply, IsRefusedAndNothingOfItIsWritten) {
     request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
 
     const bool quoted = c.closing == kGoodClosing;
-    EXPECT_EQ(Run(kNSE, d, d), quoted);
+    EXPECT_EQ(Run(Exchange::NSE, d, d), quoted);
     EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\nDownloading INDICES Data from 28-08-26 to 28-08-26\r\n" +
                               std::string(quoted ? "Completed Downloading for : NIFTY\r\n"
                                                  : "No quotes for : NIFTY (no row named S&P CNX NIFTY, S&P CNX "
                                                    "Nifty, CNX Nifty or Nifty 50)\r\n") +
                               kClosing);
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Folder(Exchange::NSE))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     // No holiday list kept; index.csv and the index names only from the good closing file.
-    const std::vector<std::string> expected = quoted
-                                                  ? std::vector<std::string>{"20260828.txt", "index-names.txt", "index.csv"}
-                                                  : std::vector<std::string>{"20260828.txt"};
+    const std::vector<std::string> expected =
+        quoted ? std::vector<std::string>{"20260828.txt", "index-names.txt", "index.csv"}
+               : std::vector<std::string>{"20260828.txt"};
     EXPECT_EQ(left, expected);
 }
 
@@ -442,12 +446,12 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     };
     api(HolidayListAddress(2026, monday),
         R"({"CM":[{"tradingDate":"14-Sep-2026","weekDay":"Monday","description":"Ganesh Chaturthi"}]})");
-    api(DailyReportsAddress(kNSE),
+    api(DailyReportsAddress(Exchange::NSE),
         R"({"currentDate":"31-Aug-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
         R"("fileActlName":"BhavCopy_NSE_CM_0_0_0_20260831_F_0000.csv.zip","tradingDate":"31-Aug-2026"}]})");
     api(CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), "[]");
     for (const Date d : {thursday, MakeDate(2026, 8, 28), monday}) {
-        server.Serve(DayFileFor(kNSE, d, "").address, ExcerptOf(d));
+        server.Serve(DayFileFor(Exchange::NSE, d, "").address, ExcerptOf(d));
         server.Serve(OpenInterestAddress(d),
                      "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,0,0\n"
                      "Trade Date <x>,Settlement Type <N>\nRecord Type,Sr No,Name of Security,Type,Quantity "
@@ -456,8 +460,8 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
                                                   FormatDate(d, "dd-mm-yyyy") +
                                                   ",24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
     }
-    request.exchange = kNSE;
-    request.dataFolder = Folder(kNSE);
+    request.exchange = Exchange::NSE;
+    request.dataFolder = Folder(Exchange::NSE);
     request.from = thursday;
     request.to = monday;
     request.option = kEodAndIndices;
@@ -490,17 +494,17 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
 // otherwise adjust without them.
 TEST_F(CommonLayoutRun, CorporateActionsNotFetchedFailTheRunButNotItsDates) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(kNSE, d, "").address,
+    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
     server.Serve(kSiteAddress, "<html>home</html>");
     server.Serve(CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), kHtml);
     request.adjustHistory = true;
 
-    EXPECT_FALSE(Run(kNSE, d, d));
+    EXPECT_FALSE(Run(Exchange::NSE, d, d));
     EXPECT_NE(log.Text().find("28-08-2026....Completed\r\n"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("Corporate actions not fetched: not a list of corporate actions"), std::string::npos)
         << log.Text();
-    EXPECT_TRUE(fs::exists(Folder(kNSE) + "/20260828.txt"));
-    EXPECT_FALSE(fs::exists(CorporateActionsPath(Folder(kNSE), 2026, 8)));
+    EXPECT_TRUE(fs::exists(Folder(Exchange::NSE) + "/20260828.txt"));
+    EXPECT_FALSE(fs::exists(CorporateActionsPath(Folder(Exchange::NSE), 2026, 8)));
 }

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Date kFirst = MakeDate(2026, 3, 2);   // a Monday
-const Date kLast = MakeDate(2026, 5, 22);   // the Friday twelve weeks on: 60 sessions
+const Date kFirst = MakeDate(2026, 3, 2);  // a Monday
+const Date kLast = MakeDate(2026, 5, 22);  // the Friday twelve weeks on: 60 sessions
 const Date kToday = MakeDate(2026, 6, 1);
 
 const std::string kPage =
@@ -71,11 +71,11 @@ protected:
         for (Date d = kFirst; d <= kLast; d += std::chrono::days{1}) {
             if (IsWeekend(d)) continue;
             dates.push_back(d);
-            server.Serve(DayFileFor(kNSE, d, "").address, DayArchive(d));
+            server.Serve(DayFileFor(Exchange::NSE, d, "").address, DayArchive(d));
             server.Serve(OpenInterestAddress(d), Delivery(d));
         }
-        request.exchange = kNSE;
-        request.dataFolder = t.DataFolder(kNSE);
+        request.exchange = Exchange::NSE;
+        request.dataFolder = t.DataFolder(Exchange::NSE);
         request.from = kFirst;
         request.to = kLast;
         request.option = kEodOnly;
@@ -174,8 +174,9 @@ TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
 
     const auto imports = TakeImports();
     int completed = 0, faults = 0;
-    for (const auto& [target, answers] : answered) faults += static_cast<int>(std::count_if(
-        answers.begin(), answers.end(), [](Fault f) { return f != Fault::None; }));
+    for (const auto& [target, answers] : answered)
+        faults +=
+            static_cast<int>(std::count_if(answers.begin(), answers.end(), [](Fault f) { return f != Fault::None; }));
     EXPECT_GT(faults, 20);  // the mirror did misbehave
     std::vector<DateResult> sessions;
     for (const DateResult& r : faulty.dates)
@@ -184,7 +185,8 @@ TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const Date d = dates[i];
         const std::string day = FormatDate(d, "dd-mm-yyyy");
-        const auto& dayAnswers = answered[testsupport::LoopbackServer::Target(DayFileFor(kNSE, d, "").address)];
+        const auto& dayAnswers =
+            answered[testsupport::LoopbackServer::Target(DayFileFor(Exchange::NSE, d, "").address)];
         ASSERT_FALSE(dayAnswers.empty()) << day;
         const DateResult& r = sessions[i];
         EXPECT_EQ(r.date, d);

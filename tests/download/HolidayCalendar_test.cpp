@@ -4,9 +4,9 @@
 
 #include <chrono>
 
+#include "adjust/CorporateActions.h"
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
-#include "adjust/CorporateActions.h"
 #include "download/NseSite.h"
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
@@ -132,7 +132,7 @@ const Date kToday = MakeDate(2024, 1, 20);
 TEST(TradingCalendar, EachYearAskedOnceThenKept) {
     TempDir dir;
     ScriptedFetch fetch{HolidayListReply({"26-Jan-2024"}, {"26-Jan-2024", "22-Jan-2024"}), {}};
-    TradingCalendar nse(dir.str(), kNSE, kToday, fetch.Fn());
+    TradingCalendar nse(dir.str(), Exchange::NSE, kToday, fetch.Fn());
     EXPECT_TRUE(nse.IsHoliday(kRepublicDay));
     EXPECT_FALSE(nse.IsHoliday(MakeDate(2024, 1, 22)));  // listed for derivatives only
     EXPECT_FALSE(nse.IsHoliday(MakeDate(2024, 1, 25)));
@@ -141,14 +141,14 @@ TEST(TradingCalendar, EachYearAskedOnceThenKept) {
 
     // The next run reads the stored list; F&O reads its own segment of it.
     fetch.reply.reset();
-    TradingCalendar fo(dir.str(), kFO, kToday, fetch.Fn());
+    TradingCalendar fo(dir.str(), Exchange::FO, kToday, fetch.Fn());
     EXPECT_TRUE(fo.IsHoliday(MakeDate(2024, 1, 22)));
-    TradingCalendar bse(dir.str(), kBSE, kToday, fetch.Fn());
+    TradingCalendar bse(dir.str(), Exchange::BSE, kToday, fetch.Fn());
     EXPECT_TRUE(bse.IsHoliday(kRepublicDay));
     EXPECT_EQ(fetch.years, std::vector<int>{2024});
     // No list before the exchange's first, none for an exchange without one.
     EXPECT_FALSE(bse.IsHoliday(MakeDate(2010, 1, 26)));
-    TradingCalendar mcx(dir.str(), kMCX, kToday, fetch.Fn());
+    TradingCalendar mcx(dir.str(), Exchange::MCX, kToday, fetch.Fn());
     EXPECT_FALSE(mcx.IsHoliday(kRepublicDay));
     EXPECT_EQ(fetch.years, std::vector<int>{2024});
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -164,13 +164,13 @@ TEST(TradingCalendar, NoNewListChangesNothing) {
         const std::string shown = reply ? "reply " + *reply : "no reply";
         TempDir dir;
         ScriptedFetch fetch{reply, {}};
-        EXPECT_FALSE(TradingCalendar(dir.str(), kNSE, kToday, fetch.Fn()).IsHoliday(kRepublicDay)) << shown;
+        EXPECT_FALSE(TradingCalendar(dir.str(), Exchange::NSE, kToday, fetch.Fn()).IsHoliday(kRepublicDay)) << shown;
         EXPECT_TRUE(fs::is_empty(dir.path())) << shown;
 
         const fs::path file = HolidayFilePath(dir.str(), 2024);
         WriteFile(file, stored);
         Touch(file, MakeDate(2024, 1, 2));  // stale
-        EXPECT_TRUE(TradingCalendar(dir.str(), kNSE, kToday, fetch.Fn()).IsHoliday(kRepublicDay)) << shown;
+        EXPECT_TRUE(TradingCalendar(dir.str(), Exchange::NSE, kToday, fetch.Fn()).IsHoliday(kRepublicDay)) << shown;
         EXPECT_EQ(fetch.years, (std::vector<int>{2024, 2024})) << shown;
         EXPECT_EQ(ReadFile(file), stored) << shown;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << shown;
@@ -184,7 +184,7 @@ TEST(TradingCalendar, StaleListReplacedByTheNewOne) {
     Touch(file, MakeDate(2024, 1, 2));
     // The new list knows a holiday declared since.
     ScriptedFetch fetch{HolidayListReply({"22-Jan-2024", "26-Jan-2024"}), {}};
-    EXPECT_TRUE(TradingCalendar(dir.str(), kNSE, kToday, fetch.Fn()).IsHoliday(MakeDate(2024, 1, 22)));
+    EXPECT_TRUE(TradingCalendar(dir.str(), Exchange::NSE, kToday, fetch.Fn()).IsHoliday(MakeDate(2024, 1, 22)));
     EXPECT_EQ(ReadFile(file), *fetch.reply);
 }
 
@@ -196,7 +196,7 @@ protected:
         pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
     TradingCalendar Calendar() {
-        return TradingCalendar(dir.str(), kNSE, kToday, HolidayListFetch(site, kToday));
+        return TradingCalendar(dir.str(), Exchange::NSE, kToday, HolidayListFetch(site, kToday));
     }
 
     struct Watchdog : IWatchdog {
@@ -265,8 +265,9 @@ TEST_F(HolidayFetchTest, CorporateActionsKeptPerMonthAndAskedAgainOnlyWhileTheMo
     const std::string november = CorporateActionsAddress(MakeDate(2026, 11, 1), MakeDate(2026, 11, 30));
     const std::string december = CorporateActionsAddress(MakeDate(2026, 12, 1), MakeDate(2026, 12, 31));
     server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
-    server.Serve(november, {Reply{200, R"([{"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"20-Nov-2026"}])",
-                                  "", "nsit=abc123"}});
+    server.Serve(november,
+                 {Reply{200, R"([{"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"20-Nov-2026"}])", "",
+                        "nsit=abc123"}});
     server.Serve(december, {Reply{200, R"({"data":[]})", "", "nsit=abc123"}});
     std::string why;
     ASSERT_TRUE(FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today, why))

@@ -63,9 +63,13 @@ struct FakeSteps : IRunSteps {
         calls.push_back("fo " + fs::path(csv).filename().string());
         return convertOk && fs::exists(csv);
     }
-    StepResult CommonToOldLayout(int exchange, const std::string& commonFile, const std::string& oldFile, Date) override {
-        calls.push_back("common " + std::to_string(exchange) + " " + fs::path(commonFile).filename().string() + " " +
-                        fs::path(oldFile).filename().string());
+    StepResult CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
+                                 Date) override {
+        calls.push_back(std::string("common ") +
+                        (format == DayFileFormat::NseEquity ? "nse"
+                         : format == DayFileFormat::NseFo   ? "fo"
+                                                            : "bse") +
+                        " " + fs::path(commonFile).filename().string() + " " + fs::path(oldFile).filename().string());
         if (!commonOk || !fs::exists(commonFile)) return false;
         testsupport::WriteFile(oldFile, "old layout");
         return true;
@@ -105,11 +109,11 @@ protected:
     void SetUp() override {
         t.MakeDataFolders();
         steps.stop = &stop;
-        Exchange(kNSE);
+        UseExchange(Exchange::NSE);
         request.from = MakeDate(2011, 3, 4);  // Friday
         request.to = MakeDate(2011, 3, 7);    // Monday
     }
-    void Exchange(int exchange) {
+    void UseExchange(ledrovo::Exchange exchange) {
         request.exchange = exchange;
         request.dataFolder = Folder(exchange);
     }
@@ -118,7 +122,7 @@ protected:
         result = RunDownload(request, sinks, transfer, steps);
         return result.Succeeded();
     }
-    std::string Folder(int ex) const { return t.DataFolder(ex); }
+    std::string Folder(ledrovo::Exchange ex) const { return t.DataFolder(ex); }
 
     testsupport::TestServices t;
     FakeTransfer transfer;
@@ -187,9 +191,9 @@ TEST_F(RunDownloadTest, NseFridayToMonday) {
               (std::vector<std::string>{"extract cm04MAR2011bhav.csv.zip", "nse 20110304.csv nooi",
                                         "extract cm07MAR2011bhav.csv.zip", "nse 20110307.csv oi", "indices"}));
     EXPECT_EQ(transfer.requests[1], "https://nsearchives.nseindia.com/archives/equities/mto/MTO_04032011.DAT");
-    EXPECT_TRUE(fs::exists(Folder(0) + "/20110307OI.csv"));
-    EXPECT_FALSE(fs::exists(Folder(0) + "/cm07MAR2011bhav.csv.zip"));  // archive and CSV removed
-    EXPECT_FALSE(fs::exists(Folder(0) + "/cm07MAR2011bhav.csv"));
+    EXPECT_TRUE(fs::exists(Folder(Exchange::NSE) + "/20110307OI.csv"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::NSE) + "/cm07MAR2011bhav.csv.zip"));  // archive and CSV removed
+    EXPECT_FALSE(fs::exists(Folder(Exchange::NSE) + "/cm07MAR2011bhav.csv"));
     EXPECT_EQ(watchdog.armed, 2);
     EXPECT_EQ(watchdog.disarmed, 2);
     EXPECT_EQ(progress.resets, 2);
@@ -236,7 +240,7 @@ TEST_P(RunDownloadFailures, DateLineTellsTheOutcome) {
     // The fake converter consumes nothing: a completed date keeps its day file (and the
     // open-interest file it was given).
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(Folder(0))) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Folder(Exchange::NSE))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected;
     if (completed) expected.push_back("20110307.csv");
@@ -272,18 +276,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunDownloadTest, BseFindsTheCsvInAnyLetterCase) {
-    Exchange(kBSE);
+    UseExchange(Exchange::BSE);
     request.from = request.to = MakeDate(2011, 3, 7);
     transfer.served["https://www.bseindia.com/download/BhavCopy/Equity/EQ070311_CSV.ZIP"] = "zip";
     steps.members["eq070311_csv.zip"] = {"EQ070311.CSV"};
     EXPECT_TRUE(Run());
     EXPECT_EQ(steps.calls[1], "bse EQ070311.CSV 20110307.txt");
     EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
-    EXPECT_FALSE(fs::exists(Folder(1) + "/eq070311_csv.zip"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::BSE) + "/eq070311_csv.zip"));
 }
 
 TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
-    Exchange(kFO);
+    UseExchange(Exchange::FO);
     request.from = request.to = MakeDate(2011, 3, 7);
     const std::string archive =
         "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip";
@@ -293,7 +297,7 @@ TEST_F(RunDownloadTest, FoFetchesTheLotFileOnlyWhenAskedOrMissing) {
     steps.members["fo07MAR2011bhav.csv.zip"] = {"fo07MAR2011bhav.csv"};
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests.size(), 2u);  // missing lot file fetched
-    EXPECT_TRUE(testsupport::ReadFile(Folder(2) + "/mktlots.csv") == lots) << "not the lot file served";
+    EXPECT_TRUE(testsupport::ReadFile(Folder(Exchange::FO) + "/mktlots.csv") == lots) << "not the lot file served";
     transfer.requests.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests, std::vector<std::string>{archive});  // present, not asked: one transfer
@@ -331,7 +335,7 @@ class FoLotReply : public RunDownloadTest, public ::testing::WithParamInterface<
 // A lot-file reply that is no lot file counts as not fetched: the lot file on disk stays as it was
 // and the date converts with it; without one the date fails unconverted. The reply is not kept.
 TEST_P(FoLotReply, IsNotKept) {
-    Exchange(kFO);
+    UseExchange(Exchange::FO);
     request.from = request.to = MakeDate(2011, 3, 7);
     request.refreshLotFile = true;
     const std::string archive =
@@ -340,7 +344,7 @@ TEST_P(FoLotReply, IsNotKept) {
     steps.members["fo07MAR2011bhav.csv.zip"] = {"fo07MAR2011bhav.csv"};
     auto files = [this] {
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(Folder(2))) left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(Folder(Exchange::FO))) left.push_back(e.path().filename().string());
         std::sort(left.begin(), left.end());
         return left;
     };
@@ -350,12 +354,13 @@ TEST_P(FoLotReply, IsNotKept) {
     EXPECT_EQ(steps.calls, std::vector<std::string>{"indices"});  // nothing unpacked, nothing converted
     EXPECT_EQ(files(), std::vector<std::string>{});
 
-    testsupport::WriteFile(Folder(2) + "/mktlots.csv", kRealLots);
+    testsupport::WriteFile(Folder(Exchange::FO) + "/mktlots.csv", kRealLots);
     steps.calls.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(log.Text().substr(0, 25), "07-03-2011....Completed\r\n");
     EXPECT_EQ(steps.calls[1], "fo fo07MAR2011bhav.csv");
-    EXPECT_TRUE(testsupport::ReadFile(Folder(2) + "/mktlots.csv") == kRealLots) << "the lot file was replaced";
+    EXPECT_TRUE(testsupport::ReadFile(Folder(Exchange::FO) + "/mktlots.csv") == kRealLots)
+        << "the lot file was replaced";
     EXPECT_EQ(files(), (std::vector<std::string>{"fo07MAR2011bhav.csv", "mktlots.csv"}));  // the fake keeps its csv
 }
 
@@ -471,7 +476,7 @@ TEST(FindFileNoCase, FindsOtherLetterCase) {
 }
 
 struct SourceCase {
-    int exchange;
+    Exchange exchange;
     Date date;
     const char* address;
     const char* localName;
@@ -483,24 +488,23 @@ struct SourceCase {
 // Friday 5 July 2024 is the last day of the old archives; Monday 8 July the first of the common layout.
 TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
     const std::vector<SourceCase> cases = {
-        {kNSE, MakeDate(2024, 7, 5),
+        {Exchange::NSE, MakeDate(2024, 7, 5),
          "https://nsearchives.nseindia.com/content/historical/EQUITIES/2024/JUL/cm05JUL2024bhav.csv.zip",
          "cm05JUL2024bhav.csv.zip", "20240705.csv", SourceKind::Zip, SourceLayout::Old},
-        {kNSE, MakeDate(2024, 7, 8),
+        {Exchange::NSE, MakeDate(2024, 7, 8),
          "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
          "BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip", "20240708.csv", SourceKind::Zip, SourceLayout::Common},
-        {kBSE, MakeDate(2024, 7, 5), "https://www.bseindia.com/download/BhavCopy/Equity/EQ050724_CSV.ZIP",
+        {Exchange::BSE, MakeDate(2024, 7, 5), "https://www.bseindia.com/download/BhavCopy/Equity/EQ050724_CSV.ZIP",
          "eq050724_csv.zip", "eq050724.csv", SourceKind::Zip, SourceLayout::Old},
-        {kBSE, MakeDate(2026, 8, 28),
+        {Exchange::BSE, MakeDate(2026, 8, 28),
          "https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV",
          "BhavCopy_BSE_CM_0_0_0_20260828_F_0000.CSV", "eq280826.csv", SourceKind::PlainCsv, SourceLayout::Common},
-        {kFO, MakeDate(2011, 3, 7),
+        {Exchange::FO, MakeDate(2011, 3, 7),
          "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/2011/MAR/fo07MAR2011bhav.csv.zip",
          "fo07MAR2011bhav.csv.zip", "fo07MAR2011bhav.csv", SourceKind::Zip, SourceLayout::Old},
-        {kFO, MakeDate(2024, 7, 8),
+        {Exchange::FO, MakeDate(2024, 7, 8),
          "https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip",
-         "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip", "fo08JUL2024bhav.csv", SourceKind::Zip,
-         SourceLayout::Common},
+         "BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip", "fo08JUL2024bhav.csv", SourceKind::Zip, SourceLayout::Common},
     };
     for (const auto& c : cases) {
         const DayFile file = DayFileFor(c.exchange, c.date, "/data");
@@ -510,7 +514,7 @@ TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
         EXPECT_EQ(file.kind, c.kind);
         EXPECT_EQ(file.layout, c.layout);
     }
-    EXPECT_TRUE(DayFileFor(kMCX, MakeDate(2024, 7, 8), "/data").address.empty());
+    EXPECT_TRUE(DayFileFor(Exchange::MCX, MakeDate(2024, 7, 8), "/data").address.empty());
 }
 
 TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
@@ -520,11 +524,12 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     transfer.served["https://nsearchives.nseindia.com/archives/equities/mto/MTO_08072024.DAT"] = kDelivery;
     steps.members["BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"};
     EXPECT_TRUE(Run());
-    EXPECT_EQ(steps.calls, (std::vector<std::string>{"extract BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
-                                                     "common 0 BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv 20240708.csv",
-                                                     "nse 20240708.csv oi", "indices"}));
+    EXPECT_EQ(steps.calls,
+              (std::vector<std::string>{"extract BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv.zip",
+                                        "common nse BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv 20240708.csv",
+                                        "nse 20240708.csv oi", "indices"}));
     EXPECT_EQ(log.Text().substr(0, 25), "08-07-2024....Completed\r\n");
-    EXPECT_FALSE(fs::exists(Folder(0) + "/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::NSE) + "/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"));
 
     // A file that is not the day's: error, no open-interest request, no conversion.
     steps.commonOk = false;
@@ -536,7 +541,7 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     EXPECT_EQ(steps.calls.size(), 3u);  // extract, common, indices
 
     // F&O: no lot file for the common layout; the contracts already hold units.
-    Exchange(kFO);
+    UseExchange(Exchange::FO);
     steps.commonOk = true;
     steps.calls.clear();
     transfer.requests.clear();
@@ -545,7 +550,7 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     steps.members["BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv.zip"] = {"BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv"};
     EXPECT_TRUE(Run());
     EXPECT_EQ(transfer.requests.size(), 1u);
-    EXPECT_EQ(steps.calls[1], "common 2 BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv fo08JUL2024bhav.csv");
+    EXPECT_EQ(steps.calls[1], "common fo BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv fo08JUL2024bhav.csv");
     EXPECT_EQ(steps.calls[2], "fo-units fo08JUL2024bhav.csv");
 }
 
@@ -557,16 +562,18 @@ enum class NotThere { NotFound, Page, Empty, Unlisted, ServerError };
 
 struct WaitCase {
     const char* name;
-    bool today;               // else the day before
-    int startAt, until;       // minutes of the day
-    int publishedAt;          // -1: never
-    NotThere reply;           // the answer before it is published
-    const char* lines;        // the date's log lines
+    bool today;          // else the day before
+    int startAt, until;  // minutes of the day
+    int publishedAt;     // -1: never
+    NotThere reply;      // the answer before it is published
+    const char* lines;   // the date's log lines
     DateOutcome outcome;
-    int fileAsked;            // requests for the day file
+    int fileAsked;  // requests for the day file
 };
 
-constexpr int At(int hour, int minute) { return hour * 60 + minute; }
+constexpr int At(int hour, int minute) {
+    return hour * 60 + minute;
+}
 
 class WaitingRun : public RunDownloadTest {
 protected:
@@ -584,7 +591,7 @@ protected:
     }
     // The day's file as the exchange publishes it from `at` on (and its daily reports list it).
     void Publish(Date d, int at, NotThere before) {
-        const DayFile file = DayFileFor(kNSE, d, "");
+        const DayFile file = DayFileFor(Exchange::NSE, d, "");
         steps.members[fs::path(file.localPath).filename().string()] = {fs::path(file.memberPath).filename().string()};
         const auto published = [=, this] { return at >= 0 && now >= Minute(d, at); };
         const auto update = [=, this] {
@@ -632,7 +639,7 @@ TEST_P(WaitForToday, TriesAgainUntilPublishedOrTheDeadline) {
     ASSERT_EQ(result.dates.size(), 1u);
     EXPECT_EQ(result.dates[0].outcome, c.outcome);
     EXPECT_EQ(result.Late(), c.outcome == DateOutcome::NotPublished);
-    const std::string address = DayFileFor(kNSE, d, "").address;
+    const std::string address = DayFileFor(Exchange::NSE, d, "").address;
     EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(), address), c.fileAsked);
     // The index step leaves out a day that did not come.
     EXPECT_EQ(steps.unpublished, c.outcome == DateOutcome::NotPublished ? std::vector<Date>{d} : std::vector<Date>{});
@@ -643,33 +650,32 @@ TEST_P(WaitForToday, TriesAgainUntilPublishedOrTheDeadline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaitForToday,
-    ::testing::Values(
-        WaitCase{"notFoundUntilPublished", true, At(18, 30), At(23, 30), At(18, 50), NotThere::NotFound,
-                 "15-12-2026....Waiting: HTTP 404, next try at 18:45\r\n"
-                 "15-12-2026....Waiting: HTTP 404, next try at 19:00\r\n15-12-2026....Completed\r\n",
-                 DateOutcome::Completed, 3},
-        // The last wait ends at the deadline, and the try then made is the last.
-        WaitCase{"pageUntilTheDeadline", true, At(18, 30), At(19, 10), -1, NotThere::Page,
-                 "15-12-2026....Waiting: an HTML page instead of the file, next try at 18:45\r\n"
-                 "15-12-2026....Waiting: an HTML page instead of the file, next try at 19:00\r\n"
-                 "15-12-2026....Waiting: an HTML page instead of the file, next try at 19:10\r\n"
-                 "15-12-2026....Error! not published by 19:10\r\n",
-                 DateOutcome::NotPublished, 4},
-        WaitCase{"emptyReplyNearTheDeadline", true, At(23, 20), At(23, 30), -1, NotThere::Empty,
-                 "15-12-2026....Waiting: an empty reply instead of the file, next try at 23:30\r\n"
-                 "15-12-2026....Error! not published by 23:30\r\n",
-                 DateOutcome::NotPublished, 2},
-        // Not listed yet: the file itself is not asked for until it is.
-        WaitCase{"notInTheDailyReports", true, At(18, 30), At(23, 30), At(18, 40), NotThere::Unlisted,
-                 "15-12-2026....Waiting: not in the exchange's daily reports yet, next try at 18:45\r\n"
-                 "15-12-2026....Completed\r\n",
-                 DateOutcome::Completed, 1},
-        WaitCase{"serverErrorIsNoWait", true, At(18, 30), At(23, 30), -1, NotThere::ServerError,
-                 "15-12-2026....Error! HTTP 503\r\n", DateOutcome::Failed, 1},
-        WaitCase{"pastDateNeverWaits", false, At(18, 30), At(23, 30), -1, NotThere::NotFound,
-                 "14-12-2026....Error! HTTP 404\r\n", DateOutcome::Failed, 1},
-        WaitCase{"startedAfterTheDeadline", true, At(23, 45), At(23, 30), -1, NotThere::NotFound,
-                 "15-12-2026....Error! not published by 23:30\r\n", DateOutcome::NotPublished, 1}),
+    ::testing::Values(WaitCase{"notFoundUntilPublished", true, At(18, 30), At(23, 30), At(18, 50), NotThere::NotFound,
+                               "15-12-2026....Waiting: HTTP 404, next try at 18:45\r\n"
+                               "15-12-2026....Waiting: HTTP 404, next try at 19:00\r\n15-12-2026....Completed\r\n",
+                               DateOutcome::Completed, 3},
+                      // The last wait ends at the deadline, and the try then made is the last.
+                      WaitCase{"pageUntilTheDeadline", true, At(18, 30), At(19, 10), -1, NotThere::Page,
+                               "15-12-2026....Waiting: an HTML page instead of the file, next try at 18:45\r\n"
+                               "15-12-2026....Waiting: an HTML page instead of the file, next try at 19:00\r\n"
+                               "15-12-2026....Waiting: an HTML page instead of the file, next try at 19:10\r\n"
+                               "15-12-2026....Error! not published by 19:10\r\n",
+                               DateOutcome::NotPublished, 4},
+                      WaitCase{"emptyReplyNearTheDeadline", true, At(23, 20), At(23, 30), -1, NotThere::Empty,
+                               "15-12-2026....Waiting: an empty reply instead of the file, next try at 23:30\r\n"
+                               "15-12-2026....Error! not published by 23:30\r\n",
+                               DateOutcome::NotPublished, 2},
+                      // Not listed yet: the file itself is not asked for until it is.
+                      WaitCase{"notInTheDailyReports", true, At(18, 30), At(23, 30), At(18, 40), NotThere::Unlisted,
+                               "15-12-2026....Waiting: not in the exchange's daily reports yet, next try at 18:45\r\n"
+                               "15-12-2026....Completed\r\n",
+                               DateOutcome::Completed, 1},
+                      WaitCase{"serverErrorIsNoWait", true, At(18, 30), At(23, 30), -1, NotThere::ServerError,
+                               "15-12-2026....Error! HTTP 503\r\n", DateOutcome::Failed, 1},
+                      WaitCase{"pastDateNeverWaits", false, At(18, 30), At(23, 30), -1, NotThere::NotFound,
+                               "14-12-2026....Error! HTTP 404\r\n", DateOutcome::Failed, 1},
+                      WaitCase{"startedAfterTheDeadline", true, At(23, 45), At(23, 30), -1, NotThere::NotFound,
+                               "15-12-2026....Error! not published by 23:30\r\n", DateOutcome::NotPublished, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Stop pressed during a wait (in a window run) ends it at once: no further try, no closing line, and

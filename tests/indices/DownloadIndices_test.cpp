@@ -64,8 +64,8 @@ protected:
         pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
 
-    bool Run(int exchange) { return Run(exchange, transfer); }
-    bool Run(int exchange, IFileTransfer& through) {
+    bool Run(Exchange exchange) { return Run(exchange, transfer); }
+    bool Run(Exchange exchange, IFileTransfer& through) {
         const IndexRequest request{exchange, dir.str(), controls.from, controls.to, false, indices};
         return DownloadIndices(request, through, log, watchdog, stop, [this](Date d) { return holidays.contains(d); });
     }
@@ -96,7 +96,7 @@ TEST_F(IndexStepTest, NseRangeAcrossTheRenames) {
     controls.to = MakeDate(2015, 11, 9);    // Monday
     server.Serve(IndexCloseAllAddress(controls.from), Redated(RealCloseAll("08092014"), "08-09-2014", "06-11-2015"));
     server.Serve(IndexCloseAllAddress(controls.to), Redated(RealCloseAll("01092026"), "01-09-2026", "09-11-2015"));
-    EXPECT_TRUE(Run(kNSE));
+    EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 06-11-15 to 09-11-15\r\nCompleted Downloading for : BANKNIFTY\r\n"
               "Completed Downloading for : JUNIOR\r\nCompleted Downloading for : NIFTY\r\n");
@@ -116,7 +116,7 @@ TEST_F(IndexStepTest, NseRangeAcrossTheRenames) {
 
     // A second run appends the same quotes under the one header.
     const std::string once = IndexFile();
-    EXPECT_TRUE(Run(kNSE));
+    EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(IndexFile(), once + once.substr(kHeader.size()));
 }
 
@@ -127,22 +127,22 @@ TEST_F(IndexStepTest, EveryIndexOfTheFileUnderItsAlias) {
     controls.from = controls.to = MakeDate(2026, 9, 1);
     indices = {{"Nifty Next 50", true, "NN50"}, {"India VIX", true, "VIX"}, {"Nifty IT", false, ""}};
     server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("01092026"));
-    EXPECT_TRUE(Run(kNSE));
+    EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(IndexFile(), kHeader +
                                "NN50,01092026,73462.4,73480.2,72550,72874.75,206811078\r\n"
                                "VIX,01092026,11.19,12.1225,9.2475,11.49,0\r\n");
-    const auto kept = DailyFileIndexNames(kNSE, dir.str());
+    const auto kept = DailyFileIndexNames(Exchange::NSE, dir.str());
     ASSERT_EQ(kept.size(), 165u);
     EXPECT_EQ(kept[1], "Nifty Next 50");
     EXPECT_TRUE(ReadFile(dir / "index-names.txt").starts_with("01-09-2026\nNifty 50\nNifty Next 50\n"));
 
     controls.from = controls.to = MakeDate(2014, 9, 8);
     server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("08092014"));
-    Run(kNSE);
-    EXPECT_EQ(DailyFileIndexNames(kNSE, dir.str()), kept);
+    Run(Exchange::NSE);
+    EXPECT_EQ(DailyFileIndexNames(Exchange::NSE, dir.str()), kept);
     // A newer file's names replace the list; a name no setting could carry is left out.
     EXPECT_TRUE(RememberIndexNames(dir.str(), MakeDate(2026, 9, 2), {"Nifty 50", "A=B", "Nifty\rBank", " India VIX "}));
-    EXPECT_EQ(DailyFileIndexNames(kNSE, dir.str()), (std::vector<std::string>{"Nifty 50", "India VIX"}));
+    EXPECT_EQ(DailyFileIndexNames(Exchange::NSE, dir.str()), (std::vector<std::string>{"Nifty 50", "India VIX"}));
 }
 
 // The real file of 6 April 2023 prints its date month first (04-06-2023); Good Friday, 7 April, is a
@@ -157,7 +157,7 @@ TEST_F(IndexStepTest, NseRangeAcrossTheMonthFirstFileAndAHoliday) {
     server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 6)), RealCloseAll("06042023"));
     server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 10)),
                  Redated(RealCloseAll("01102012"), "01-10-2012", "10-04-2023"));
-    EXPECT_TRUE(Run(kNSE));
+    EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 05-04-23 to 10-04-23\r\nCompleted Downloading for : NIFTY\r\n");
     EXPECT_EQ(IndexFile(), kHeader +
@@ -177,7 +177,7 @@ TEST_F(IndexStepTest, BseSensexOverARange) {
         server.Serve("https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_" + ddmmyyyy + ".csv",
                      Summary(SensexRow(iso)));
     }
-    EXPECT_TRUE(Run(kBSE));
+    EXPECT_TRUE(Run(Exchange::BSE));
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 13-03-20 to 17-03-20\r\nCompleted Downloading for : SENSEX\r\n");
     // The BSE form: the volume is "0" followed by the file's, which has none.
@@ -199,7 +199,7 @@ TEST_F(IndexStepTest, BseSensexUnderAnUnknownName) {
     controls.from = controls.to = MakeDate(2020, 3, 17);
     indices = {{"^BSESN", true, "SENSEX"}};
     server.Serve(IndexSummaryAddress(controls.from), Summary("BSE SENSEX 30,1,2,3,4"));
-    EXPECT_FALSE(Run(kBSE));
+    EXPECT_FALSE(Run(Exchange::BSE));
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 17-03-20 to 17-03-20\r\n"
               "No quotes for : SENSEX (no row named S&P BSE SENSEX, BSE SENSEX or SENSEX)\r\n");
@@ -209,7 +209,7 @@ TEST_F(IndexStepTest, BseSensexUnderAnUnknownName) {
 namespace {
 struct BadReply {
     const char* name;
-    int exchange;
+    Exchange exchange;
     std::string body;   // served with status 200; "404": not served
     std::string error;  // the date's log line
 };
@@ -224,7 +224,7 @@ const std::string kPage =
 // the other dates of the range are still written.
 TEST_P(IndexStepBadReply, ErrorLineAndNothingAppended) {
     const auto& c = GetParam();
-    const bool nse = c.exchange == kNSE;
+    const bool nse = c.exchange == Exchange::NSE;
     const Date bad = nse ? MakeDate(2026, 9, 2) : MakeDate(2020, 3, 17);
     controls.from = nse ? MakeDate(2026, 9, 1) : MakeDate(2020, 3, 16);
     controls.to = bad;
@@ -259,60 +259,64 @@ TEST_P(IndexStepBadReply, ErrorLineAndNothingAppended) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, IndexStepBadReply,
     ::testing::Values(
-        BadReply{"nsePage", kNSE, kPage,
+        BadReply{"nsePage", Exchange::NSE, kPage,
                  "02-09-2026....Error! ind_close_all_02092026.csv: unknown header: <!DOCTYPE html>"},
-        BadReply{"nseEmpty", kNSE, "", "02-09-2026....Error! ind_close_all_02092026.csv: empty file"},
-        BadReply{"nseAnotherDate", kNSE, RealCloseAll("01092026"),
+        BadReply{"nseEmpty", Exchange::NSE, "", "02-09-2026....Error! ind_close_all_02092026.csv: empty file"},
+        BadReply{"nseAnotherDate", Exchange::NSE, RealCloseAll("01092026"),
                  "02-09-2026....Error! ind_close_all_02092026.csv: row dated 01-09-2026 in the file of 02-09-2026"},
-        BadReply{"nseHeaderWithoutTheColumns", kNSE,
+        BadReply{"nseHeaderWithoutTheColumns", Exchange::NSE,
                  "Index Name,Index Date,Closing Index Value\nNifty 50,02-09-2026,24055.8\n",
                  "02-09-2026....Error! ind_close_all_02092026.csv: unknown header: Index Name,Index Date,Closing "
                  "Index Value"},
-        BadReply{"nseMissing", kNSE, "404", "02-09-2026....Error! ind_close_all_02092026.csv not fetched: HTTP 404"},
-        BadReply{"bsePage", kBSE, kPage,
+        BadReply{"nseMissing", Exchange::NSE, "404",
+                 "02-09-2026....Error! ind_close_all_02092026.csv not fetched: HTTP 404"},
+        BadReply{"bsePage", Exchange::BSE, kPage,
                  "17-03-2020....Error! INDEXSummary_17032020.csv: no IndexName, OpenPrice, HighPrice, LowPrice, "
                  "ClosePrice column in the header <!DOCTYPE html>"},
-        BadReply{"bseEmpty", kBSE, "", "17-03-2020....Error! INDEXSummary_17032020.csv: empty file"},
-        BadReply{"bseAnotherDate", kBSE,
+        BadReply{"bseEmpty", Exchange::BSE, "", "17-03-2020....Error! INDEXSummary_17032020.csv: empty file"},
+        BadReply{"bseAnotherDate", Exchange::BSE,
                  "Date,IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\r\n16/03/2020,S&P BSE SENSEX,1,2,3,4\r\n",
                  "17-03-2020....Error! INDEXSummary_17032020.csv: line 2 is dated 16/03/2020, the file of 17-03-2020"},
-        BadReply{"bseHeaderWithoutTheColumns", kBSE,
+        BadReply{"bseHeaderWithoutTheColumns", Exchange::BSE,
                  "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose\r\nS&P BSE SENSEX,1,2,3,4\r\n",
                  "17-03-2020....Error! INDEXSummary_17032020.csv: no ClosePrice column in the header "
                  "IndexName,OpenPrice,HighPrice,LowPrice,PrevClose"},
-        BadReply{"bseMissing", kBSE, "404", "17-03-2020....Error! INDEXSummary_17032020.csv not fetched: HTTP 404"}),
+        BadReply{"bseMissing", Exchange::BSE, "404",
+                 "17-03-2020....Error! INDEXSummary_17032020.csv not fetched: HTTP 404"}),
     ledrovo::test::ByName());
 
-// The step runs at all unless the Indices caption says "None" or only end-of-day files are asked for.
-TEST(IndexStep, WantedUnlessNoneSelectedOrEodOnly) {
-    EXPECT_FALSE(IndexStepWanted("&Indices\rNone", kEodAndIndices));
-    EXPECT_FALSE(IndexStepWanted("&Indices\rALL", kEodOnly));
-    EXPECT_TRUE(IndexStepWanted("&Indices\rALL", kEodAndIndices));
-    EXPECT_TRUE(IndexStepWanted("&Indices\rSelected", kIndicesOnly));
-    EXPECT_TRUE(IndexStepWanted("&Indices - Selected", kEodAndIndices));
+// The step runs when an entry is ticked, unless only end-of-day files are asked for.
+TEST(IndexStep, WantedWhenTickedUnlessEodOnly) {
+    const IndexSelection none{{"BANK NIFTY", false, ""}, {"CNX IT", false, ""}};
+    const IndexSelection one{{"BANK NIFTY", false, ""}, {"CNX IT", true, "IT"}};
+    EXPECT_FALSE(IndexStepWanted(none, kEodAndIndices));
+    EXPECT_FALSE(IndexStepWanted(IndexSelection{}, kEodAndIndices));
+    EXPECT_FALSE(IndexStepWanted(one, kEodOnly));
+    EXPECT_TRUE(IndexStepWanted(one, kEodAndIndices));
+    EXPECT_TRUE(IndexStepWanted(one, kIndicesOnly));
 }
 
 TEST_F(IndexStepTest, NothingToFetch) {
     struct Case {
-        int exchange;
+        Exchange exchange;
         Date from, to;
     };
     const Date republicDay = MakeDate(2024, 1, 26);
     const Case cases[] = {
-        {kFO, MakeDate(2024, 1, 25), republicDay},
+        {Exchange::FO, MakeDate(2024, 1, 25), republicDay},
         // A listed holiday and a weekend: no date to fetch, which is no failure.
-        {kNSE, republicDay, MakeDate(2024, 1, 28)},
-        {kBSE, republicDay, MakeDate(2024, 1, 28)},
+        {Exchange::NSE, republicDay, MakeDate(2024, 1, 28)},
+        {Exchange::BSE, republicDay, MakeDate(2024, 1, 28)},
     };
     holidays = {republicDay};
     for (const auto& c : cases) {
         controls.from = c.from;
         controls.to = c.to;
         log = MemoryLog();
-        EXPECT_TRUE(Run(c.exchange)) << c.exchange;
+        EXPECT_TRUE(Run(c.exchange)) << PositionOf(c.exchange);
         EXPECT_EQ(log.Text(), "Downloading INDICES Data from " + FormatDate(c.from, "dd-mm-yy") + " to " +
                                   FormatDate(c.to, "dd-mm-yy") + "\r\n")
-            << c.exchange;
+            << PositionOf(c.exchange);
     }
     EXPECT_TRUE(server.Targets().empty());
     EXPECT_FALSE(fs::exists(dir / "index.csv"));
@@ -334,7 +338,7 @@ TEST_P(IndexStepStop, NoRequestAfterTheStop) {
                  Redated(RealCloseAll("01092026"), "01-09-2026", "31-08-2026"));
     server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll("01092026"));
     testsupport::StoppingTransfer stopping(stop, transfer, GetParam().stopAt);
-    EXPECT_FALSE(Run(kNSE, stopping));
+    EXPECT_FALSE(Run(Exchange::NSE, stopping));
     EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));
     EXPECT_EQ(log.Text(), "Downloading INDICES Data from 31-08-26 to 04-09-26\r\n");
     EXPECT_FALSE(fs::exists(dir / "index.csv"));

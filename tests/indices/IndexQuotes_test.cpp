@@ -62,13 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Index list ----
 
 TEST(IndexListTest, NamesPerExchangeAndCaption) {
-    EXPECT_EQ(IndexNamesFor(kBSE), std::vector<std::string>{"^BSESN"});
-    const auto nse = IndexNamesFor(kNSE);
+    EXPECT_EQ(IndexNamesFor(Exchange::BSE), std::vector<std::string>{"^BSESN"});
+    const auto nse = IndexNamesFor(Exchange::NSE);
     ASSERT_EQ(nse.size(), 8u + 164u);  // then the shipped closing file's names but "Nifty Midcap 50"
     EXPECT_EQ(nse.front(), "BANK NIFTY");
     EXPECT_EQ(nse[7], "S&P CNX NIFTY");
     EXPECT_EQ(nse[8], "Nifty 50");
-    EXPECT_EQ(IndexNamesFor(kFO), AllIndexNames());
+    EXPECT_EQ(IndexNamesFor(Exchange::FO), AllIndexNames());
     EXPECT_EQ(AllIndexNames().size(), 9u);
 
     EXPECT_EQ(IndexOptionsCaption({}), "&Indices\rALL");

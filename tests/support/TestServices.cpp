@@ -19,10 +19,11 @@ TestServices::TestServices() : settingsFile(config / "settings.ini"), settings(s
 }
 
 void TestServices::MakeDataFolders() {
-    for (int i = ledrovo::kNSE; i <= ledrovo::kMCX; ++i) std::filesystem::create_directories(DataFolder(i));
+    for (const auto e : {ledrovo::Exchange::NSE, ledrovo::Exchange::BSE, ledrovo::Exchange::FO, ledrovo::Exchange::MCX})
+        std::filesystem::create_directories(DataFolder(e));
 }
 
-std::string TestServices::DataFolder(int exchange) const {
+std::string TestServices::DataFolder(ledrovo::Exchange exchange) const {
     return ledrovo::DataFolderPath(program.str(), exchange);
 }
 

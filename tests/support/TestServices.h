@@ -39,7 +39,7 @@ struct TestServices {
     std::filesystem::path SettingsPath() const { return config / "settings.ini"; }
     // The data folders, as the start-up makes them.
     void MakeDataFolders();
-    std::string DataFolder(int exchange) const;
+    std::string DataFolder(ledrovo::Exchange exchange) const;
 
     TempDir config, program;
     ScriptedPrompts prompts;

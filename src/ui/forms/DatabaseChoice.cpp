@@ -15,21 +15,21 @@ std::string BrokerHelpText() {
            "Quentarix [QUENTAR]";
 }
 
-bool ConfirmDatabaseFolder(IPrompts& prompts, const SettingsStore& settings, int exchange, const std::string& earlier,
-                           const std::string& chosen) {
+bool ConfirmDatabaseFolder(IPrompts& prompts, const SettingsStore& settings, Exchange exchange,
+                           const std::string& earlier, const std::string& chosen) {
     // NSE, BSE and F&O remember their database; MCX and NCDEX keep theirs in memory only.
-    if (exchange > kFO) return true;
-    const ExchangeInfo& row = ExchangeAt(exchange);
-    const std::string title = std::string("Default Database for ") + row.name + "?";
+    const ExchangeProfile& profile = Profile(exchange);
+    if (!profile.served) return true;
+    const std::string name(profile.token);
+    const std::string title = "Default Database for " + name + "?";
     const std::string shownEarlier = Upper(earlier);
     std::string question;
     if (shownEarlier.empty())
-        question = "The database location is : " + chosen + "\r\n" + "Do you want to set this database for " +
-                   row.name + "?";
+        question =
+            "The database location is : " + chosen + "\r\n" + "Do you want to set this database for " + name + "?";
     else if (Upper(chosen) != shownEarlier)
-        question = std::string("Earlier database location for ") + row.name + " is : " + shownEarlier + "\r\n" +
-                   "You have selected New Database." + "\r\n" + "Do you want to set new database for " + row.name +
-                   "?";
+        question = std::string("Earlier database location for ") + name + " is : " + shownEarlier + "\r\n" +
+                   "You have selected New Database." + "\r\n" + "Do you want to set new database for " + name + "?";
     if (question.empty()) return true;  // the same folder: nothing asked, nothing stored
     question += std::string("\r\n") + "\r\n" + "Press YES to set new database location and continue exporting";
     if (prompts.MsgBox(question, Buttons::YesNo, Icon::Question, title) != Answer::Yes) return false;

@@ -3,6 +3,7 @@
 // reached, and the questions that confirm a newly chosen database folder.
 #include <string>
 
+#include "base/Exchanges.h"
 #include "base/Prompts.h"
 #include "settings/SettingsStore.h"
 
@@ -18,7 +19,7 @@ std::string BrokerHelpText();
 // Whether chosen becomes the database of exchange, whose database so far is earlier: NSE, BSE and
 // F&O ask (unless chosen is earlier but for letter case) and store the folder on Yes; MCX and NCDEX
 // keep it in memory only, without a question.
-bool ConfirmDatabaseFolder(IPrompts& prompts, const SettingsStore& settings, int exchange, const std::string& earlier,
-                           const std::string& chosen);
+bool ConfirmDatabaseFolder(IPrompts& prompts, const SettingsStore& settings, Exchange exchange,
+                           const std::string& earlier, const std::string& chosen);
 
 }  // namespace ledrovo

@@ -10,7 +10,7 @@ using C = IndexCtl;
 IndexForm::IndexForm(const SettingsStore& settings, IPrompts& prompts, const ViewFactory& makeView)
     : m_settings(settings), m_prompts(prompts), m_view(makeView(*this)) {}
 
-void IndexForm::Load(int exchange, const std::string& dataFolder) {
+void IndexForm::Load(Exchange exchange, const std::string& dataFolder) {
     // Filter: the exchange's indices only ("^" marks BSE's), then the others of its daily file.
     m_view->SetItems(C::lstIndex, IndexNamesFor(exchange, dataFolder));
     m_view->SetItems(C::lstAlias, {});

@@ -32,7 +32,7 @@ public:
 
     // Fills the lists afresh for the exchange (its index list in dataFolder) from the settings;
     // discards unsaved edits.
-    void Load(int exchange, const std::string& dataFolder = {});
+    void Load(Exchange exchange, const std::string& dataFolder = {});
     void Show(int left, int topTwips) { m_view->ShowModalAt(left, topTwips); }
 
     // The entries as they stand in the lists, saved or not.

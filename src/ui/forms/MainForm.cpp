@@ -1,7 +1,6 @@
 #include "ui/forms/MainForm.h"
 
 #include "amibroker/DatabaseProbe.h"
-#include "base/Numbers.h"
 #include "base/Prompts.h"
 #include "calendar/Sessions.h"
 #include "download/RunDownload.h"
@@ -68,7 +67,7 @@ void MainForm::Load() {
 void MainForm::LoadSteps() {
     m_optionDataAtStart = m_settings.OptionData();
     m_swapBseCodeAtStart = m_settings.SwapBseCode();
-    for (int i = kNSE; i <= kMCX; ++i) m_databaseFolders[static_cast<size_t>(i)] = m_settings.DatabaseFolder(i);
+    for (const Exchange e : kAllExchanges) m_databaseFolders[static_cast<size_t>(e)] = m_settings.DatabaseFolder(e);
     AskDefaultExchange();
     Probe();
     const Date today = m_services.today();
@@ -94,7 +93,7 @@ void MainForm::AskDefaultExchange() {
     const Answer a =
         m_services.prompts->MsgBox("Default Data source is NSE\r\nDo you want to set BSE as default data source?",
                                    Buttons::YesNo, Icon::Question, "Setting : Default data source", 1);
-    m_exchange = a == Answer::Yes ? kBSE : kNSE;
+    m_exchange = a == Answer::Yes ? Exchange::BSE : Exchange::NSE;
     m_settings.SetDefaultExchange(m_exchange);
 }
 
@@ -102,6 +101,7 @@ void MainForm::AskDefaultExchange() {
 void MainForm::Probe() {
     std::string& folder = m_databaseFolders.at(static_cast<size_t>(m_exchange));
     const ProbeResult probe = ProbeBroker(m_broker, m_settings, m_exchange, folder);
+    m_brokerAvailable = probe.available;
     if (probe.available) {
         folder = probe.databaseFolder;
         m_view->SetText(C::lblDatabaseName, folder);
@@ -113,8 +113,8 @@ void MainForm::Probe() {
     }
 }
 
-void MainForm::SelectSource(int index) {
-    m_view->SetListIndex(C::cboSource, index);
+void MainForm::SelectSource(Exchange exchange) {
+    m_view->SetListIndex(C::cboSource, PositionOf(exchange));
     SourceChosen();
 }
 
@@ -126,48 +126,35 @@ void MainForm::SetCheck(int control, bool checked) {
 }
 
 void MainForm::SourceChosen() {
-    const int index = m_view->ListIndex(C::cboSource);
-    if (!IsServedExchange(index)) {
-        if (index == kMCX || index == kNCDEX)
-            m_services.prompts->MsgBox(kInProgress, Buttons::OK, Icon::Information, "InProgress....");
+    const std::optional<Exchange> chosen = ExchangeAtPosition(m_view->ListIndex(C::cboSource));
+    if (!chosen || !Profile(*chosen).served) {
+        if (chosen) m_services.prompts->MsgBox(kInProgress, Buttons::OK, Icon::Information, "InProgress....");
         // Back to the last accepted exchange; one that is not served itself would refuse again
         // without end, so NSE takes its place.
-        const auto tag = ParseInt(m_sourceTag);
-        SelectSource(tag && IsServedExchange(*tag) ? static_cast<int>(*tag) : kNSE);
+        SelectSource(m_lastAccepted && Profile(*m_lastAccepted).served ? *m_lastAccepted : Exchange::NSE);
         return;
     }
-    if (index >= kFO) m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
-    m_exchange = index;
-    m_sourceTag = std::to_string(index);
+    const ExchangeProfile& profile = Profile(*chosen);
+    // An exchange without index quotes fetches end-of-day files only.
+    const bool indices = profile.indexFile != IndexFileFormat::None;
+    if (!indices) m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
+    m_exchange = *chosen;
+    m_lastAccepted = m_exchange;
     SetCheck(C::chkOptionData, m_optionDataAtStart);
-    for (int c : {C::cboFilter, C::chkScriptName, C::chkOptionData, C::chkContract}) m_view->SetVisible(c, false);
-    m_view->SetEnabled(C::cboDownloadOption, true);
-    m_view->SetEnabled(C::cmdIndex, true);
-    switch (index) {
-        case kNSE:
-            m_view->SetVisible(C::cboFilter, true);
-            break;
-        case kFO:
-            m_view->SetListIndex(C::cboDownloadOption, kEodOnly);
-            m_view->SetEnabled(C::cboDownloadOption, false);
-            m_view->SetVisible(C::chkOptionData, true);
-            m_view->SetVisible(C::chkContract, true);
-            m_view->SetEnabled(C::cmdIndex, false);
-            break;
-        case kBSE:
-            m_view->SetVisible(C::chkScriptName, true);
-            break;
-        default:
-            break;
-    }
-    m_view->SetText(C::lblDatabaseName, m_databaseFolders.at(static_cast<size_t>(index)));
+    m_view->SetVisible(C::cboFilter, profile.seriesFilter);
+    m_view->SetVisible(C::chkScriptName, profile.codeOrName);
+    m_view->SetVisible(C::chkOptionData, profile.lots);
+    m_view->SetVisible(C::chkContract, profile.lots);
+    m_view->SetEnabled(C::cboDownloadOption, indices);
+    m_view->SetEnabled(C::cmdIndex, indices);
+    m_view->SetText(C::lblDatabaseName, m_databaseFolders.at(static_cast<size_t>(m_exchange)));
     // The indices dialog lists the new exchange's indices, as stored.
     UnloadIndexWindow();
     UpdateIndicesCaption();
 }
 
 void MainForm::SourceFocused() {
-    m_sourceTag = std::to_string(m_exchange);
+    m_lastAccepted = m_exchange;
 }
 
 void MainForm::OptionDataToggled() {
@@ -202,10 +189,9 @@ DownloadRequest MainForm::BuildDownloadRequest() {
     r.convert.codeAsSymbol = m_view->Checked(C::chkScriptName);
     r.convert.optionData = m_view->Checked(C::chkOptionData);
     r.convert.createMetastock = m_view->Checked(C::chkCreateMetastock);
-    // The Indices caption tells whether any index was selected when last saved or loaded; the
-    // dialog's lists, edited or not, tell which.
-    r.indexStep = IndexStepWanted(m_indicesCaption, r.option);
+    // The dialog's lists, edited or not, tell which indices are fetched.
     r.indices = IndexWindow().Selection();
+    r.indexStep = IndexStepWanted(r.indices, r.option);
     r.adjustHistory = m_settings.AdjustHistory();
     return r;
 }
@@ -250,8 +236,7 @@ void MainForm::DownloadClicked() {
 void MainForm::ExportClicked() {
     const ExportRequest request = BuildExportRequest();
     std::string why;
-    const auto ledger =
-        request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot), why) : nullptr;
+    const auto ledger = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot), why) : nullptr;
     MemoryLog log;
     RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &log});
     // What the adjustment did (and did not do) is shown once the export's own messages are done.
@@ -260,7 +245,7 @@ void MainForm::ExportClicked() {
 }
 
 void MainForm::DatabaseButtonClicked() {
-    if (m_view->Text(C::cmdAmiError) == kErrorCaption) {
+    if (!m_brokerAvailable) {
         m_services.prompts->MsgBox(BrokerHelpText(), Buttons::OK, Icon::Information, "AmiBroker Error!");
         return;
     }
@@ -303,8 +288,7 @@ IndexForm& MainForm::IndexWindow() {
 }
 
 void MainForm::UpdateIndicesCaption() {
-    m_indicesCaption = IndexWindow().IndicesCaption();
-    m_view->SetText(C::cmdIndex, m_indicesCaption);
+    m_view->SetText(C::cmdIndex, IndexWindow().IndicesCaption());
 }
 
 }  // namespace ledrovo

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "amibroker/BrokerSession.h"
@@ -47,8 +48,8 @@ public:
 
     // The load routine; runs once before the window is shown.
     void Load();
-    // The exchange a refused pick returns to (the list's remembered choice).
-    void SetSourceTag(int exchange) { m_sourceTag = std::to_string(exchange); }
+    // The exchange a refused pick returns to (the list's remembered choice; none: NSE).
+    void SetLastAccepted(std::optional<Exchange> exchange) { m_lastAccepted = exchange; }
 
     // The user's actions on the window.
     void SourceChosen();
@@ -64,7 +65,7 @@ public:
     void Closing();
 
     // From code: the change runs its handler at once, as a user's change does.
-    void SelectSource(int index);
+    void SelectSource(Exchange exchange);
     void SetCheck(int control, bool checked);
 
     // The request the controls describe as they stand, and the export's.
@@ -75,8 +76,10 @@ public:
     void UpdateIndicesCaption();
     IndexForm& IndexWindow();
 
-    int SelectedExchange() const { return m_exchange; }
-    const std::string& DatabaseFolder(int exchange) const { return m_databaseFolders.at(static_cast<size_t>(exchange)); }
+    Exchange SelectedExchange() const { return m_exchange; }
+    const std::string& DatabaseFolder(Exchange exchange) const {
+        return m_databaseFolders.at(static_cast<size_t>(exchange));
+    }
     BrokerSession& Broker() { return m_broker; }
     bool ExitRequested() const { return m_exitRequested; }
     // The program's exit status, for Exit and the close box alike: 1 after a failed start or a
@@ -92,20 +95,20 @@ private:
 
     Services m_services;
     SettingsStore m_settings;
-    BrokerSession m_broker;         // the automation object is kept until the program ends
-    ArchivePasswords m_passwords;   // a refused password is not asked again in the program's life
+    BrokerSession m_broker;        // the automation object is kept until the program ends
+    ArchivePasswords m_passwords;  // a refused password is not asked again in the program's life
     std::unique_ptr<IMainView> m_view;
     int m_watchdogMs;
     std::unique_ptr<IndexForm> m_index;
 
-    int m_exchange = kNSE;  // the exchange selected in the list
-    std::string m_sourceTag;
+    Exchange m_exchange = Exchange::NSE;  // the exchange selected in the list
+    std::optional<Exchange> m_lastAccepted;
     // The two boxes' settings as they stood at start: a change of exchange puts the Option Data box
     // back to its value, and the Swap BSE Code box asks its question only when it was 0.
     bool m_optionDataAtStart = false, m_swapBseCodeAtStart = false;
-    std::array<std::string, kExchangeCount> m_databaseFolders;  // NCDEX's stays empty
-    std::string m_indicesCaption = "&Indices - Selected";
-    bool m_settingsBusy = false;  // the Swap BSE Code box ignores clicks while set
+    std::array<std::string, kAllExchanges.size()> m_databaseFolders;
+    bool m_settingsBusy = false;     // the Swap BSE Code box ignores clicks while set
+    bool m_brokerAvailable = false;  // the probe reached the charting program
     bool m_failed = false;
     bool m_exitRequested = false;
 };

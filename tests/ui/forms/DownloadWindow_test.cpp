@@ -17,8 +17,8 @@
 using namespace ledrovo;
 namespace fs = std::filesystem;
 using testsupport::LoopbackServer;
-using testsupport::Reply;
 using testsupport::ReadFile;
+using testsupport::Reply;
 using C = MainCtl;
 
 namespace {
@@ -63,7 +63,7 @@ protected:
     void Write(const std::string& name, const std::string& text) { t.settings.Write(name, text); }
 
     // Loads the main window for an exchange and a range.
-    void Load(int exchange, Date from, Date to, int watchdogMs = 200) {
+    void Load(Exchange exchange, Date from, Date to, int watchdogMs = 200) {
         Startup(t.services);
         form = std::make_unique<MainForm>(t.services, PlainMainView::Factory(), watchdogMs);
         form->Load();
@@ -100,8 +100,8 @@ protected:
         return shown;
     }
 
-    std::string Folder(int exchange) const { return t.DataFolder(exchange); }
-    std::vector<std::string> FolderFiles(int exchange) const {
+    std::string Folder(Exchange exchange) const { return t.DataFolder(exchange); }
+    std::vector<std::string> FolderFiles(Exchange exchange) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(Folder(exchange))) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
@@ -129,33 +129,33 @@ TEST_F(DownloadRunWindow, NseFridayToMondayWithIndexQuotes) {
                  Replace(ReadFile(kRealData + "/nse_index/ind_close_all_08092014.csv"), "08-09-2014", "01-01-2016"));
     server.Serve(kIndexDir + "ind_close_all_04012016.csv",
                  Replace(ReadFile(kRealData + "/nse_index/ind_close_all_01092026.csv"), "01-09-2026", "04-01-2016"));
-    Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
+    Load(Exchange::NSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
     EXPECT_EQ(Download(),
               "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
               "04-01-2016....Completed\nDownloading INDICES Data from 01-01-16 to 04-01-16\n"
               "Completed Downloading for : NIFTY\n" +
                   kClosing);
     // Rows read off the real file by hand: 20MICRONS and 3IINFOTECH of 1 January 2016.
-    const std::string friday = ReadFile(Folder(0) + "/20160101.txt");
+    const std::string friday = ReadFile(Folder(Exchange::NSE) + "/20160101.txt");
     EXPECT_NE(friday.find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"), std::string::npos);
     EXPECT_NE(friday.find("3IINFOTECH,01-JAN-2016,4.9,5.3,4.8,5.15,4818484,0\r\n"), std::string::npos);
-    EXPECT_NE(ReadFile(Folder(0) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,"), std::string::npos);
-    EXPECT_EQ(ReadFile(Folder(0) + "/index.csv"),
+    EXPECT_NE(ReadFile(Folder(Exchange::NSE) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,"), std::string::npos);
+    EXPECT_EQ(ReadFile(Folder(Exchange::NSE) + "/index.csv"),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\nNIFTY,01012016,8132.95,8180.2,8126.15,8173.9,120694390\r\n"
               "NIFTY,04012016,24077.55,24143.15,23952.55,24055.8,334207690\r\n");
     // Archive, CSV and day file are gone once converted.
     for (const char* gone : {"cm01JAN2016bhav.csv.zip", "cm01JAN2016bhav.csv", "20160101.csv"})
-        EXPECT_FALSE(fs::exists(Folder(0) + "/" + gone)) << gone;
+        EXPECT_FALSE(fs::exists(Folder(Exchange::NSE) + "/" + gone)) << gone;
 }
 
 TEST_F(DownloadRunWindow, BseDateWithSwapBseCodeBothWays) {
     const std::string zip = testsupport::ZipBytes({{"EQ080719.CSV", ReadFile(kRealData + "/bse_eq/EQ080719.CSV")}});
     server.Serve("/www.bseindia.com/download/BhavCopy/Equity/EQ080719_CSV.ZIP", zip);
     for (bool swap : {false, true}) {
-        Load(kBSE, MakeDate(2019, 7, 8), MakeDate(2019, 7, 8));
+        Load(Exchange::BSE, MakeDate(2019, 7, 8), MakeDate(2019, 7, 8));
         form->SetCheck(C::chkScriptName, swap);  // "Caution!!!" answered Yes
         EXPECT_EQ(Download(), "08-07-2019....Completed\n" + kClosing);
-        const std::string rows = ReadFile(Folder(1) + "/20190708.txt");
+        const std::string rows = ReadFile(Folder(Exchange::BSE) + "/20190708.txt");
         const std::string code = "500002,ABB LTD.    ,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648\r\n";
         const std::string name = "ABB LTD.    ,500002,08-Jul-2019,1543.00,1558.60,1457.65,1484.85,14648\r\n";
         // Not ticked: the name is the symbol; ticked: the code is.
@@ -172,15 +172,15 @@ TEST_F(DownloadRunWindow, FoDateFetchesTheLotFileOnlyWhenAskedOrMissing) {
     server.Serve(kLots, ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv"));
     for (bool contract : {false, false, true}) {
         const size_t before = server.Targets().size();
-        Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
+        Load(Exchange::FO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
         form->SetCheck(C::chkContract, contract);
-        const bool lotPresent = fs::exists(Folder(2) + "/mktlots.csv");
+        const bool lotPresent = fs::exists(Folder(Exchange::FO) + "/mktlots.csv");
         EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
         // The holiday list is asked for in every run (none is served), then the archive and the lot file.
         EXPECT_EQ(server.Targets().size() - before, (contract || !lotPresent) ? 4u : 3u);
     }
     // NIFTY lot 75, SBIN 3000 (real lot file); the untraded option is dropped.
-    const std::string rows = ReadFile(Folder(2) + "/20200323.txt");
+    const std::string rows = ReadFile(Folder(Exchange::FO) + "/20200323.txt");
     EXPECT_NE(rows.find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"), std::string::npos);
     EXPECT_NE(rows.find("SBIN-II,23-Mar-2020,199,202,189,192.3,4680000,6039000\r\n"), std::string::npos);
     EXPECT_EQ(rows.find("-PE-"), std::string::npos);
@@ -192,21 +192,23 @@ TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
     server.Serve(kNseDir + "2011/MAR/cm04MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
     server.Serve(kMto + "03032011.DAT", Delivery("03032011", "20MICRONS,EQ,100,50,50.00"));
     testsupport::WriteFile(t.program / "NSEFiles" / "20110303.txt", "earlier import file");
-    Load(kNSE, MakeDate(2011, 3, 2), MakeDate(2011, 3, 4));
+    Load(Exchange::NSE, MakeDate(2011, 3, 2), MakeDate(2011, 3, 4));
     View().SetListIndex(C::cboDownloadOption, kEodOnly);
-    EXPECT_EQ(Download(), "02-03-2011....Error! HTTP 404\n03-03-2011....Error! an HTML page instead of the file\n"
-              "04-03-2011....Error! no answer in time\n" + kClosing);
-    EXPECT_EQ(ReadFile(Folder(0) + "/20110303.txt"), "earlier import file");
+    EXPECT_EQ(Download(),
+              "02-03-2011....Error! HTTP 404\n03-03-2011....Error! an HTML page instead of the file\n"
+              "04-03-2011....Error! no answer in time\n" +
+                  kClosing);
+    EXPECT_EQ(ReadFile(Folder(Exchange::NSE) + "/20110303.txt"), "earlier import file");
     EXPECT_EQ(form->ExitStatus(), 1);
     // A date whose archive did not unpack asks for no open-interest file and leaves nothing behind.
     for (const auto& target : server.Targets()) EXPECT_EQ(target.find("/mto/"), std::string::npos) << target;
-    EXPECT_EQ(FolderFiles(0), std::vector<std::string>{"20110303.txt"});
+    EXPECT_EQ(FolderFiles(Exchange::NSE), std::vector<std::string>{"20110303.txt"});
 }
 
 TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
     server.Serve(kNseDir + "2011/MAR/cm07MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
     server.Serve(kNseDir + "2011/MAR/cm08MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
-    Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8), 60000);
+    Load(Exchange::NSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8), 60000);
     StopAfter(std::chrono::milliseconds(300));
     EXPECT_EQ(Download(), "07-03-2011....Error! stopped\n");
     EXPECT_TRUE(stopped);
@@ -216,7 +218,7 @@ TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
 }
 
 TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
-    Load(kNSE, MakeDate(2011, 3, 5), MakeDate(2011, 3, 6));
+    Load(Exchange::NSE, MakeDate(2011, 3, 5), MakeDate(2011, 3, 6));
     EXPECT_EQ(Download(), "");
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown.back().text, "Sorry weekdays!!! no EOD data available. :)");
@@ -226,7 +228,7 @@ TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
 }
 
 TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
-    Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8));
+    Load(Exchange::NSE, MakeDate(2011, 3, 7), MakeDate(2011, 3, 8));
     View().SetListIndex(C::cboDownloadOption, kIndicesOnly);
     EXPECT_EQ(Download(), kClosing);  // nothing selected: no index lines either
     // A range that ends before it starts never opens the window.
@@ -245,17 +247,19 @@ TEST_F(DownloadRunWindow, NseDeliveryReplyThatIsAPageIsNoOpenInterest) {
                  testsupport::ZipBytes({{"cm04JAN2016bhav.csv", Replace(csv, "01-JAN-2016", "04-JAN-2016")}}));
     server.Serve(kMto + "01012016.DAT", kPage);
     server.Serve(kMto + "04012016.DAT", Delivery("04012016", "20MICRONS,EQ,73518,41000,55.77"));
-    Load(kNSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
+    Load(Exchange::NSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 4));
     View().SetListIndex(C::cboDownloadOption, kEodOnly);
     EXPECT_EQ(Download(),
               "01-01-2016....Completed\n02-01-2016.....Weekday\n03-01-2016.....Weekday\n"
               "04-01-2016....Completed\n" +
                   kClosing);
-    EXPECT_NE(ReadFile(Folder(0) + "/20160101.txt").find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
+    EXPECT_NE(
+        ReadFile(Folder(Exchange::NSE) + "/20160101.txt").find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
+        std::string::npos);
+    EXPECT_NE(ReadFile(Folder(Exchange::NSE) + "/20160104.txt")
+                  .find("20MICRONS,04-JAN-2016,36,36.3,34.6,35.2,73518,41000\r\n"),
               std::string::npos);
-    EXPECT_NE(ReadFile(Folder(0) + "/20160104.txt").find("20MICRONS,04-JAN-2016,36,36.3,34.6,35.2,73518,41000\r\n"),
-              std::string::npos);
-    EXPECT_EQ(FolderFiles(0), (std::vector<std::string>{"20160101.txt", "20160104.txt"}));
+    EXPECT_EQ(FolderFiles(Exchange::NSE), (std::vector<std::string>{"20160101.txt", "20160104.txt"}));
 }
 
 // A lot-file reply that is a page is not kept: with no lot file the date fails, with the one it had
@@ -265,20 +269,20 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
                  testsupport::ZipBytes({{"fo23MAR2020bhav.csv", ReadFile(std::string(LEDROVO_SOURCE_DIR) +
                                                                          "/tests/e2e/data/fo23MAR2020bhav.csv")}}));
     server.Serve(kLots, kPage);
-    Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
+    Load(Exchange::FO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
     EXPECT_EQ(Download(), "23-03-2020....Error! no lot file\n" + kClosing);
-    EXPECT_EQ(FolderFiles(2), std::vector<std::string>{});
+    EXPECT_EQ(FolderFiles(Exchange::FO), std::vector<std::string>{});
 
     const std::string lots = ReadFile(kRealData + "/fo_mktlots/fo_mktlots.csv");
-    testsupport::WriteFile(Folder(2) + "/mktlots.csv", lots);
-    Load(kFO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
+    testsupport::WriteFile(Folder(Exchange::FO) + "/mktlots.csv", lots);
+    Load(Exchange::FO, MakeDate(2020, 3, 23), MakeDate(2020, 3, 23));
     form->SetCheck(C::chkContract, true);
     EXPECT_EQ(Download(), "23-03-2020....Completed\n" + kClosing);
-    EXPECT_TRUE(ReadFile(Folder(2) + "/mktlots.csv") == lots) << "the lot file was replaced";
-    EXPECT_NE(
-        ReadFile(Folder(2) + "/20200323.txt").find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
-        std::string::npos);
-    EXPECT_EQ(FolderFiles(2), (std::vector<std::string>{"20200323.txt", "mktlots.csv"}));
+    EXPECT_TRUE(ReadFile(Folder(Exchange::FO) + "/mktlots.csv") == lots) << "the lot file was replaced";
+    EXPECT_NE(ReadFile(Folder(Exchange::FO) + "/20200323.txt")
+                  .find("NIFTY-I,23-Mar-2020,7945,8080,7583.6,7636.1,18775050,12480150\r\n"),
+              std::string::npos);
+    EXPECT_EQ(FolderFiles(Exchange::FO), (std::vector<std::string>{"20200323.txt", "mktlots.csv"}));
     const auto targets = server.Targets();
     EXPECT_EQ(std::count(targets.begin(), targets.end(), kLots), 2);
 }
@@ -288,13 +292,13 @@ TEST_F(DownloadRunWindow, FoLotReplyThatIsAPageKeepsTheLotFileItHad) {
 TEST_F(DownloadRunWindow, StopDuringTheIndexStepFetchesNothingMore) {
     Write("S&P CNX NIFTY", "NIFTY");
     server.Serve(kIndexDir + "ind_close_all_07032011.csv", {Reply{.stallMs = 5000}});
-    Load(kNSE, MakeDate(2011, 3, 7), MakeDate(2011, 4, 8), 60000);
+    Load(Exchange::NSE, MakeDate(2011, 3, 7), MakeDate(2011, 4, 8), 60000);
     View().SetListIndex(C::cboDownloadOption, kIndicesOnly);
     StopAfter(std::chrono::milliseconds(300));
     EXPECT_EQ(Download(), "Downloading INDICES Data from 07-03-11 to 08-04-11\n");
     EXPECT_TRUE(stopped);
     EXPECT_EQ(server.Targets(), (std::vector<std::string>{kSite, kHolidays, kIndexDir + "ind_close_all_07032011.csv"}));
-    EXPECT_FALSE(fs::exists(Folder(0) + "/index.csv"));
+    EXPECT_FALSE(fs::exists(Folder(Exchange::NSE) + "/index.csv"));
 }
 
 // A scheduled run on a listed holiday (Republic Day, a Friday) fetches nothing for it and succeeds;
@@ -303,7 +307,7 @@ TEST_F(DownloadRunWindow, ScheduledRunOnAListedHoliday) {
     Write("S&P CNX NIFTY", "NIFTY");
     const Date republicDay = MakeDate(2024, 1, 26);
     t.services.today = [republicDay] { return republicDay; };
-    Load(kNSE, republicDay, republicDay);
+    Load(Exchange::NSE, republicDay, republicDay);
     EXPECT_EQ(Download(),
               "26-01-2024....Error! HTTP 404\nDownloading INDICES Data from 26-01-24 to 26-01-24\n"
               "26-01-2024....Error! ind_close_all_26012024.csv not fetched: HTTP 404\n" +
@@ -313,16 +317,16 @@ TEST_F(DownloadRunWindow, ScheduledRunOnAListedHoliday) {
     server.Serve(kSite, "<html>home</html>");
     server.Serve(kHolidays, testsupport::HolidayListReply({"22-Jan-2024", "26-Jan-2024", "08-Mar-2024"}));
     const size_t before = server.Targets().size();
-    Load(kNSE, republicDay, republicDay);
+    Load(Exchange::NSE, republicDay, republicDay);
     EXPECT_EQ(Download(), "26-01-2024....Holiday\nDownloading INDICES Data from 26-01-24 to 26-01-24\n" + kClosing);
     EXPECT_EQ(form->ExitStatus(), 0);
     const auto targets = server.Targets();
     EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<long>(before), targets.end()),
               (std::vector<std::string>{kSite, kHolidays}));
-    EXPECT_TRUE(fs::exists(Folder(0) + "/holidays-2024.json"));
+    EXPECT_TRUE(fs::exists(Folder(Exchange::NSE) + "/holidays-2024.json"));
 
     // The next run reads the kept list: nothing asked at all.
-    Load(kNSE, republicDay, republicDay);
+    Load(Exchange::NSE, republicDay, republicDay);
     EXPECT_EQ(Download(), "26-01-2024....Holiday\nDownloading INDICES Data from 26-01-24 to 26-01-24\n" + kClosing);
     EXPECT_EQ(server.Targets().size(), before + 2);
     EXPECT_EQ(form->ExitStatus(), 0);

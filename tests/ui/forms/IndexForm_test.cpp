@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "ui/forms/PlainIndexView.h"
 #include "base/Exchanges.h"
 #include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "ui/forms/PlainIndexView.h"
 
 using namespace ledrovo;
 using C = IndexCtl;
@@ -43,7 +43,7 @@ protected:
         // A kept index list that names only an index the dialog has already: the dialog's nine alone.
         testsupport::WriteFile(dataFolder / "index-names.txt", "01-09-2026\nNifty Midcap 50\n");
     }
-    void Load(int exchange) { form.Load(exchange, dataFolder.str()); }
+    void Load(Exchange exchange) { form.Load(exchange, dataFolder.str()); }
     std::vector<std::string> Names() const {
         std::vector<std::string> n;
         for (const auto& e : form.Selection()) n.push_back(e.name);
@@ -88,7 +88,7 @@ protected:
 }  // namespace
 
 TEST_F(IndexFormTest, FirstUseAllUntickedAndNone) {
-    Load(kNSE);
+    Load(Exchange::NSE);
     EXPECT_EQ(view->Title(), "Indices Configuration");
     EXPECT_EQ(view->Text(C::lblIndex), "NSE Index");
     EXPECT_EQ(view->Text(C::lblAlias), "Alias / New Name");
@@ -101,17 +101,17 @@ TEST_F(IndexFormTest, FirstUseAllUntickedAndNone) {
 }
 
 TEST_F(IndexFormTest, ListsPerExchange) {
-    Load(kBSE);
+    Load(Exchange::BSE);
     EXPECT_EQ(Names(), std::vector<std::string>{"^BSESN"});
     prompts.inputs = {"\n"};
     Tick("^BSESN", true);
     EXPECT_EQ(form.IndicesCaption(), "&Indices\rALL");
 
-    for (std::int16_t ex : {kFO, kMCX, kNCDEX}) {
+    for (const Exchange ex : {Exchange::FO, Exchange::MCX, Exchange::NCDEX}) {
         Load(ex);
-        EXPECT_EQ(Names(), AllIndexNames()) << ex;
+        EXPECT_EQ(Names(), AllIndexNames()) << PositionOf(ex);
     }
-    Load(kNSE);
+    Load(Exchange::NSE);
     EXPECT_EQ(Names().front(), "BANK NIFTY");
     EXPECT_EQ(Names().back(), "S&P CNX NIFTY");
 }
@@ -119,10 +119,11 @@ TEST_F(IndexFormTest, ListsPerExchange) {
 // After the nine, every other index of the exchange's daily file: the shipped list, or the names of
 // the newest file a run read. Each keeps its alias under its own name.
 TEST_F(IndexFormTest, EveryIndexOfTheDailyFileAfterTheNine) {
-    form.Load(kNSE);
+    form.Load(Exchange::NSE);
     auto names = Names();
     ASSERT_EQ(names.size(), 8u + 164u);  // the closing file's 165 less the nine's own "Nifty Midcap 50"
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 8), IndexNamesFor(kNSE, dataFolder.str()));
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 8),
+              IndexNamesFor(Exchange::NSE, dataFolder.str()));
     EXPECT_EQ(names[8], "Nifty 50");
     EXPECT_EQ(names[9], "Nifty Next 50");
     EXPECT_EQ(std::count(names.begin(), names.end(), "Nifty Midcap 50"), 0);
@@ -130,9 +131,10 @@ TEST_F(IndexFormTest, EveryIndexOfTheDailyFileAfterTheNine) {
 
     Write("India VIX", "VIX");
     testsupport::WriteFile(dataFolder / "index-names.txt", "02-09-2026\nNifty 50\nIndia VIX\n");
-    Load(kNSE);
+    Load(Exchange::NSE);
     names = Names();
-    EXPECT_EQ(std::vector<std::string>(names.begin() + 8, names.end()), (std::vector<std::string>{"Nifty 50", "India VIX"}));
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 8, names.end()),
+              (std::vector<std::string>{"Nifty 50", "India VIX"}));
     EXPECT_EQ(Entry("India VIX"), (IndexEntry{"India VIX", true, "VIX"}));
     EXPECT_EQ(form.IndicesCaption(), "&Indices\rSelected");
 }
@@ -145,7 +147,7 @@ struct AliasCase {
 class TickAsksForAlias : public IndexFormTest, public ::testing::WithParamInterface<AliasCase> {};
 
 TEST_P(TickAsksForAlias, StoresTrimmedTextOrTheName) {
-    Load(kNSE);
+    Load(Exchange::NSE);
     prompts.inputs = {GetParam().typed};
     Tick("S&P CNX NIFTY", true);
     ASSERT_EQ(prompts.Count("input"), 1);
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, TickAsksForAlias,
 
 TEST_F(IndexFormTest, UntickClearsAndAliasBoxFollowsItsIndex) {
     Write("CNX IT", "IT");
-    Load(kNSE);
+    Load(Exchange::NSE);
     EXPECT_EQ(Entry("CNX IT"), (IndexEntry{"CNX IT", true, "IT"}));
     EXPECT_EQ(form.IndicesCaption(), "&Indices\rSelected");
     ExpectConsistent();
@@ -191,7 +193,7 @@ TEST_F(IndexFormTest, UntickClearsAndAliasBoxFollowsItsIndex) {
 
 TEST_F(IndexFormTest, SelectAllPromptsOnlyForEntriesWithoutAlias) {
     for (const char* name : {"CNX IT", "NIFTY MIDCAP 50", "S&P CNX NIFTY"}) Write(name, "x");
-    Load(kNSE);
+    Load(Exchange::NSE);
     prompts.inputs = {"B", "M", "J", "5", "D"};
     view->SetChecked(C::chkAll, true);
     form.SelectAllClicked();
@@ -211,7 +213,7 @@ TEST_F(IndexFormTest, SelectAllPromptsOnlyForEntriesWithoutAlias) {
 
 TEST_F(IndexFormTest, DoubleClickRenamesTickedAliasesOnly) {
     Write("S&P CNX NIFTY", "NIFTY");
-    Load(kNSE);
+    Load(Exchange::NSE);
     const auto dblClick = [this](const std::string& name) {
         view->SetListIndex(C::lstAlias, Row(name));
         form.AliasDoubleClicked();
@@ -230,7 +232,7 @@ TEST_F(IndexFormTest, DoubleClickRenamesTickedAliasesOnly) {
 }
 
 TEST_F(IndexFormTest, MouseUpOnIndexMovesTheAliasCursor) {
-    Load(kNSE);
+    Load(Exchange::NSE);
     view->SetListIndex(C::lstIndex, 3);
     form.IndexClicked();
     EXPECT_EQ(view->ListIndex(C::lstAlias), 3);
@@ -238,7 +240,7 @@ TEST_F(IndexFormTest, MouseUpOnIndexMovesTheAliasCursor) {
 
 TEST_F(IndexFormTest, SaveWritesEveryEntryAndReloadRoundTrips) {
     Write("CNX IT", "IT");
-    Load(kNSE);
+    Load(Exchange::NSE);
     form.Show(0, 200);
     prompts.inputs = {"BANKNIFTY", "\n"};
     Tick("BANK NIFTY", true);
@@ -261,14 +263,14 @@ TEST_F(IndexFormTest, SaveWritesEveryEntryAndReloadRoundTrips) {
     EXPECT_EQ(testsupport::ReadFile(t.SettingsPath()).find("^BSESN"), std::string::npos);  // not shown, not written
 
     IndexForm again(store, prompts, [](IndexForm&) { return std::make_unique<PlainIndexView>(); });
-    again.Load(kNSE, dataFolder.str());
+    again.Load(Exchange::NSE, dataFolder.str());
     EXPECT_EQ(again.Selection(), edited);
     EXPECT_EQ(again.IndicesCaption(), "&Indices\rSelected");
 }
 
 TEST_F(IndexFormTest, CancelKeepsEditsUntilReload) {
     for (const char* name : {"CNX IT", "S&P CNX NIFTY"}) Write(name, name);
-    Load(kNSE);
+    Load(Exchange::NSE);
     form.Show(0, 200);
     for (const auto& name : Names()) Tick(name, false);
     form.CancelClicked();
@@ -277,8 +279,8 @@ TEST_F(IndexFormTest, CancelKeepsEditsUntilReload) {
     EXPECT_EQ(form.IndicesCaption(), "&Indices\rNone");  // what a run started now would see
     EXPECT_EQ(Read("CNX IT"), "CNX IT");
 
-    Load(kBSE);
-    Load(kNSE);
+    Load(Exchange::BSE);
+    Load(Exchange::NSE);
     EXPECT_EQ(Entry("CNX IT"), (IndexEntry{"CNX IT", true, "CNX IT"}));
     EXPECT_EQ(form.IndicesCaption(), "&Indices\rSelected");
     EXPECT_TRUE(prompts.shown.empty());
@@ -290,7 +292,7 @@ TEST_F(IndexFormTest, RefusedWriteIsNoSuccess) {
         bool Set(const std::string&, const std::string&) override { return false; }
     } refusing;
     backend.inner = &refusing;
-    Load(kBSE);
+    Load(Exchange::BSE);
     form.SaveClicked();
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].title, "Ehh  Error!");  // the store's own report

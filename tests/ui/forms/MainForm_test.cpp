@@ -59,7 +59,7 @@ TEST_F(MainFormTest, FirstStartAsksForTheDefaultExchange) {
         EXPECT_EQ(box.icon, Icon::Question);
         EXPECT_EQ(box.defaultButton, 1);  // No
         EXPECT_EQ(Read("DefaultExchange"), stored);
-        EXPECT_EQ(form->SelectedExchange(), exchange);
+        EXPECT_EQ(PositionOf(form->SelectedExchange()), exchange);
         EXPECT_EQ(View().ListIndex(C::cboSource), exchange);
     }
 }
@@ -69,7 +69,7 @@ struct StoredExchangeCase {
     const char* name;
     const char* stored;
     const char* firstBox;  // title of the first message box
-    int selected;
+    Exchange selected;
 };
 
 class StoredExchange : public MainFormTest, public ::testing::WithParamInterface<StoredExchangeCase> {};
@@ -83,33 +83,36 @@ TEST_P(StoredExchange, OutsideTheListAsksAsOnTheFirstStart) {
     ASSERT_GE(t.prompts.shown.size(), 1u);
     EXPECT_EQ(t.prompts.shown[0].title, c.firstBox);
     EXPECT_EQ(form->SelectedExchange(), c.selected);
-    EXPECT_EQ(View().ListIndex(C::cboSource), c.selected);
-    if (c.selected == kBSE) {
+    EXPECT_EQ(View().ListIndex(C::cboSource), PositionOf(c.selected));
+    if (c.selected == Exchange::BSE) {
         EXPECT_EQ(Read("DefaultExchange"), "1");
         EXPECT_EQ(View().Text(C::lblDatabaseName), "/data/bse-db");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HandEdited, StoredExchange,
-                         ::testing::Values(StoredExchangeCase{"TooHigh", "7", "Setting : Default data source", kBSE},
-                                           StoredExchangeCase{"Negative", "-1", "Setting : Default data source", kBSE},
-                                           StoredExchangeCase{"BeyondAnyInteger", "99999999999",
-                                                              "Setting : Default data source", kBSE},
-                                           // Listed but not served: refused as a pick is, and NSE follows.
-                                           StoredExchangeCase{"Unserved", "3", "InProgress....", kNSE}),
-                         ledrovo::test::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    HandEdited, StoredExchange,
+    ::testing::Values(StoredExchangeCase{"TooHigh", "7", "Setting : Default data source", Exchange::BSE},
+                      StoredExchangeCase{"Negative", "-1", "Setting : Default data source", Exchange::BSE},
+                      StoredExchangeCase{"BeyondAnyInteger", "99999999999", "Setting : Default data source",
+                                         Exchange::BSE},
+                      // Listed but not served: refused as a pick is, and NSE follows.
+                      StoredExchangeCase{"Unserved", "3", "InProgress....", Exchange::NSE}),
+    ledrovo::test::ByName());
 
 // The exchange to return to is itself never an unserved one, so a refusal cannot repeat forever.
 TEST_F(MainFormTest, RefusedExchangeFallsBackToAServedOne) {
     Write("DefaultExchange", "1");
     Start();
-    for (int tag : {3, 4, -1, 99}) {
+    for (const std::optional<Exchange> last :
+         {std::optional(Exchange::MCX), std::optional(Exchange::NCDEX), std::optional<Exchange>()}) {
         t.prompts.shown.clear();
-        form->SetSourceTag(tag);
-        form->SelectSource(kNCDEX);
+        form->SetLastAccepted(last);
+        form->SelectSource(Exchange::NCDEX);
+        const int tag = last ? PositionOf(*last) : -1;
         EXPECT_EQ(t.prompts.Count("msg"), 1) << tag;
-        EXPECT_EQ(View().ListIndex(C::cboSource), kNSE) << tag;
-        EXPECT_EQ(form->SelectedExchange(), kNSE) << tag;
+        EXPECT_EQ(View().ListIndex(C::cboSource), PositionOf(Exchange::NSE)) << tag;
+        EXPECT_EQ(form->SelectedExchange(), Exchange::NSE) << tag;
     }
 }
 
@@ -128,7 +131,7 @@ TEST_F(MainFormTest, LoadSetsCaptionDatesAndFilter) {
     EXPECT_EQ(View().Text(C::cmdIndex), "&Indices\rNone");
     EXPECT_FALSE(form->BuildDownloadRequest().indexStep);
     Write("^BSESN", "SENSEX");
-    form->SelectSource(kBSE);
+    form->SelectSource(Exchange::BSE);
     EXPECT_EQ(View().Text(C::cmdIndex), "&Indices\rALL");
     EXPECT_TRUE(form->BuildDownloadRequest().indexStep);
 }
@@ -146,14 +149,14 @@ TEST_F(MainFormTest, DownloadRequestFromTheControls) {
     form->IndexWindow().SetIndexTick(0, false);  // unticked in the dialog, not saved
 
     DownloadRequest expected;
-    expected.exchange = kBSE;
-    expected.dataFolder = t.DataFolder(kBSE);
+    expected.exchange = Exchange::BSE;
+    expected.dataFolder = t.DataFolder(Exchange::BSE);
     expected.from = MakeDate(2011, 3, 4);
     expected.to = MakeDate(2011, 3, 7);
     expected.allowWeekend = true;
     expected.option = kIndicesOnly;
     expected.convert.createMetastock = true;
-    expected.indexStep = true;  // the caption still says ALL
+    expected.indexStep = false;  // nothing ticked in the dialog, though the saved choice has one
     expected.indices = {{"^BSESN", false, ""}};
     EXPECT_EQ(form->BuildDownloadRequest(), expected);
 }
@@ -173,27 +176,27 @@ TEST_F(MainFormTest, UnservedExchangeReturnsToTheLastOne) {
     Write("DefaultExchange", "1");
     Start();
     form->SourceFocused();
-    form->SelectSource(kMCX);
+    form->SelectSource(Exchange::MCX);
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown[0].title, "InProgress....");
     EXPECT_EQ(t.prompts.shown[0].text.rfind("Developement is in progress.  Only NSE/BSE/NSE F&O option is working.", 0),
               0u);
-    EXPECT_EQ(View().ListIndex(C::cboSource), kBSE);
-    EXPECT_EQ(form->SelectedExchange(), kBSE);
+    EXPECT_EQ(View().ListIndex(C::cboSource), PositionOf(Exchange::BSE));
+    EXPECT_EQ(form->SelectedExchange(), Exchange::BSE);
     EXPECT_TRUE(View().Visible(C::chkScriptName));
 }
 
 TEST_F(MainFormTest, FoForcesEodOnlyAndNseKeepsIt) {
     Write("DefaultExchange", "0");
     Start();
-    form->SelectSource(kFO);
+    form->SelectSource(Exchange::FO);
     EXPECT_EQ(View().ListIndex(C::cboDownloadOption), kEodOnly);
     EXPECT_FALSE(View().Enabled(C::cboDownloadOption));
     EXPECT_FALSE(View().Enabled(C::cmdIndex));
     EXPECT_TRUE(View().Visible(C::chkOptionData));
     EXPECT_TRUE(View().Visible(C::chkContract));
     EXPECT_FALSE(View().Visible(C::cboFilter));
-    form->SelectSource(kNSE);
+    form->SelectSource(Exchange::NSE);
     EXPECT_EQ(View().ListIndex(C::cboDownloadOption), kEodOnly);
     EXPECT_TRUE(View().Enabled(C::cboDownloadOption));
     EXPECT_TRUE(View().Enabled(C::cmdIndex));
@@ -202,11 +205,11 @@ TEST_F(MainFormTest, FoForcesEodOnlyAndNseKeepsIt) {
 TEST_F(MainFormTest, OptionDataStoresEveryClickAndGoesBackOnExchangeChange) {
     Write("DefaultExchange", "0");
     Start();
-    form->SelectSource(kFO);
+    form->SelectSource(Exchange::FO);
     Click(C::chkOptionData);
     EXPECT_EQ(Read("OptionData"), "1");
     // The box goes back to the value loaded at start, not to the one stored since.
-    form->SelectSource(kNSE);
+    form->SelectSource(Exchange::NSE);
     EXPECT_FALSE(View().Checked(C::chkOptionData));
     EXPECT_EQ(Read("OptionData"), "0");  // stored again
 }
@@ -281,7 +284,7 @@ TEST_F(MainFormTest, IndicesButtonShowsTheDialogAtTheWindowsLeftEdge) {
     PlainIndexView* shown = nullptr;
     // The dialog is reloaded at every exchange change; the next one created is the one shown.
     View().onIndexView = [&](PlainIndexView& v) { shown = &v; };
-    form->SelectSource(kNSE);
+    form->SelectSource(Exchange::NSE);
     ASSERT_NE(shown, nullptr);
     shown->whileShown = [&] {
         // Ticking an index asks for its alias; Save stores it and updates the button.
@@ -328,7 +331,7 @@ TEST_F(MainFormTest, ExitAndTheCloseBoxGiveOneStatus) {
 
 struct LocationCase {
     const char* name;
-    int exchange;
+    int exchange;  // its list position
     const char* earlier;
     const char* chosen;
     std::vector<ledrovo::Answer> answers;
@@ -346,7 +349,7 @@ TEST_P(Location, AsksStoresAndShows) {
     Write(kSettings[c.exchange], c.earlier);
     ChartingProgramAnswers();
     Start();
-    form->SelectSource(c.exchange);
+    form->SelectSource(*ExchangeAtPosition(c.exchange));
     Write(kSettings[c.exchange], "untouched");
     t.prompts.shown.clear();
     t.prompts.inputs.push_back(c.chosen);
@@ -369,7 +372,7 @@ TEST_P(Location, AsksStoresAndShows) {
         EXPECT_EQ(t.prompts.Count("msg"), 0);
     }
     EXPECT_EQ(Read(kSettings[c.exchange]), c.stored ? c.stored : "untouched");
-    EXPECT_EQ(form->DatabaseFolder(c.exchange), c.result);
+    EXPECT_EQ(form->DatabaseFolder(*ExchangeAtPosition(c.exchange)), c.result);
     EXPECT_EQ(View().Text(C::lblDatabaseName), c.result);
 }
 
@@ -426,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
 // MCX and NCDEX remember no database: a chosen folder is kept without a question.
 TEST(DatabaseChoice, McxKeepsItsFolderInMemoryOnly) {
     testsupport::TestServices t;
-    EXPECT_TRUE(ConfirmDatabaseFolder(t.prompts, t.settings, kMCX, "", "/m"));
+    EXPECT_TRUE(ConfirmDatabaseFolder(t.prompts, t.settings, Exchange::MCX, "", "/m"));
     EXPECT_EQ(t.prompts.Count("msg"), 0);
     EXPECT_EQ(t.settings.Read("MCXDatabase"), "");
 }
@@ -441,7 +444,7 @@ TEST_F(MainFormTest, CancelInTheBrowserChangesNothing) {
     EXPECT_EQ(t.prompts.Count("folder"), 1);
     EXPECT_EQ(t.prompts.Count("msg"), 0);
     EXPECT_EQ(View().Text(C::lblDatabaseName), "/db/nse");
-    EXPECT_EQ(form->DatabaseFolder(kNSE), "/db/nse");
+    EXPECT_EQ(form->DatabaseFolder(Exchange::NSE), "/db/nse");
 }
 
 TEST_F(MainFormTest, ErrorCaptionShowsOnlyTheHelpText) {
@@ -478,7 +481,7 @@ TEST_F(MainFormTest, ProbeFillsAnEmptyDatabaseFromTheServerAndEndsTheServerItSta
     std::vector<std::string> members;
     for (const auto& c : *calls) members.push_back(c.member);
     EXPECT_EQ(members, (std::vector<std::string>{"databasepath", "savedatabase", "end 4242"}));
-    EXPECT_EQ(form->DatabaseFolder(kBSE), "/db/from/server");
+    EXPECT_EQ(form->DatabaseFolder(Exchange::BSE), "/db/from/server");
     EXPECT_EQ(Read("BSEDatabase"), "/db/from/server");
     EXPECT_EQ(Read("NSEDatabase"), "/db/nse/of/the/user");
     EXPECT_EQ(View().Text(C::lblDatabaseName), "/db/from/server");

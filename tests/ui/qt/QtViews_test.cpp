@@ -66,8 +66,8 @@ void ExpectTable(QWidget& window, const WindowTable& table) {
 
 class QtViews : public ::testing::Test {
 protected:
-    void Start(int exchange) {
-        t.settings.Write("DefaultExchange", std::to_string(exchange));
+    void Start(Exchange exchange) {
+        t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange)));
         Startup(t.services);
         form = std::make_unique<MainForm>(t.services, QtMainViews());
         form->Load();
@@ -85,7 +85,7 @@ protected:
 }  // namespace
 
 TEST_F(QtViews, MainWindowIsBuiltFromItsTable) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     ExpectTable(Window(), MainWindowTable());
     EXPECT_EQ(Window().size(), QSize(382, 146));
     EXPECT_EQ(Find<QPushButton>("cmdDownload")->geometry(), QRect(312, 38, 60, 42));
@@ -111,24 +111,24 @@ TEST_F(QtViews, MainWindowIsBuiltFromItsTable) {
 }
 
 TEST_F(QtViews, UserActionsReachTheMainForm) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     auto* source = Find<QComboBox>("cboSource");
-    source->setCurrentIndex(kFO);
-    emit source->activated(kFO);  // the user's pick
-    EXPECT_EQ(form->SelectedExchange(), kFO);
+    source->setCurrentIndex(PositionOf(Exchange::FO));
+    emit source->activated(PositionOf(Exchange::FO));  // the user's pick
+    EXPECT_EQ(form->SelectedExchange(), Exchange::FO);
     EXPECT_FALSE(Find<QComboBox>("cboDownloadOption")->isEnabled());
     EXPECT_TRUE(Find<QCheckBox>("chkOptionData")->isVisibleTo(&Window()));
     Find<QCheckBox>("chkOptionData")->click();
     EXPECT_EQ(t.settings.Read("OptionData"), "1");
     Shot(Window(), "main-fo");
-    source->setCurrentIndex(kBSE);
-    emit source->activated(kBSE);
+    source->setCurrentIndex(PositionOf(Exchange::BSE));
+    emit source->activated(PositionOf(Exchange::BSE));
     EXPECT_TRUE(Find<QCheckBox>("chkScriptName")->isVisibleTo(&Window()));
     Shot(Window(), "main-bse");
 }
 
 TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     bool visibleAfterStop = false, modalAfterStop = false;
     QDialog* shown = nullptr;
     ArchivePasswords passwords(t.prompts);
@@ -173,7 +173,7 @@ TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
 }
 
 TEST_F(QtViews, IndexDialogListsReachTheIndexForm) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     IndexForm& index = form->IndexWindow();
     auto& dialog = dynamic_cast<QDialog&>(index.View());
     ExpectTable(dialog, IndexWindowTable());

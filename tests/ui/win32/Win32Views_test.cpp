@@ -3,7 +3,7 @@
 // forms, a download run clicked through against a loopback mirror, and the indices dialog's rules
 // through the real list views. LEDROVO_SCREENSHOT_DIR=<folder> saves a picture of each window.
 // The windows need a display (Xvfb under wine): without one the tests are skipped.
-#include "support/LoopbackServer.h"  // before windows.h: it brings winsock2
+#include "ui/win32/Win32Views.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "WinWindows.h"
 #include "app/Startup.h"
 #include "platform/windows/WindowsBoundary.h"
+#include "support/LoopbackServer.h"  // before windows.h: it brings winsock2
 #include "ui/forms/MainForm.h"
 #include "ui/win32/Win32Prompts.h"
-#include "ui/win32/Win32Views.h"
 
 using namespace ledrovo;
 using namespace wintest;
@@ -142,8 +142,8 @@ protected:
     void SetUp() override {
         if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
     }
-    void Start(int exchange, int watchdogMs = kWatchdogIntervalMs) {
-        t.settings.Write("DefaultExchange", std::to_string(exchange));
+    void Start(Exchange exchange, int watchdogMs = kWatchdogIntervalMs) {
+        t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange)));
         Startup(t.services);
         form = std::make_unique<MainForm>(t.services, Win32MainViews(), watchdogMs);
         form->Load();
@@ -164,7 +164,7 @@ protected:
 }  // namespace
 
 TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     ExpectTable(Main(), View().ToolTips(), MainWindowTable());
     using C = MainCtl;
     EXPECT_EQ(TextOf(Main()), L"Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
@@ -182,7 +182,7 @@ TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
     wchar_t item[32] = {};
     SendMessageW(Ctl(C::cboSource), CB_GETLBTEXT, 2, (LPARAM)item);
     EXPECT_EQ(std::wstring(item), L"F&O");
-    EXPECT_EQ(SendMessageW(Ctl(C::cboSource), CB_GETCURSEL, 0, 0), kNSE);
+    EXPECT_EQ(SendMessageW(Ctl(C::cboSource), CB_GETCURSEL, 0, 0), PositionOf(Exchange::NSE));
     EXPECT_EQ(SendMessageW(Ctl(C::cboDownloadOption), CB_GETCOUNT, 0, 0), 3);
     EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::cboSource), GWL_STYLE) & CBS_DROPDOWNLIST);
     EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::cboFilter), GWL_STYLE) & LBS_MULTIPLESEL);
@@ -213,19 +213,19 @@ TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
 }
 
 TEST_F(Win32Views, UserActionsReachTheMainForm) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     using C = MainCtl;
     Show();
     HWND source = Ctl(C::cboSource);
     SetFocus(source);
     // Keys in the closed list pick the next entry: each pick runs the list's Click.
     SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(form->SelectedExchange(), kBSE);
+    EXPECT_EQ(form->SelectedExchange(), Exchange::BSE);
     EXPECT_TRUE(GetWindowLongPtrW(Ctl(C::chkScriptName), GWL_STYLE) & WS_VISIBLE);
     EXPECT_FALSE(GetWindowLongPtrW(Ctl(C::cboFilter), GWL_STYLE) & WS_VISIBLE);
     Screenshot(Main(), "main-bse");
     SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(form->SelectedExchange(), kFO);
+    EXPECT_EQ(form->SelectedExchange(), Exchange::FO);
     EXPECT_FALSE(IsWindowEnabled(Ctl(C::cboDownloadOption)));
     EXPECT_EQ(SendMessageW(Ctl(C::cboDownloadOption), CB_GETCURSEL, 0, 0), kEodOnly);
     EXPECT_FALSE(IsWindowEnabled(Ctl(C::cmdIndex)));
@@ -239,17 +239,17 @@ TEST_F(Win32Views, UserActionsReachTheMainForm) {
     SendMessageW(source, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown.back().title, "InProgress....");
-    EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kFO);
-    EXPECT_EQ(form->SelectedExchange(), kFO);
+    EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), PositionOf(Exchange::FO));
+    EXPECT_EQ(form->SelectedExchange(), Exchange::FO);
     EXPECT_EQ(SendMessageW(Ctl(C::chkOptionData), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(t.settings.Read("OptionData"), "0");
     // Values set by the form raise no handler: no setting written, no question asked.
     form->View().SetChecked(C::chkOptionData, true);
-    form->View().SetListIndex(C::cboSource, kMCX);
+    form->View().SetListIndex(C::cboSource, PositionOf(Exchange::MCX));
     ServeUntil([] { return false; }, 50);
     EXPECT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.settings.Read("OptionData"), "0");
-    form->SelectSource(kNSE);
+    form->SelectSource(Exchange::NSE);
     // Access keys: a label's moves the focus to its date picker; a box's ticks it.
     SetFocus(source);
     MSG alt{GetFocus(), WM_SYSCHAR, 'f', 1 << 29};
@@ -268,8 +268,9 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     LoopbackServer server;
     _putenv_s("LEDROVO_MIRROR", server.Address().c_str());
     const std::string nse = "/nsearchives.nseindia.com/content/historical/EQUITIES/";
-    server.Serve(nse + "2016/JAN/cm01JAN2016bhav.csv.zip", ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
-    Start(kNSE, 150);
+    server.Serve(nse + "2016/JAN/cm01JAN2016bhav.csv.zip",
+                 ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    Start(Exchange::NSE, 150);
     using C = MainCtl;
     Show();
     form->View().SetDateValue(C::txtFrom, MakeDate(2016, 1, 1));
@@ -277,7 +278,9 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
     const WindowTable& table = ProgressWindowTable();
     const auto stop = [&table](HWND w) { return ControlOf(w, table, ProgressCtl::cmdStopDownload); };
-    const auto log = [&table](HWND w) { return WideToUtf8(TextOf(ControlOf(w, table, ProgressCtl::txtDownloadProgress))); };
+    const auto log = [&table](HWND w) {
+        return WideToUtf8(TextOf(ControlOf(w, table, ProgressCtl::txtDownloadProgress)));
+    };
 
     // 1. A finished run: the window stays, modal, until Exit.
     std::string finished;
@@ -302,13 +305,14 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     EXPECT_TRUE(mainWasDisabled);
     EXPECT_TRUE(IsWindowEnabled(Main()));
     EXPECT_EQ(ShownWindow(kWindowClass.c_str(), L"Download Progress..."), nullptr);
-    EXPECT_NE(ReadFile(fs::path(Utf8ToWide(DataFolderPath(t.services.folders.dataRoot, kNSE))) / L"20160101.txt")
-                  .find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(fs::path(Utf8ToWide(DataFolderPath(t.services.folders.dataRoot, Exchange::NSE))) / L"20160101.txt")
+            .find("20MICRONS,01-JAN-2016,36,36.3,34.6,35.2,73518,0\r\n"),
+        std::string::npos);
 
     // 2. The close box during a transfer stops the run; the window goes when the run has returned.
     form = nullptr;
-    Start(kNSE, 60000);
+    Start(Exchange::NSE, 60000);
     form->View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 7));
     form->View().SetDateValue(C::txtTo, MakeDate(2011, 3, 8));
     form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
@@ -335,7 +339,7 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
 
     // 3. The watchdog's third tick ends a stalled transfer.
     form = nullptr;
-    Start(kNSE, 150);
+    Start(Exchange::NSE, 150);
     form->View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 7));
     form->View().SetDateValue(C::txtTo, MakeDate(2011, 3, 7));
     form->View().SetListIndex(C::cboDownloadOption, kEodOnly);
@@ -351,12 +355,14 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     const auto watched = std::chrono::steady_clock::now();
     SendMessageW(Ctl(C::cmdDownload), BM_CLICK, 0, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - watched, std::chrono::seconds(4));
-    EXPECT_EQ(aborted, "07-03-2011....Error! no answer in time\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_EQ(
+        aborted,
+        "07-03-2011....Error! no answer in time\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
     _putenv_s("LEDROVO_MIRROR", "");
 }
 
 TEST_F(Win32Views, IndexDialogRulesThroughTheListViews) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     Show();
     using C = IndexCtl;
     IndexForm& index = form->IndexWindow();
@@ -512,14 +518,31 @@ TEST_P(Win32MessageBoxes, ShowWhatTheFormAsks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, Win32MessageBoxes,
-    ::testing::Values(
-        BoxCase{"OkInformation", Buttons::OK, Icon::Information, 0, reinterpret_cast<LPCWSTR>(IDI_INFORMATION), {IDOK},
-                IDOK, Answer::OK},
-        BoxCase{"YesNoQuestionDefaultNo", Buttons::YesNo, Icon::Question, 1, reinterpret_cast<LPCWSTR>(IDI_QUESTION),
-                {IDYES, IDNO}, IDYES, Answer::Yes},
-        BoxCase{"YesNoNoIcon", Buttons::YesNo, Icon::None, 0, nullptr, {IDYES, IDNO}, IDNO, Answer::No},
-        BoxCase{"OkExclamation", Buttons::OK, Icon::Exclamation, 0, reinterpret_cast<LPCWSTR>(IDI_EXCLAMATION), {IDOK},
-                IDOK, Answer::OK}),
+    ::testing::Values(BoxCase{"OkInformation",
+                              Buttons::OK,
+                              Icon::Information,
+                              0,
+                              reinterpret_cast<LPCWSTR>(IDI_INFORMATION),
+                              {IDOK},
+                              IDOK,
+                              Answer::OK},
+                      BoxCase{"YesNoQuestionDefaultNo",
+                              Buttons::YesNo,
+                              Icon::Question,
+                              1,
+                              reinterpret_cast<LPCWSTR>(IDI_QUESTION),
+                              {IDYES, IDNO},
+                              IDYES,
+                              Answer::Yes},
+                      BoxCase{"YesNoNoIcon", Buttons::YesNo, Icon::None, 0, nullptr, {IDYES, IDNO}, IDNO, Answer::No},
+                      BoxCase{"OkExclamation",
+                              Buttons::OK,
+                              Icon::Exclamation,
+                              0,
+                              reinterpret_cast<LPCWSTR>(IDI_EXCLAMATION),
+                              {IDOK},
+                              IDOK,
+                              Answer::OK}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
 TEST(Win32InputBox, OffersTheDefaultSelectedAndCancelAnswersEmpty) {
@@ -557,7 +580,7 @@ TEST(Win32InputBox, OffersTheDefaultSelectedAndCancelAnswersEmpty) {
 
 // Moved to a monitor of another DPI, the window lays itself out again: places and fonts at 144 dpi.
 TEST_F(Win32Views, NewDpiPlacesAndLettersTheControlsAnew) {
-    Start(kNSE);
+    Start(Exchange::NSE);
     using C = MainCtl;
     RECT rc;
     GetWindowRect(Main(), &rc);
@@ -588,8 +611,8 @@ TEST(Win32Program, CarriesItsManifestIconAndVersion) {
     ASSERT_NE(manifest, nullptr);
     const std::string text(static_cast<const char*>(LockResource(LoadResource(program, manifest))),
                            SizeofResource(program, manifest));
-    for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "PerMonitorV2",
-                             "<activeCodePage", ">UTF-8<"})
+    for (const char* part :
+         {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "PerMonitorV2", "<activeCodePage", ">UTF-8<"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
     FreeLibrary(program);
@@ -636,8 +659,9 @@ TEST(Win32ProgramWindow, StartsShowsItsWindowAndExits) {
         fs::copy_file(bin / name, folder / name, fs::copy_options::overwrite_existing);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Ledrovo");
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Ledrovo", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Ledrovo", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExW(key, L"DefaultExchange", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1"), 2 * sizeof(wchar_t));
     RegCloseKey(key);
 
@@ -654,7 +678,7 @@ TEST(Win32ProgramWindow, StartsShowsItsWindowAndExits) {
     }
     ASSERT_NE(main, nullptr);
     HWND source = ControlOf(main, MainWindowTable(), MainCtl::cboSource);
-    EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), kBSE);  // the stored default exchange
+    EXPECT_EQ(SendMessageW(source, CB_GETCURSEL, 0, 0), PositionOf(Exchange::BSE));  // the stored default exchange
     EXPECT_TRUE(fs::is_directory(folder / L"BSEFiles"));
     SendMessageW(ControlOf(main, MainWindowTable(), MainCtl::cmdExit), BM_CLICK, 0, 0);
     DWORD status = 99;
