@@ -36,12 +36,6 @@ bool NseSite::Get(const std::string& address, const std::string& file) {
 }
 
 bool NseSite::Fetch(const std::string& address, const std::string& file) {
-    if (!m_visited) {
-        const std::string page = file + ".site";
-        Get(kSiteAddress, page);
-        Remove(page);
-        m_visited = true;
-    }
     return Get(address, file);
 }
 

@@ -345,6 +345,26 @@ std::string HomePageOf(const std::string& host) {
     return "";
 }
 
+// Whether address is one of the site's API (its path begins /api/), which answers only a client
+// that has the cookies of the site's pages.
+bool IsApiAddress(const std::string& address) {
+    const auto scheme = address.find("://");
+    const auto path = address.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return path != std::string::npos && address.compare(path, 5, "/api/") == 0;
+}
+
+// Fetches the site's home page, as a browser does before the site's API, for its cookies; whatever
+// it answers, only the cookies matter. False when the transfer was aborted meanwhile.
+bool VisitHomePage(HttpTransfer::State& st, const std::string& home, const std::string& file) {
+    st.pacing->visitedHomePages.insert(home);
+    if (!Pace(st, HostOf(MirrorAddress(home)))) return false;
+    const std::string page = file + ".home";
+    RequestOnce(st, home, MirrorAddress(home), page);
+    std::error_code ec;
+    fs::remove(PathOf(page), ec);
+    return !st.abortRequested;
+}
+
 // The wait before the next try of a transient failure: the server's Retry-After, else the backoff
 // doubled for each try made; at most maxBackoff.
 std::chrono::milliseconds BackoffFor(const Politeness& p, int triesMade, curl_off_t retryAfter) {
@@ -383,14 +403,8 @@ Attempt Attempts(HttpTransfer::State& st, const std::string& address, const std:
             refreshed = true;
             if (!wait(p.retryWait)) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
             const std::string home = HomePageOf(host);
-            if (!home.empty() && home != address) {
-                if (!Pace(st, HostOf(MirrorAddress(home)))) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
-                const std::string page = file + ".home";
-                RequestOnce(st, home, MirrorAddress(home), page);
-                std::error_code ec;
-                fs::remove(PathOf(page), ec);
-                if (st.abortRequested) return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
-            }
+            if (!home.empty() && home != address && !VisitHomePage(st, home, file))
+                return {false, false, 0, 0, {TransferFailure::Kind::Aborted}};
             continue;
         }
         if (!Transient(a.failure) || transientTries >= p.retries) return a;
@@ -422,7 +436,12 @@ bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     st->lastResponseCode = 0;
     st->statusText = url;
 
-    Attempt a = Attempts(*st, address, url, file);
+    // The site's API wants the cookies of its pages: the home page first, once a run.
+    const std::string home = HomePageOf(HostOf(address));
+    Attempt a{false, false, 0, 0, {TransferFailure::Kind::Aborted}};
+    if (home.empty() || !IsApiAddress(address) || st->pacing->visitedHomePages.contains(home) ||
+        VisitHomePage(*st, home, file))
+        a = Attempts(*st, address, url, file);
     st->inTransfer = false;
     st->downloading = false;
     st->failure = a.ok ? TransferFailure{} : a.failure;

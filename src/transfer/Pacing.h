@@ -8,6 +8,7 @@
 // machine (a loopback mirror) is ours, not the exchange's: it is not paced unless paceLoopback.
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 #include "transfer/FileTransfer.h"
@@ -24,12 +25,14 @@ struct Politeness {
     std::chrono::milliseconds readTimeout{30000};  // no byte for this long: the request timed out
 };
 
-// Each host's earliest next request, across every transfer of a run, and the hosts that refused the
-// run (by the exchange's host name, also when a mirror serves it) with the failure they gave.
+// Each host's earliest next request, across every transfer of a run, the hosts that refused the
+// run (by the exchange's host name, also when a mirror serves it) with the failure they gave, and
+// the home pages visited for their cookies.
 struct TransferPacing {
     Politeness politeness;
     std::map<std::string, std::chrono::steady_clock::time_point> nextSlot;
     std::map<std::string, TransferFailure> refusedHosts;
+    std::set<std::string> visitedHomePages;
 };
 
 }  // namespace ledrovo

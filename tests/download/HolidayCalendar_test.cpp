@@ -234,8 +234,9 @@ TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
         EXPECT_EQ(seen[i].referer, "https://www.nseindia.com/");
         EXPECT_NE(seen[i].userAgent.find("Mozilla/5.0"), std::string::npos);
     }
-    EXPECT_EQ(watchdog.armed, 3);
-    EXPECT_EQ(watchdog.disarmed, 3);
+    // The home page is visited within the first list's transfer.
+    EXPECT_EQ(watchdog.armed, 2);
+    EXPECT_EQ(watchdog.disarmed, 2);
     EXPECT_TRUE(fs::exists(HolidayFilePath(dir.str(), 2023)));
     EXPECT_TRUE(fs::exists(HolidayFilePath(dir.str(), 2024)));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // nothing else
