@@ -13,7 +13,6 @@
 
 namespace ledrovo {
 namespace {
-constexpr char kCrLf[] = "\r\n";
 constexpr char kHistoryName[] = "history.txt";
 
 std::string DayText(Date d) {
@@ -21,15 +20,9 @@ std::string DayText(Date d) {
 }
 }  // namespace
 
-std::string FactorText(double factor) {
-    std::string text = FormatFixed(factor, 4);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
-AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date to, Ledger& ledger, IRunLog& log)
-    : m_dataFolder(dataFolder), m_ledger(ledger), m_log(log) {
+AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date to, Ledger& ledger,
+                                 const RunEvents& events)
+    : m_dataFolder(dataFolder), m_ledger(ledger), m_events(events) {
     using Key = std::pair<std::string, Date>;
     std::set<Key> applied;
     for (const auto& a : ledger.Adjustments(Exchange::NSE)) {
@@ -44,8 +37,7 @@ AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date 
         if (applied.contains(key) || !texts.insert({key, action.subject}).second) continue;
         const SubjectReading reading = ReadSubject(action.subject);
         if (!reading.Adjusting()) {
-            log.Append("Not adjusted " + action.symbol + " " + DayText(action.exDate) + " (" + reading.why +
-                       "): " + action.subject + kCrLf);
+            events.Emit(event::HistoryNotAdjusted{action.symbol, action.exDate, reading.why, action.subject});
             continue;
         }
         Pending& p = met[key];
@@ -96,12 +88,12 @@ void AdjustedImports::Applied() {
     for (const auto& p : m_pending) records.push_back({p.symbol, p.exDate, p.factor, p.subject, ""});
     std::string why;
     if (!m_ledger.RecordAdjustments(Exchange::NSE, records, why)) throw std::runtime_error("ledger: " + why);
-    for (const auto& p : m_pending)
-        m_log.Append("Adjusted " + p.symbol + " before " + DayText(p.exDate) + " (x" + FactorText(p.factor) +
-                     "): " + p.subject + kCrLf);
+    for (const auto& p : m_pending) m_events.Emit(event::HistoryAdjusted{p.symbol, p.exDate, p.factor, p.subject});
     for (const auto& j : m_jumps)
-        m_log.Append("Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) +
-                     ", " + FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) + " after adjusting" + kCrLf);
+        m_events.Emit(event::HistoryCheck{j.symbol, "Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) +
+                                                        " on " + DayText(j.before) + ", " +
+                                                        FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) +
+                                                        " after adjusting"});
     m_pending.clear();
 }
 

@@ -10,7 +10,7 @@
 
 #include "adjust/HistoryAdjuster.h"
 #include "base/Dates.h"
-#include "base/RunSinks.h"
+#include "base/RunEvents.h"
 #include "ledger/Ledger.h"
 
 namespace ledrovo {
@@ -19,7 +19,7 @@ class AdjustedImports {
 public:
     // The actions applied before come from ledger, the actions of from..to from the lists kept in
     // dataFolder; lines on what is and is not adjusted go to log.
-    AdjustedImports(const std::string& dataFolder, Date from, Date to, Ledger& ledger, IRunLog& log);
+    AdjustedImports(const std::string& dataFolder, Date from, Date to, Ledger& ledger, const RunEvents& events);
     ~AdjustedImports();
     AdjustedImports(const AdjustedImports&) = delete;
     AdjustedImports& operator=(const AdjustedImports&) = delete;
@@ -47,14 +47,12 @@ private:
 
     std::string m_dataFolder;
     Ledger& m_ledger;
-    IRunLog& m_log;
+    const RunEvents& m_events;
     PriceFactors m_factors;           // applied before and applied now
     std::vector<Pending> m_pending;   // applied now
     std::vector<CloseJump> m_jumps;
     std::vector<std::filesystem::path> m_temporaries;
 };
 
-// "2", "1.5", "0.1", "1.3333": a factor as the log shows it.
-std::string FactorText(double factor);
 
 }  // namespace ledrovo

@@ -56,15 +56,15 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
         prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
         return {ExportOutcome::InvalidRange};
     }
-    MemoryLog unread;
-    IRunLog& log = sinks.log ? *sinks.log : unread;
+    const RunEvents unheard;
+    const RunEvents& events = sinks.events ? *sinks.events : unheard;
     std::unique_ptr<AdjustedImports> adjusted;
     if (request.adjustHistory && Profile(request.exchange).corporateActions && request.dailyFiles) {
         if (sinks.ledger)
             adjusted =
-                std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, log);
+                std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, events);
         else
-            log.Append("History not adjusted: the ledger is not open\r\n");
+            events.Emit(event::Note{"History not adjusted: the ledger is not open"});
     }
     prompts.SetHourglass(true);
     // Whether this export holds a connection whose started instance it must end, even on failure:

@@ -7,7 +7,7 @@
 #include "base/Dates.h"
 #include "base/Exchanges.h"
 #include "base/Prompts.h"
-#include "base/RunSinks.h"
+#include "base/RunEvents.h"
 #include "ledger/Ledger.h"
 
 namespace ledrovo {
@@ -31,7 +31,7 @@ struct ExportRequest {
 // and a log for its lines. Without a ledger the history is not adjusted (the log says so).
 struct ExportSinks {
     Ledger* ledger = nullptr;
-    IRunLog* log = nullptr;
+    const RunEvents* events = nullptr;
 };
 
 enum class ExportOutcome {

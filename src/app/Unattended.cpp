@@ -5,6 +5,8 @@
 #include "amibroker/BrokerSession.h"
 #include "amibroker/DatabaseProbe.h"
 #include "archive/ArchiveExtractor.h"
+#include "base/RunLogLines.h"
+#include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
@@ -75,15 +77,17 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
     }
 }
 
-// The exit status of the download.
-int Download(const DownloadRequest& request, const Services& services, ILedger* ledger, int watchdogMs) {
-    StreamRunLog log(*services.out);
+// The exit status of the download; what the run tells goes to events, and to the ledger.
+int Download(const DownloadRequest& request, const Services& services, const RunEvents& console, ILedger* ledger,
+             int watchdogMs) {
     StopToken stop;
     ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
     ArchivePasswords passwords(*services.prompts);
-    RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today, ledger, services.clock};
+    RunEvents events = console;
+    std::optional<LedgerRecorder> recorder;
+    if (ledger) events.Subscribe(&recorder.emplace(*ledger, request.exchange, events));
+    RunSinks sinks{events, watchdog, watchdog, stop, passwords, services.today, services.clock};
     const DownloadResult result = RunDownload(request, sinks);
-    log.Finish();
     return result.Succeeded() ? kExitDone : result.Late() ? kExitLate : kExitFailed;
 }
 }  // namespace
@@ -95,9 +99,14 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     const Date today = services.today();
     int status = kExitDone;
 
+    // The run's lines go to the console and to the log file.
+    StreamLog console(*services.out);
+    std::optional<FileLog> file;
+    const RunEvents events{&console, services.logFile ? &file.emplace(*services.logFile) : nullptr};
+
     std::string why;
     const auto ledger = Ledger::Open(LedgerPath(services.folders.dataRoot), why);
-    if (!ledger) *services.out << "Ledger not opened: " << why << std::endl;
+    if (!ledger) events.Emit(event::Note{"Ledger not opened: " + why});
     // A download of day files catches up what earlier runs missed (the ledger knows day files only);
     // index quotes alone and export only stay with today.
     const bool download = cl.option != kExportOnly;
@@ -105,13 +114,12 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     const auto [from, to] =
         CatchUpRange(dayFiles && ledger ? ledger->LastCompleted(cl.exchange) : std::nullopt, today, cl.todayOnly);
     if (download)
-        status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
-                          watchdogMs);
+        status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, events,
+                          ledger.get(), watchdogMs);
     // The export imports what came; a late day's file is imported by the run that fetches it.
     if (!cl.downloadOnly) {
-        StreamRunLog log(*services.out);
         if (!RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts,
-                       {ledger.get(), &log})
+                       {ledger.get(), &events})
                  .Succeeded())
             status = kExitFailed;
     }

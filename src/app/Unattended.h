@@ -10,7 +10,7 @@
 #include "app/CommandLine.h"
 #include "base/Services.h"
 #include "download/DownloadRequest.h"
-#include "download/RunLog.h"
+#include "download/Watchdog.h"
 #include "settings/SettingsStore.h"
 
 namespace ledrovo {

@@ -46,9 +46,10 @@ int main(int argc, char** argv) {
     // A scheduler keeps no output: the run's log and its boxes go to ledrovo.log as well.
     LogFile logFile(LogFilePath(SystemFolders().dataRoot));
     logFile.Append(LogHeading(platform::LocalTimeText(), argText));
-    TeeStream out(std::cout, logFile), err(std::cerr, logFile);
+    TeeStream err(std::cerr, logFile);
     HeadlessPrompts logged(err);
     Services services = start(logged);
-    services.out = &out;
+    services.out = &std::cout;
+    services.logFile = &logFile;
     return RunUnattended(cl, services);
 }

@@ -40,11 +40,6 @@ int WeekdayNumber(Date d) {
     return static_cast<int>(std::chrono::weekday{d}.c_encoding()) + 1;
 }
 
-bool IsWeekend(Date d) {
-    const int wd = WeekdayNumber(d);
-    return wd == 1 || wd == 7;
-}
-
 std::string MonthAbbrev(int month) {
     static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -20,9 +20,6 @@ int Day(Date d);
 // Weekday number with Sunday = 1 ... Saturday = 7.
 int WeekdayNumber(Date d);
 
-// Saturday or Sunday: the exchanges publish no day file for them unless a session was announced.
-bool IsWeekend(Date d);
-
 // English three-letter month abbreviation ("Jan"), whatever the system language.
 std::string MonthAbbrev(int month);
 

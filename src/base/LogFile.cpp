@@ -3,9 +3,15 @@
 #include <filesystem>
 
 #include "base/Paths.h"
+#include "base/RunLogLines.h"
 #include "platform/System.h"
 
 namespace ledrovo {
+
+void FileLog::OnEvent(const RunEvent& event) {
+    const auto line = LogLineOf(event);
+    if (line && line->final) m_file.Append(line->text + "\n");
+}
 namespace fs = std::filesystem;
 
 namespace {

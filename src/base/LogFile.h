@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/RunEvents.h"
+
 namespace ledrovo {
 
 inline constexpr std::uintmax_t kLogRotateBytes = 1024 * 1024;
@@ -17,6 +19,17 @@ inline constexpr int kLogFilesKept = 3;  // ledrovo.log.1 (the newest) to ledrov
 std::string LogFilePath(const std::string& dataRoot);
 // "--- <start time> ledrovo <command>\n": the line a run's lines follow.
 std::string LogHeading(std::string_view startTime, std::string_view argText);
+
+// The lines of a run, appended to a log file once final, as the console shows them.
+class LogFile;
+class FileLog : public IRunObserver {
+public:
+    explicit FileLog(LogFile& file) : m_file(file) {}
+    void OnEvent(const RunEvent& event) override;
+
+private:
+    LogFile& m_file;
+};
 
 class LogFile {
 public:

@@ -26,6 +26,12 @@ Unexpected<std::decay_t<E>> FailWith(E&& error) {
     return {std::forward<E>(error)};
 }
 
+// The success of a Result<void> of any failure kind: `return Ok();`
+struct Done {};
+inline constexpr Done Ok() {
+    return {};
+}
+
 template <class T = void, class E = std::string>
 class [[nodiscard]] Result {
 public:
@@ -78,6 +84,7 @@ template <class E>
 class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
+    Result(Done) {}
     template <class G>
     Result(Unexpected<G> failure) : m_failed(true), m_error(std::move(failure.error)) {}
 
@@ -94,9 +101,5 @@ private:
     E m_error{};
 };
 
-// Done: the success of a Result<void>.
-inline Result<> Ok() {
-    return {};
-}
 
 }  // namespace ledrovo

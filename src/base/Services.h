@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Dates.h"
+#include "base/LogFile.h"
 #include "base/Prompts.h"
 #include "base/WaitClock.h"
 #include "platform/Automation.h"
@@ -30,6 +31,7 @@ struct Services {
     WaitClock clock;  // the local time now and a pause: the waits of an unattended run
     Folders folders;
     std::ostream* out = nullptr;  // an unattended run's log lines
+    LogFile* logFile = nullptr;   // and the file that keeps them (a scheduler keeps no output)
 };
 
 }  // namespace ledrovo

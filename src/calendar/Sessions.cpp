@@ -27,6 +27,11 @@ const std::array kAnnounced = {
 
 }  // namespace
 
+bool IsWeekend(Date d) {
+    const unsigned weekday = std::chrono::weekday{d}.c_encoding();
+    return weekday == 0 || weekday == 6;
+}
+
 bool IsAnnouncedSession(Date d) {
     return std::find(kAnnounced.begin(), kAnnounced.end(), d) != kAnnounced.end();
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Which days are trading sessions. A weekday is, unless the exchange's holiday list names it
-// (TradingCalendar); a Saturday or Sunday is not. The exchanges also hold sessions on days that look
-// like none (a Budget-day Saturday, a Diwali evening on a listed holiday or a Sunday): they are
-// announced in the exchanges' circulars, not on the holiday list, so the program keeps a table.
+// The exchanges' rules of which days are sessions, before any holiday list: a weekday is one, a
+// Saturday or Sunday is not, and the exchanges also hold sessions on days that look like none (a
+// Budget-day Saturday, a Diwali evening on a listed holiday or a Sunday). Those are announced in the
+// exchanges' circulars, not on the holiday list, so the program keeps a table of them.
 #include <string_view>
 
 #include "base/Dates.h"
 
 namespace ledrovo {
+
+// Saturday or Sunday.
+bool IsWeekend(Date d);
 
 // A session announced for d (NSE and BSE equities and NSE F&O alike).
 bool IsAnnouncedSession(Date d);

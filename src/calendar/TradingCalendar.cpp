@@ -72,11 +72,26 @@ bool HolidayListFresh(const fs::path& file, int year, Date today) {
     return day > MakeDate(year, 12, 31) || day + std::chrono::days{7} >= today;
 }
 
-TradingCalendar::TradingCalendar(std::string folder, Exchange exchange, Date today, Fetch fetch)
+TradingCalendar::TradingCalendar(std::string folder, Exchange exchange, Date today, Fetch fetch,
+                                 WeekendSession weekendSession)
     : m_folder(std::move(folder)),
       m_segment(Profile(exchange).holidaySegment),
       m_today(today),
-      m_fetch(std::move(fetch)) {}
+      m_fetch(std::move(fetch)),
+      m_weekendSession(std::move(weekendSession)) {}
+
+DayStatus TradingCalendar::Classify(Date d) {
+    if (IsAnnouncedSession(d)) return {DayKind::SpecialSession, "a session the exchanges announced"};
+    if (IsWeekend(d)) {
+        if (d == m_today && m_weekendSession) {
+            if (!m_weekendToday) m_weekendToday = m_weekendSession(d);
+            if (*m_weekendToday) return {DayKind::SpecialSession, "a session the exchange's daily reports show"};
+        }
+        return {DayKind::Weekend, std::chrono::weekday{d} == std::chrono::Saturday ? "Saturday" : "Sunday"};
+    }
+    if (Holidays(Year(d)).contains(d)) return {DayKind::Holiday, "a listed trading holiday"};
+    return {DayKind::Session, "a weekday the holiday list does not name"};
+}
 
 bool TradingCalendar::IsHoliday(Date d) {
     return !IsAnnouncedSession(d) && Holidays(Year(d)).contains(d);
@@ -104,7 +119,7 @@ const std::set<Date>& TradingCalendar::Holidays(int year) {
         const fs::path reply = PathOf(TextOf(file) + ".new");
         std::optional<std::set<Date>> fetched;
         // Only a reply that is a list of the year replaces the stored one.
-        if (m_fetch(year, TextOf(reply))) fetched = Stored(reply, year);
+        if (m_fetch(year, TextOf(reply)).ok()) fetched = Stored(reply, year);
         std::error_code ec;
         if (fetched) platform::RenameOver(reply, file, ec);
         Remove(reply);

@@ -1,6 +1,8 @@
 #pragma once
-// The exchanges' trading holidays: the list the exchange publishes for each year, kept in a data
-// folder and read as one calendar. NSE and BSE close on the same days; F&O has a list of its own.
+// The one answer to "is D a session of this exchange, and why": the weekend rule and the sessions the
+// exchanges announced (Sessions.h), the trading holidays of the list the exchange publishes for each
+// year (kept in a data folder), and for today the exchange's own word on a weekend session. NSE and
+// BSE close on the same days; F&O has a list of its own.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "base/Dates.h"
+#include "base/Result.h"
 #include "base/Exchanges.h"
 
 namespace ledrovo {
@@ -34,8 +37,19 @@ std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std
 // written: a list written after its year had ended never changes; any other is good for a week.
 bool HolidayListFresh(const std::filesystem::path& file, int year, Date today);
 
-// Is d a listed holiday.
-using HolidayTest = std::function<bool(Date)>;
+// What a day is to an exchange.
+enum class DayKind {
+    Session,         // a weekday no holiday list names
+    SpecialSession,  // a weekend day or listed holiday on which the exchange holds a session
+    Weekend,         // a Saturday or Sunday without a session
+    Holiday,         // a listed trading holiday
+};
+
+struct DayStatus {
+    DayKind kind = DayKind::Session;
+    std::string why;  // "not on the holiday list", "Saturday", "listed holiday" ...
+    bool IsSession() const { return kind == DayKind::Session || kind == DayKind::SpecialSession; }
+};
 
 // The calendar of one exchange, each year's list loaded once, on first need: the stored list when
 // it is fresh; otherwise fetch(year, replyFile) asks the exchange, and a reply that parses replaces
@@ -43,11 +57,18 @@ using HolidayTest = std::function<bool(Date)>;
 // has no holidays, so its days are fetched as they always were.
 class TradingCalendar {
 public:
-    // Writes the exchange's list of year to replyFile; false when none came.
-    using Fetch = std::function<bool(int year, const std::string& replyFile)>;
+    // Writes the exchange's list of year to replyFile; a failure when none came.
+    using Fetch = std::function<Result<>(int year, const std::string& replyFile)>;
+    // Whether the exchange holds a session on a Saturday or Sunday that nobody announced (its daily
+    // reports say so for today); asked for today only.
+    using WeekendSession = std::function<bool(Date today)>;
 
-    TradingCalendar(std::string folder, Exchange exchange, Date today, Fetch fetch);
+    TradingCalendar(std::string folder, Exchange exchange, Date today, Fetch fetch = {},
+                    WeekendSession weekendSession = {});
 
+    // What d is to the exchange. A weekday's holiday list is loaded (or fetched) when first needed;
+    // a weekend day needs none.
+    DayStatus Classify(Date d);
     // A listed holiday on which no announced session is held.
     bool IsHoliday(Date d);
 
@@ -58,6 +79,8 @@ private:
     std::string m_folder, m_segment;
     Date m_today;
     Fetch m_fetch;
+    WeekendSession m_weekendSession;
+    std::optional<bool> m_weekendToday;  // the exchange's answer for today, asked once
     std::map<int, std::set<Date>> m_years;
 };
 

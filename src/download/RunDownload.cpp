@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/Exchanges.h"
 #include "base/Paths.h"
 #include "base/Sha256.h"
 #include "base/TempFile.h"
@@ -23,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 // The lot-file reply lands here first; only a lot file replaces the one in use.
 constexpr char kLotReplyEnding[] = ".new";
-const std::string kCrLf = "\r\n";
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -32,27 +30,23 @@ bool Exists(const std::string& path) {
 
 // Runs one step on its own: an exception in it fails the step, never the run.
 template <class F>
-StepResult Step(F&& f) {
+Result<> Step(F&& f) {
     try {
         return f();
     } catch (const std::exception& e) {
-        return {false, e.what()};
-    } catch (...) {
-        return false;
+        return Fail(e.what());
     }
 }
 
 // Removes a file the date no longer needs; a failure to remove fails nothing.
 void Discard(const std::string& path) {
-    Step([&] {
-        if (Exists(path)) DeleteIfExists(path);
-        return true;
-    });
+    std::error_code ec;
+    if (Exists(path)) fs::remove(PathOf(path), ec);
 }
 
 // What the ledger keeps of a file fetched for a date.
-FileRecord Fingerprinted(const std::string& address, const std::string& file) {
-    FileRecord r{address};
+FetchedFile Fingerprinted(const std::string& address, const std::string& file) {
+    FetchedFile r{address};
     if (const auto print = FingerprintOf(PathOf(file))) {
         r.size = print->size;
         r.sha256 = print->sha256;
@@ -86,9 +80,9 @@ DateFailure FailureOf(const TransferFailure& f) {
     using K = TransferFailure::Kind;
     switch (f.kind) {
         case K::Http:
-            return f.status == 404 || f.status == 410   ? DateFailure::NotPublished
+            return f.status == 404 || f.status == 410 ? DateFailure::NotPublished
                    : f.status == 401 || f.status == 403 ? DateFailure::Refused
-                                                        : DateFailure::Unreachable;
+                                                         : DateFailure::Unreachable;
         case K::Refused:
             return DateFailure::Refused;
         case K::HostNotFound:
@@ -103,50 +97,35 @@ DateFailure FailureOf(const TransferFailure& f) {
     }
 }
 
-// One date's work once its file has been fetched: unpacking, the second files, conversion, and the
-// status word at the end of the date's log line.
+// What one try of a date came to.
+struct Attempt {
+    bool ok = false;
+    std::string reason;  // why not
+    DateFailure failure = DateFailure::None;
+    std::vector<FetchedFile> files;
+};
+
+// One try of a date once its line has begun: the fetch, unpacking, the second files and the
+// conversion. Its interim steps are told as they happen; its end is told by the caller, which
+// knows whether the run waits and tries again.
 class DateRun {
 public:
     DateRun(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps, Date d,
             const DayFile& file)
         : m_request(request), m_sinks(sinks), m_transfer(transfer), m_steps(steps), m_date(d), m_file(file) {}
 
-    // Replaces the date's status at the end of the log ("....Downloading" at first, later the last
-    // status written and its line break) with text and a line break.
-    void Status(const std::string& text, bool scroll) {
-        m_sinks.log.Cut(m_statusLength);
-        m_sinks.log.Append(text + kCrLf);
-        m_statusLength = text.size() + kCrLf.size();
-        if (scroll) m_sinks.log.ScrollToEnd();
-    }
-
-    // The date failed: the status names the reason.
-    void Failed(const std::string& reason, DateFailure failure, bool scroll) {
-        if (m_reason.empty()) m_reason = reason.empty() ? "not converted" : reason;
-        if (m_failure == DateFailure::None) m_failure = failure;
-        Status(std::string(kError) + " " + m_reason, scroll);
-    }
-
-    // Fetches the date's file and works it through; what came of it.
-    bool Run() {
-        const bool fetched =
-            !m_file.address.empty() && Step([&] { return m_transfer.Fetch(m_file.address, m_file.localPath); }).ok;
+    Attempt Run() {
+        if (m_file.address.empty()) return Failed("no file for this exchange", DateFailure::Broken);
+        const FetchResult fetched = m_transfer.Fetch(m_file.address, m_file.localPath);
         if (!fetched) {
-            const TransferFailure why =
-                m_file.address.empty() ? TransferFailure{TransferFailure::Kind::Other, 0, "no file for this exchange"}
-                                       : m_transfer.LastFailure();
-            const bool stopped = m_sinks.stop.StopRequested();
-            Failed(stopped                                      ? "stopped"
-                   : why.kind == TransferFailure::Kind::Aborted ? "no answer in time"
-                                                                : why.Text(),
-                   stopped ? DateFailure::Stopped : FailureOf(why), true);
-            return false;
+            if (m_sinks.stop.StopRequested()) return Failed("stopped", DateFailure::Stopped);
+            const TransferFailure& why = fetched.error();
+            return Failed(why.kind == TransferFailure::Kind::Aborted ? "no answer in time" : why.Text(), FailureOf(why));
         }
-        m_files.push_back(Fingerprinted(m_file.address, m_file.localPath));
+        Fetched(m_file.address, m_file.localPath);
         if (const std::string notAFile = NotAFile(m_file.localPath); !notAFile.empty()) {
             Discard(m_file.localPath);
-            Failed(notAFile, DateFailure::NotPublished, true);
-            return false;
+            return Failed(notAFile, DateFailure::NotPublished);
         }
         bool ok = false;
         if (m_file.layout == SourceLayout::Common)
@@ -157,33 +136,29 @@ public:
             ok = Bse();
         else
             ok = Fo();
-        if (ok) m_files.front().rows = ImportRows(ImportFilePath(Folder(), m_date));
-        return ok;
+        if (!ok) return Failed(m_reason.empty() ? "not converted" : m_reason, DateFailure::Broken);
+        m_files.front().rows = ImportRows(ImportFilePath(Folder(), m_date));
+        m_sinks.events.Emit(event::DateConverted{m_date, m_files.front().rows});
+        return {true, "", DateFailure::None, m_files};
     }
-
-    const std::string& Reason() const { return m_reason; }
-    DateFailure Failure() const { return m_failure; }
-    const std::vector<FileRecord>& Files() const { return m_files; }
 
 private:
     const std::string& Folder() const { return m_request.dataFolder; }
     DayFileFormat Format() const { return Profile(m_request.exchange).dayFile; }
 
-    // A step of the date: its failure names the reason of the date.
-    bool Check(const StepResult& r, const std::string& fallback) {
-        if (!r.ok && m_reason.empty()) {
-            m_reason = r.reason.empty() ? fallback : r.reason;
-            m_failure = DateFailure::Broken;
-        }
-        return r.ok;
+    Attempt Failed(const std::string& reason, DateFailure failure) { return {false, reason, failure, {}}; }
+
+    void Fetched(const std::string& address, const std::string& file) {
+        m_files.push_back(Fingerprinted(address, file));
+        m_sinks.events.Emit(event::FileFetched{m_date, m_files.back()});
     }
 
-    // The end of the date: completed, or the error and its reason.
-    void Finish(bool ok, bool scroll) {
-        if (ok)
-            Status(kCompleted, scroll);
-        else
-            Failed(m_reason, DateFailure::Broken, scroll);
+    void Stage(event::DateStage::Stage stage) { m_sinks.events.Emit(event::DateStage{m_date, stage}); }
+
+    // A step of the date: its failure names the reason of the date.
+    bool Check(const Result<>& r, const std::string& fallback) {
+        if (!r && m_reason.empty()) m_reason = r.error().empty() ? fallback : r.error();
+        return r.ok();
     }
 
     // The date's open-interest file beside its day file. A reply that is no delivery file counts as
@@ -191,9 +166,9 @@ private:
     bool FetchOpenInterest(const std::string& dayFile) {
         const std::string oiFile = OpenInterestPathFromDayFile(dayFile);
         const std::string address = OpenInterestAddress(m_date);
-        const bool fetched = Step([&] { return m_transfer.Fetch(address, oiFile) && IsOpenInterestFile(oiFile); }).ok;
+        const bool fetched = m_transfer.Fetch(address, oiFile).ok() && IsOpenInterestFile(oiFile);
         if (fetched)
-            m_files.push_back(Fingerprinted(address, oiFile));
+            Fetched(address, oiFile);
         else
             Discard(oiFile);
         return fetched;
@@ -204,8 +179,8 @@ private:
         const std::string& dayFile = m_file.dayFilePath;
         if (ok) {
             const bool withOpenInterest = FetchOpenInterest(dayFile);
-            ok =
-                Check(Step([&] { return m_steps.ConvertNse(dayFile, m_date, withOpenInterest); }), "conversion failed");
+            ok = Check(Step([&] { return m_steps.ConvertNse(dayFile, m_date, withOpenInterest); }),
+                       "conversion failed");
         }
         if (!ok)
             for (const std::string& file : {dayFile, OpenInterestPathFromDayFile(dayFile)}) Discard(file);
@@ -222,7 +197,6 @@ private:
         if ((!exists || empty) && m_reason.empty()) {
             const std::string name = TextOf(PathOf(m_file.memberPath).filename());
             m_reason = exists ? name + " is empty" : "the archive holds no " + name;
-            m_failure = DateFailure::Broken;
         }
         return member;
     }
@@ -232,32 +206,29 @@ private:
     }
 
     bool Nse() {
-        Status(kExtracted, false);
+        Stage(event::DateStage::Stage::Extracted);
         bool ok = Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
-        ok = ok && m_reason.empty() &&
-             Check(Step([&] {
-                       fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath), fs::copy_options::overwrite_existing);
-                       return true;
-                   }),
-                   "cannot copy the day file");
+        ok = ok && m_reason.empty() && Check(Step([&] {
+                                                 fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath),
+                                                               fs::copy_options::overwrite_existing);
+                                                 return Ok();
+                                             }),
+                                             "cannot copy the day file");
         Discard(csv);
-        Status(kConverting, false);
+        Stage(event::DateStage::Stage::Converting);
         // A date whose archive did not unpack asks for nothing more and keeps its earlier import file.
-        ok = ConvertNse(ok);
-        Finish(ok, true);
-        return ok;
+        return ConvertNse(ok);
     }
 
     bool Bse() {
-        Status(kConverting, false);
+        Stage(event::DateStage::Stage::Converting);
         bool ok = Extract();
         const std::string csv = Member();
         const std::string importFile = ImportFilePath(Folder(), m_date);
         ok = ok && m_reason.empty() &&
              Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
-        Finish(ok, true);
         Discard(m_file.localPath);
         return ok;
     }
@@ -265,26 +236,24 @@ private:
     // The lot file replaced only by a reply that is one; any other reply is not kept.
     void FetchLotFile(const std::string& lotFile) {
         const std::string reply = lotFile + kLotReplyEnding;
-        const bool isLotFile = Step([&] { return m_transfer.Fetch(LotFileAddress(), reply) && IsLotFile(reply); }).ok;
-        if (isLotFile) m_files.push_back(Fingerprinted(LotFileAddress(), reply));
-        Step([&] {
+        const bool isLotFile = m_transfer.Fetch(LotFileAddress(), reply).ok() && IsLotFile(reply);
+        if (isLotFile) {
+            Fetched(LotFileAddress(), reply);
             std::error_code ec;
-            if (isLotFile) platform::RenameOver(PathOf(reply), PathOf(lotFile), ec);
-            return true;
-        });
+            platform::RenameOver(PathOf(reply), PathOf(lotFile), ec);
+        }
         Discard(reply);
     }
 
     bool Fo() {
         const std::string lotFile = LotFilePath(Folder());
         if (m_request.refreshLotFile || !Exists(lotFile)) FetchLotFile(lotFile);
-        Status(kConverting, false);
+        Stage(event::DateStage::Stage::Converting);
         // Without a lot file no volume can be had: the date fails unconverted.
-        bool ok = Check(Exists(lotFile), "no lot file") && Extract();
+        bool ok = Check(Exists(lotFile) ? Result<>() : Fail("no lot file"), "no lot file") && Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
         ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.ConvertFo(csv, m_date); }), "conversion failed");
-        Finish(ok, false);
         return ok;
     }
 
@@ -293,7 +262,7 @@ private:
     bool Common() {
         const DayFileFormat format = Format();
         const bool nse = format == DayFileFormat::NseEquity;
-        Status(nse ? kExtracted : kConverting, false);
+        Stage(nse ? event::DateStage::Stage::Extracted : event::DateStage::Stage::Converting);
         bool ok = true;
         if (m_file.kind == SourceKind::Zip) {
             ok = Extract();
@@ -306,17 +275,13 @@ private:
                    "not the day's file");
         Discard(commonFile);
         if (nse) {
-            Status(kConverting, false);
-            ok = ConvertNse(ok);
-        } else if (format == DayFileFormat::BseEquity) {
-            ok =
-                ok && Check(Step([&] { return m_steps.ConvertBse(oldFile, ImportFilePath(Folder(), m_date), m_date); }),
-                            "conversion failed");
-        } else {
-            ok = ok && Check(Step([&] { return m_steps.ConvertFoUnits(oldFile, m_date); }), "conversion failed");
+            Stage(event::DateStage::Stage::Converting);
+            return ConvertNse(ok);
         }
-        Finish(ok, format != DayFileFormat::NseFo);
-        return ok;
+        if (format == DayFileFormat::BseEquity)
+            return ok && Check(Step([&] { return m_steps.ConvertBse(oldFile, ImportFilePath(Folder(), m_date), m_date); }),
+                               "conversion failed");
+        return ok && Check(Step([&] { return m_steps.ConvertFoUnits(oldFile, m_date); }), "conversion failed");
     }
 
     const DownloadRequest& m_request;
@@ -325,29 +290,8 @@ private:
     IRunSteps& m_steps;
     Date m_date;
     const DayFile& m_file;
-    size_t m_statusLength = sizeof kDownloading - 1;
     std::string m_reason;
-    DateFailure m_failure = DateFailure::None;
-    std::vector<FileRecord> m_files;
-};
-
-// Records what came of a date; a ledger that cannot be written is said in the log, once.
-class LedgerWriter {
-public:
-    LedgerWriter(const DownloadRequest& request, RunSinks& sinks) : m_request(request), m_sinks(sinks) {}
-    void Record(const DateResult& result, std::vector<FileRecord> files = {}) {
-        if (!m_sinks.ledger || m_broken) return;
-        std::string why;
-        const DateRecord record{result.date, result.outcome, result.reason, "", std::move(files)};
-        if (m_sinks.ledger->Record(m_request.exchange, record, why)) return;
-        m_broken = true;
-        m_sinks.log.Append("Ledger not written: " + why + kCrLf);
-    }
-
-private:
-    const DownloadRequest& m_request;
-    RunSinks& m_sinks;
-    bool m_broken = false;
+    std::vector<FetchedFile> m_files;
 };
 
 // "19:45"
@@ -372,116 +316,123 @@ bool WaitUntil(RunSinks& sinks, LocalTime until) {
     }
 }
 
-// A date that is fetched: its log line, its transfer and its processing. Today's file, when the run
-// waits for it, is tried again until the deadline while it is not published, one log line per wait.
+// A session that is fetched: its line, its transfer and its processing. Today's file, when the run
+// waits for it, is tried again until the deadline while it is not published, one line per wait.
 DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
-                     LedgerWriter& ledger, Date d) {
+                     Date d) {
+    const RunEvents& events = sinks.events;
     const bool waits = request.waitForToday && d == sinks.today() && sinks.clock;
     for (;;) {
         sinks.progress.ResetBar();
-        sinks.log.Append(FormatDate(d, "dd-mm-yyyy") + kDownloading);
-        sinks.log.ScrollToEnd();
+        events.Emit(event::DateStarted{d});
         // No file to fetch for other exchanges: the date fails.
         const DayFile file = DayFileFor(request.exchange, d, request.dataFolder);
-        DateRun date(request, sinks, transfer, steps, d, file);
         // Not in the exchange's daily reports yet: the file is not asked for on this try.
         std::string unlisted;
-        if (waits)
-            Step([&] {
+        if (waits) (void)Step([&] {
                 unlisted = steps.NotYetListed(d);
-                return true;
+                return Ok();
             });
-        bool ok = false;
+        Attempt attempt;
         if (!unlisted.empty()) {
-            date.Failed(unlisted, DateFailure::NotPublished, true);
+            attempt = {false, unlisted, DateFailure::NotPublished, {}};
         } else {
             platform::DeleteUrlCacheEntry(file.address);
             sinks.watchdog.Arm();
-            ok = date.Run();
+            attempt = DateRun(request, sinks, transfer, steps, d, file).Run();
             sinks.watchdog.Disarm();
         }
-        DateResult result{d, ok ? DateOutcome::Completed : DateOutcome::Failed, ok ? "" : date.Reason(),
-                          ok ? DateFailure::None : date.Failure()};
-        if (waits && result.failure == DateFailure::NotPublished && !sinks.stop.StopRequested()) {
+        if (attempt.ok) {
+            events.Emit(event::DateCompleted{d, attempt.files});
+            return {d, DateOutcome::Completed};
+        }
+        if (waits && attempt.failure == DateFailure::NotPublished && !sinks.stop.StopRequested()) {
             const LocalTime deadline = LocalTime(d) + request.retryUntil;
             const LocalTime now = sinks.clock.now();
             if (now < deadline) {
                 const LocalTime next = std::min<LocalTime>(now + request.retryInterval, deadline);
-                date.Status(std::string(kWaiting) + result.reason + ", next try at " + ClockText(next), true);
+                events.Emit(event::DateWaiting{d, attempt.reason, next});
                 if (WaitUntil(sinks, next)) continue;
-                // Stopped while waiting: nothing to record, as for a stopped transfer.
+                // Stopped while waiting: nothing to keep, as for a stopped transfer.
                 return {d, DateOutcome::Failed, "stopped", DateFailure::Stopped};
             }
-            result.outcome = DateOutcome::NotPublished;
-            result.reason = "not published by " + ClockText(deadline);
-            date.Status(std::string(kError) + " " + result.reason, true);
-            Step([&] {
-                steps.Unpublished(d);
-                return true;
-            });
+            const std::string reason = "not published by " + ClockText(deadline);
+            events.Emit(event::DateNotPublished{d, reason});
+            steps.Unpublished(d);
+            return {d, DateOutcome::NotPublished, reason, DateFailure::NotPublished};
         }
-        // A stopped date is no attempt worth keeping: the next run fetches it as if it never began.
-        if (result.failure != DateFailure::Stopped)
-            ledger.Record(result, ok ? date.Files() : std::vector<FileRecord>{});
-        return result;
+        events.Emit(event::DateFailed{d, attempt.reason, attempt.failure});
+        return {d, DateOutcome::Failed, attempt.reason, attempt.failure};
     }
 }
 
 }  // namespace
 
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps) {
+FetchResult WatchedTransfer::Fetch(const std::string& address, const std::string& file) {
+    if (m_stop.StopRequested()) return FailWith(TransferFailure{TransferFailure::Kind::Aborted});
+    platform::DeleteUrlCacheEntry(address);
+    m_watchdog.Arm();
+    FetchResult r = m_inner.Fetch(address, file);
+    m_watchdog.Disarm();
+    return r;
+}
+
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer,
+                           IRunSteps& steps) {
     DownloadResult result;
-    LedgerWriter ledger(request, sinks);
+    const RunEvents& events = sinks.events;
     RemoveStaleTemporaries(PathOf(request.dataFolder));
     // Stop pressed: the run ends before its next request.
-    auto stopped = [&] { return result.stopped = sinks.stop.StopRequested(); };
-    sinks.log.Cut(sinks.log.Text().size());
+    auto stopped = [&] {
+        result.stopped = sinks.stop.StopRequested();
+        if (result.stopped) events.Emit(event::RunFinished{false});
+        return result.stopped;
+    };
 
     if (request.option != kIndicesOnly) {
         for (Date d = request.from; d <= request.to; d += std::chrono::days{1}) {
-            bool weekend = IsWeekendWithoutSession(d);
-            // A Saturday or Sunday session nobody announced: the exchange's daily reports tell.
-            if (weekend && !request.allowWeekend && request.unattended && d == sinks.today())
-                weekend = !Step([&] { return steps.TradesToday(d); }).ok;
-            if (weekend && !request.allowWeekend) {
-                sinks.log.Append(FormatDate(d, "dd-mm-yyyy") + kWeekday + kCrLf);
+            // A day that may be fetched is not begun once Stop was pressed; a weekend day is told as
+            // one all the same.
+            if ((request.allowWeekend || !IsWeekendWithoutSession(d)) && stopped()) return result;
+            // The holiday list may be asked for here, the first time a date of its year needs it.
+            DayStatus day{DayKind::Session};
+            (void)Step([&] {
+                day = steps.Classify(d);
+                return Ok();
+            });
+            if (day.kind == DayKind::Weekend && request.allowWeekend) day.kind = DayKind::SpecialSession;
+            if (day.kind == DayKind::Weekend) {
+                events.Emit(event::DateSkipped{d, event::DateSkipped::Why::Weekend});
                 result.dates.push_back({d, DateOutcome::Weekend});
-                ledger.Record(result.dates.back());
                 continue;
             }
+            // Stop pressed while the holiday list was asked for ends the run as before a date.
             if (stopped()) return result;
-            // The holiday list may be asked for here, the first time a date of its year needs it; Stop
-            // pressed meanwhile ends the run as before a date.
-            const bool holiday = !IsWeekend(d) && Step([&] { return steps.IsHoliday(d); }).ok;
-            if (stopped()) return result;
-            if (holiday) {
-                sinks.log.Append(FormatDate(d, "dd-mm-yyyy") + kHoliday + kCrLf);
-                sinks.log.ScrollToEnd();
+            if (day.kind == DayKind::Holiday) {
+                events.Emit(event::DateSkipped{d, event::DateSkipped::Why::Holiday});
                 result.dates.push_back({d, DateOutcome::Holiday});
-                ledger.Record(result.dates.back());
                 continue;
             }
-            result.dates.push_back(FetchDate(request, sinks, transfer, steps, ledger, d));
+            result.dates.push_back(FetchDate(request, sinks, transfer, steps, d));
         }
     }
 
     // A run the user stopped fetches nothing more, index quotes included.
     if (stopped()) return result;
     if (request.indexStep)
-        result.indices =
-            Step([&] { return steps.DownloadIndices(); }).ok ? IndexOutcome::Completed : IndexOutcome::Failed;
+        result.indices = Step([&] { return steps.DownloadIndices(); }).ok() ? IndexOutcome::Completed
+                                                                             : IndexOutcome::Failed;
     // Stop pressed during the index step ends the run there, without the closing line.
     if (stopped()) return result;
     if (request.adjustHistory && Profile(request.exchange).corporateActions && request.option != kIndicesOnly) {
-        const StepResult actions = Step([&] { return steps.FetchCorporateActions(); });
+        const Result<> actions = Step([&] { return steps.FetchCorporateActions(); });
         if (stopped()) return result;
-        if (!actions.ok) {
-            sinks.log.Append("Corporate actions not fetched: " + actions.reason + kCrLf);
+        if (!actions) {
+            events.Emit(event::ActionsNotFetched{actions.error()});
             result.actionsMissing = true;
         }
     }
-    sinks.log.Append(std::string(kClosingLine) + kCrLf);
-    sinks.log.ScrollToEnd();
+    events.Emit(event::RunFinished{true});
     return result;
 }
 

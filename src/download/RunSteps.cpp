@@ -8,106 +8,121 @@
 #include "convert/FileNames.h"
 #include "convert/FoConverter.h"
 #include "convert/NseConverter.h"
+#include "download/ExchangeLists.h"
 #include "indices/IndexDownload.h"
 
 namespace ledrovo {
 namespace {
 // The reasons the log gives for a date whose archive did not unpack.
-StepResult Extracted(const ExtractResult& r) {
+Result<> Extracted(const ExtractResult& r) {
     switch (r.outcome) {
         case ExtractOutcome::Ok:
-            return true;
+            return Ok();
         case ExtractOutcome::NotAnArchive:
-            return {false, "not a ZIP archive"};
+            return Fail("not a ZIP archive");
         case ExtractOutcome::Damaged:
-            return {false, "archive damaged"};
+            return Fail("archive damaged");
         case ExtractOutcome::Refused:
-            return {false, "archive unsafe: " + r.reason};
+            return Fail("archive unsafe: " + r.reason);
         case ExtractOutcome::NoPassword:
-            return {false, "archive protected by a password"};
+            return Fail("archive protected by a password");
         case ExtractOutcome::MissingArchive:
-            return {false, "archive missing"};
+            return Fail("archive missing");
         case ExtractOutcome::WriteFailed:
-            return {false, r.reason};
+            return Fail(r.reason);
     }
-    return false;
+    return Fail("archive damaged");
 }
 }  // namespace
 
-StepResult Converted(const ConvertResult& r) {
-    if (r.ok) return true;
-    return {false, "conversion failed: " + r.error};
+Result<> Converted(const ConvertResult& r) {
+    if (r.ok) return Ok();
+    return Fail("conversion failed: " + r.error);
 }
 
 ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks)
-    : m_request(request), m_transfer(transfer), m_sinks(sinks), m_site(transfer, sinks.watchdog, sinks.stop) {}
+    : m_request(request), m_sinks(sinks), m_lists(transfer, sinks.watchdog, sinks.stop), m_transfer(transfer) {}
 
-StepResult ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
+Result<> ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
     return Extracted(ExtractArchive(archive, folder, m_sinks.passwords));
 }
 
-StepResult ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
+Result<> ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
     return Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert));
 }
 
-StepResult ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
+Result<> ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
     return Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert));
 }
 
-StepResult ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
+Result<> ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
     return Converted(ConvertFoDayFile(dayFile, d, m_request.dataFolder, m_request.convert));
 }
 
-StepResult ExchangeSteps::CommonToOldLayout(DayFileFormat format, const std::string& commonFile,
-                                            const std::string& oldFile, Date d) {
+Result<> ExchangeSteps::CommonToOldLayout(DayFileFormat format, const std::string& commonFile,
+                                          const std::string& oldFile, Date d) {
     CommonFile kind = CommonFile::NseEquity;
     if (format == DayFileFormat::BseEquity)
         kind = CommonFile::BseEquity;
     else if (format == DayFileFormat::NseFo)
         kind = CommonFile::NseFo;
     else if (format != DayFileFormat::NseEquity)
-        return {false, "no file for this exchange"};
+        return Fail("no file for this exchange");
     const ConvertResult r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
-    if (r.ok) return true;
-    return {false, "not the day's file: " + r.error};
+    if (r.ok) return Ok();
+    return Fail("not the day's file: " + r.error);
 }
 
-StepResult ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {
+Result<> ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {
     return Converted(ConvertFoUnitsDayFile(dayFile, d, m_request.dataFolder, m_request.convert));
 }
 
-bool ExchangeSteps::DownloadIndices() {
-    const IndexRequest indices{m_request.exchange, m_request.dataFolder,   m_request.from,
-                               m_request.to,       m_request.allowWeekend, m_request.indices};
-    return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.log, m_sinks.watchdog, m_sinks.stop,
-                                    [this](Date d) { return m_unpublished.contains(d) || IsHoliday(d); });
+Result<> ExchangeSteps::DownloadIndices() {
+    const IndexRequest indices{m_request.exchange, m_request.dataFolder, m_request.from, m_request.to,
+                               m_request.indices};
+    // The days with an index file: the sessions whose day file was not late, and Saturdays and Sundays
+    // when they are allowed.
+    return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.events, m_sinks.watchdog, m_sinks.stop,
+                                    [this](Date d) {
+                                        const DayStatus day = Calendar().Classify(d);
+                                        if (day.kind == DayKind::Weekend) return m_request.allowWeekend;
+                                        return day.IsSession() && !m_unpublished.contains(d);
+                                    });
 }
 
-bool ExchangeSteps::IsHoliday(Date d) {
-    if (!m_calendar)
-        m_calendar.emplace(m_request.dataFolder, m_request.exchange, m_sinks.today(),
-                           HolidayListFetch(m_site, m_sinks.today()));
-    return m_calendar->IsHoliday(d);
+TradingCalendar& ExchangeSteps::Calendar() {
+    if (!m_calendar) {
+        const Date today = m_sinks.today();
+        // Whether a Saturday or Sunday that nobody announced is a session: an unattended run asks the
+        // exchange's daily reports for today.
+        TradingCalendar::WeekendSession weekendSession;
+        if (m_request.unattended && !m_request.allowWeekend)
+            weekendSession = [this](Date day) {
+                const Publication p = AskPublication(m_lists, m_request.exchange, day,
+                                                     TempQuotesFilePath(m_request.dataFolder));
+                return p == Publication::Published || p == Publication::NotYet;
+            };
+        m_calendar.emplace(m_request.dataFolder, m_request.exchange, today, HolidayListFetch(m_lists, today),
+                           std::move(weekendSession));
+    }
+    return *m_calendar;
 }
 
-bool ExchangeSteps::TradesToday(Date today) {
-    const Publication p = AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
-    return p == Publication::Published || p == Publication::NotYet;
+DayStatus ExchangeSteps::Classify(Date d) {
+    return Calendar().Classify(d);
 }
 
 std::string ExchangeSteps::NotYetListed(Date today) {
     // BSE publishes on its own time: NSE's list says nothing of it.
     if (Profile(m_request.exchange).dayFileReportKey.empty()) return {};
-    const Publication p = AskPublication(m_site, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
+    const Publication p =
+        AskPublication(m_lists, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
     return p == Publication::NotYet ? "not in the exchange's daily reports yet" : "";
 }
 
-StepResult ExchangeSteps::FetchCorporateActions() {
-    std::string why;
-    if (ledrovo::FetchCorporateActions(m_site, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today(),
-                                       why))
-        return true;
-    return {false, why};
+Result<> ExchangeSteps::FetchCorporateActions() {
+    return ledrovo::FetchCorporateActions(m_lists, m_request.dataFolder, m_request.from, m_request.to,
+                                          m_sinks.today());
 }
 
 }  // namespace ledrovo

@@ -8,7 +8,6 @@
 #include "base/Exchanges.h"
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "calendar/Sessions.h"
 #include "convert/FileNames.h"
 #include "indices/IndexCloseAll.h"
 #include "indices/IndexSummary.h"
@@ -58,54 +57,44 @@ bool AppendIndexLines(const std::string& dataFolder, const std::string& lines) {
     return static_cast<bool>(out);
 }
 
-void AppendIndexStartLine(IRunLog& log, Date from, Date to) {
-    log.Append("Downloading INDICES Data from " + FormatDate(from, "dd-mm-yy") + " to " + FormatDate(to, "dd-mm-yy") +
-               "\r\n");
-}
-
-std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const HolidayTest& isHoliday) {
+std::vector<Date> IndexDays(Date from, Date to, const IndexDayTest& isIndexDay) {
     std::vector<Date> days;
-    for (Date d = from; d <= to; d += std::chrono::days{1}) {
-        if (IsWeekendWithoutSession(d) ? !allowWeekend : !IsWeekend(d) && isHoliday && isHoliday(d)) continue;
-        days.push_back(d);
-    }
+    for (Date d = from; d <= to; d += std::chrono::days{1})
+        if (!isIndexDay || isIndexDay(d)) days.push_back(d);
     return days;
 }
 
 namespace {
-// Reads the day file of each date into files (the quotes of each file read); false when a file could
-// not be had or read (logged).
-bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, IFileTransfer& transfer, IRunLog& log,
-                     IWatchdog& watchdog, const StopToken& stop, const HolidayTest& isHoliday,
-                     std::vector<IndexDayQuotes>& files) {
+// Reads the day file of each date into files (the quotes of each file read); a failure when a file
+// could not be had or read (told).
+bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, IFileTransfer& transfer,
+                     const RunEvents& events, IWatchdog& watchdog, const StopToken& stop,
+                     const IndexDayTest& isIndexDay, std::vector<IndexDayQuotes>& files) {
     const std::string temp = TempQuotesFilePath(request.dataFolder);
     bool ok = true;
     std::optional<Date> newest;  // the dates go upwards: the last file read
-    for (const Date d : IndexDays(request.from, request.to, request.allowWeekend, isHoliday)) {
+    for (const Date d : IndexDays(request.from, request.to, isIndexDay)) {
         if (stop.StopRequested()) break;
         const std::string address = source.address(d);
         platform::DeleteUrlCacheEntry(address);
         watchdog.Arm();
-        bool read = transfer.Fetch(address, temp);
-        std::string why = read ? "" : "not fetched: " + transfer.LastFailure().Text();
+        const FetchResult fetched = transfer.Fetch(address, temp);
         if (stop.StopRequested()) break;
-        if (read) {
+        std::string why;
+        if (fetched) {
             std::ifstream in(PathOf(temp), std::ios::binary);
             IndexDayQuotes quotes;
-            read = source.read(in, d, quotes, why);
-            if (read) {
+            if (source.read(in, d, quotes, why)) {
                 newest = d;
                 files.push_back(std::move(quotes));
+                continue;
             }
             why = ": " + why;
         } else {
-            why = " " + why;
+            why = " not fetched: " + fetched.error().Text();
         }
-        if (!read) {
-            log.Append(FormatDate(d, "dd-mm-yyyy") + "....Error! " + FileName(address) + why + "\r\n");
-            log.ScrollToEnd();
-            ok = false;
-        }
+        events.Emit(event::IndexFileFailed{d, FileName(address), why});
+        ok = false;
     }
     std::error_code ec;
     fs::remove(PathOf(temp), ec);
@@ -114,18 +103,18 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
 }
 }  // namespace
 
-bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunLog& log, IWatchdog& watchdog,
-                     const StopToken& stop, const HolidayTest& isHoliday) {
-    AppendIndexStartLine(log, request.from, request.to);
+Result<> DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, const RunEvents& events,
+                         IWatchdog& watchdog, const StopToken& stop, const IndexDayTest& isIndexDay) {
+    events.Emit(event::IndexStepStarted{request.from, request.to});
     const IndexDaySource* source = IndexDaySourceOf(request.exchange);
     bool anyTicked = false;
     for (const auto& entry : request.indices) anyTicked = anyTicked || entry.ticked;
-    if (!source || !anyTicked) return true;
+    if (!source || !anyTicked) return Ok();
 
     std::vector<IndexDayQuotes> files;
-    bool ok = FetchIndexFiles(request, *source, transfer, log, watchdog, stop, isHoliday, files);
+    bool ok = FetchIndexFiles(request, *source, transfer, events, watchdog, stop, isIndexDay, files);
     // A range cut short by Stop is no quote set to write.
-    if (stop.StopRequested()) return false;
+    if (stop.StopRequested()) return Fail("stopped");
 
     for (const auto& entry : request.indices) {
         if (!entry.ticked) continue;
@@ -142,7 +131,7 @@ bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunL
         if (rows.empty()) {
             // A file read without the index is a changed name (or an index that ended): say which.
             if (!files.empty()) {
-                log.Append("No quotes for : " + entry.alias + " (no row named " + Listed(names) + ")\r\n");
+                events.Emit(event::IndexQuotesMissing{entry.alias, Listed(names)});
                 ok = false;
             }
             continue;
@@ -151,10 +140,10 @@ bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunL
             ok = false;
             continue;
         }
-        log.Append("Completed Downloading for : " + entry.alias + "\r\n");
-        log.ScrollToEnd();
+        events.Emit(event::IndexQuotesWritten{entry.alias});
     }
-    return ok;
+    if (!ok) return Fail("index quotes missing");
+    return Ok();
 }
 
 }  // namespace ledrovo

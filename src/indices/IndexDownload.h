@@ -1,6 +1,7 @@
 #pragma once
 // Fetching the quotes of the selected indices into the index file of the exchange's data folder,
 // from the exchanges' daily index files: one file per trading day holds every index of that day.
+#include <functional>
 #include <istream>
 #include <map>
 #include <string>
@@ -8,8 +9,9 @@
 
 #include "base/Dates.h"
 #include "base/Exchanges.h"
-#include "base/RunSinks.h"
-#include "calendar/TradingCalendar.h"
+#include "base/Result.h"
+#include "base/RunEvents.h"
+#include "base/RunControl.h"
 #include "indices/IndexNames.h"
 #include "indices/IndexSelection.h"
 #include "transfer/FileTransfer.h"
@@ -38,26 +40,23 @@ struct IndexRequest {
     Exchange exchange = Exchange::NSE;
     std::string dataFolder;
     Date from{}, to{};
-    bool allowWeekend = false;
     IndexSelection indices;  // as the dialog holds them, saved or not
 };
 
-// "Downloading INDICES Data from dd-mm-yy to dd-mm-yy" and a line break.
-void AppendIndexStartLine(IRunLog& log, Date from, Date to);
+// Whether a date has an index file (a session, by the exchange's calendar).
+using IndexDayTest = std::function<bool(Date)>;
 
-// The dates of the range whose files are asked for: the weekdays that are not listed holidays, the
-// announced sessions, and Saturdays and Sundays when they are allowed.
-std::vector<Date> IndexDays(Date from, Date to, bool allowWeekend, const HolidayTest& isHoliday);
+// The dates of the range whose files are asked for: those isIndexDay takes.
+std::vector<Date> IndexDays(Date from, Date to, const IndexDayTest& isIndexDay);
 
-// The index step of a download run: logs the start line and, for NSE and BSE, fetches the day file of
-// each date of IndexDays (one request each, Stop tested before every one), then writes every ticked
-// entry's rows of those files to the index file under its alias, in list order, with "Completed
-// Downloading for : <alias>" for each. A day file that cannot be had or is not that date's file gives
-// "<date>....Error! <file>..." and adds nothing; an entry in none of the files read gives "No quotes
-// for : <alias> ...". The names of the newest file read become the data folder's index list
-// (RememberIndexNames). Returns false after either, or when the step was stopped (which writes nothing).
-// A range without a date to fetch asks nothing and succeeds.
-bool DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, IRunLog& log, IWatchdog& watchdog,
-                     const StopToken& stop, const HolidayTest& isHoliday = {});
+// The index step of a download run: tells its start and, for NSE and BSE, fetches the day file of each
+// date of IndexDays (one request each, Stop tested before every one), then writes every ticked entry's
+// rows of those files to the index file under its alias, in list order, telling each alias written. A
+// day file that cannot be had or is not that date's file is told (IndexFileFailed) and adds nothing;
+// an entry in none of the files read is told (IndexQuotesMissing). The names of the newest file read
+// become the data folder's index list (RememberIndexNames). Fails after either, or when the step was
+// stopped (which writes nothing). A range without a date to fetch asks nothing and succeeds.
+Result<> DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, const RunEvents& events,
+                         IWatchdog& watchdog, const StopToken& stop, const IndexDayTest& isIndexDay);
 
 }  // namespace ledrovo

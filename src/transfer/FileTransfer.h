@@ -2,6 +2,8 @@
 // One transfer at a time: an address fetched into a local file, blocking until it ends.
 #include <string>
 
+#include "base/Result.h"
+
 namespace ledrovo {
 
 // Why the last transfer did not deliver its file.
@@ -26,16 +28,17 @@ struct TransferFailure {
     std::string Text() const;
 };
 
+// Done when the whole resource is in the file; else why not.
+using FetchResult = Result<void, TransferFailure>;
+
 class IFileTransfer {
 public:
     virtual ~IFileTransfer() = default;
-    // true only when the whole resource was written to file; a failed or aborted transfer leaves
+    // Done only when the whole resource was written to file; a failed or aborted transfer leaves
     // file as it was.
-    virtual bool Fetch(const std::string& address, const std::string& file) = 0;
-    // Ends the transfer under way early (Fetch then answers false); harmless when idle.
+    virtual FetchResult Fetch(const std::string& address, const std::string& file) = 0;
+    // Ends the transfer under way early (Fetch then fails as Aborted); harmless when idle.
     virtual void Abort() = 0;
-    // Why the last Fetch answered false.
-    virtual TransferFailure LastFailure() const { return {TransferFailure::Kind::Other, 0, "not fetched"}; }
 };
 
 }  // namespace ledrovo

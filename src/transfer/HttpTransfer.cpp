@@ -415,11 +415,11 @@ Attempt Attempts(HttpTransfer::State& st, const std::string& address, const std:
 }
 }  // namespace
 
-bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
+FetchResult HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     const std::shared_ptr<State> st = m_state;  // from here on `this` may go away
     if (st->downloading || st->inTransfer || !st->curl || file.empty()) {
         st->failure = {TransferFailure::Kind::Other, 0, "transfer busy"};
-        return false;
+        return FailWith(st->failure);
     }
 
     const std::string url = MirrorAddress(address);
@@ -428,7 +428,7 @@ bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     if (refused != st->pacing->refusedHosts.end()) {
         st->failure = refused->second;
         st->lastResponseCode = refused->second.status;
-        return false;
+        return FailWith(st->failure);
     }
     st->downloading = true;
     st->inTransfer = true;
@@ -445,8 +445,9 @@ bool HttpTransfer::Fetch(const std::string& address, const std::string& file) {
     st->inTransfer = false;
     st->downloading = false;
     st->failure = a.ok ? TransferFailure{} : a.failure;
-    if (a.ok) Raise(*st, ToLong(a.size), ToLong(a.size), kStatusEndDownloadData);
-    return a.ok;
+    if (!a.ok) return FailWith(a.failure);
+    Raise(*st, ToLong(a.size), ToLong(a.size), kStatusEndDownloadData);
+    return Ok();
 }
 
 }  // namespace ledrovo

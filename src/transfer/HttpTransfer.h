@@ -31,10 +31,10 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // true only when the whole resource was written to file. The data goes to a temporary file
+    // Done only when the whole resource was written to file. The data goes to a temporary file
     // beside file, renamed over it on success only: a failed or aborted transfer leaves file as
-    // it was. false at once while a transfer of this object runs.
-    bool Fetch(const std::string& address, const std::string& file) override;
+    // it was. Fails at once while a transfer of this object runs.
+    FetchResult Fetch(const std::string& address, const std::string& file) override;
     // Ends the running transfer early (Fetch then answers false); harmless when idle.
     void Abort() override;
 
@@ -47,7 +47,8 @@ public:
 
     // HTTP status of the last reply (0 when none came).
     long LastResponseCode() const;
-    TransferFailure LastFailure() const override;
+    // Why the last Fetch failed.
+    TransferFailure LastFailure() const;
 
     struct State;
 

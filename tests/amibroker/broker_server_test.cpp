@@ -16,7 +16,7 @@
 #include "amibroker/BrokerSession.h"
 #include "amibroker/Export.h"
 #include "base/Exchanges.h"
-#include "base/RunSinks.h"
+#include "base/RunLogLines.h"
 #include "base/Text.h"
 #include "convert/BseConverter.h"
 #include "convert/FileNames.h"
@@ -358,13 +358,14 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     std::string why;
     auto ledger = ledrovo::Ledger::Open((dir / "ledger.db").string(), why);
     ASSERT_TRUE(ledger) << why;
-    const auto exportRange = [&](ledrovo::Date from, ledrovo::Date to, ledrovo::MemoryLog& log) {
+    const auto exportRange = [&](ledrovo::Date from, ledrovo::Date to, ledrovo::LogLines& log) {
         ledrovo::ExportRequest r = Request(ledrovo::Exchange::NSE, data, db, from, to, false);
         r.adjustHistory = true;
-        return ledrovo::RunExport(r, *session, prompts, {ledger.get(), &log}).outcome;
+        const ledrovo::RunEvents events{&log};
+        return ledrovo::RunExport(r, *session, prompts, {ledger.get(), &events}).outcome;
     };
 
-    ledrovo::MemoryLog first;
+    ledrovo::LogLines first;
     ASSERT_EQ(exportRange(MakeDate(2023, 10, 16), MakeDate(2023, 10, 18), first), ledrovo::ExportOutcome::Done);
     EXPECT_NE(first.Text().find("Adjusted ABC before 17-10-2023 (x2): Bonus 1:1"), std::string::npos) << first.Text();
     EXPECT_NE(first.Text().find("Adjusted DEF before 16-10-2023 (x5): "), std::string::npos) << first.Text();
@@ -382,7 +383,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE).size(), 2u);
 
     // Exported again, and an earlier day alone: the same quotes, nothing applied twice.
-    ledrovo::MemoryLog second, earlier;
+    ledrovo::LogLines second, earlier;
     ASSERT_EQ(exportRange(MakeDate(2023, 10, 16), MakeDate(2023, 10, 18), second), ledrovo::ExportOutcome::Done);
     ASSERT_EQ(exportRange(MakeDate(2023, 10, 12), MakeDate(2023, 10, 12), earlier), ledrovo::ExportOutcome::Done);
     EXPECT_EQ(second.Text().find("Adjusted "), std::string::npos) << second.Text();

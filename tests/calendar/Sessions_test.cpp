@@ -6,7 +6,7 @@
 
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
-#include "download/NseSite.h"
+#include "download/ExchangeLists.h"
 #include "support/CaseName.h"
 
 using namespace ledrovo;

@@ -6,10 +6,12 @@
 
 #include "adjust/CorporateActions.h"
 #include "convert/CommonLayout.h"
-#include "download/NseSite.h"
+#include "download/ExchangeLists.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
 #include "indices/IndexCloseAll.h"
+#include "base/RunLogLines.h"
+#include "download/LedgerRecorder.h"
 #include "ledger/Ledger.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
@@ -78,7 +80,11 @@ protected:
         request.dataFolder = Folder(exchange);
         request.from = from;
         request.to = to;
-        RunSinks sinks{log, watchdog, watchdog, stop, passwords, t.services.today, ledger.get()};
+        log = LogLines();
+        RunEvents events{&log};
+        std::optional<LedgerRecorder> recorder;
+        if (ledger) events.Subscribe(&recorder.emplace(*ledger, exchange, events));
+        RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.services.today};
         ExchangeSteps steps(request, transfer, sinks);
         return RunDownload(request, sinks, transfer, steps).Succeeded();
     }
@@ -95,7 +101,7 @@ protected:
     testsupport::LoopbackServer server;
     TransferPacing pacing;
     HttpTransfer transfer{pacing};
-    MemoryLog log;
+    LogLines log;
     CountingWatchdog watchdog;
     StopToken stop;
     ArchivePasswords passwords{t.prompts};
@@ -471,7 +477,8 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     request.unattended = request.waitForToday = true;  // today's file: the daily reports are asked
     const WaitClock clock{[monday] { return LocalTime(monday) + std::chrono::hours(19); },
                           [](std::chrono::milliseconds) { ADD_FAILURE() << "no wait: the file is listed"; }};
-    RunSinks sinks{log, watchdog, watchdog, stop, passwords, t.services.today, nullptr, clock};
+    const RunEvents events{&log};
+    RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.services.today, clock};
 
     EXPECT_TRUE(RunDownload(request, sinks).Succeeded()) << log.Text();
     const auto seen = server.Requests();

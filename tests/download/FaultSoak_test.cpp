@@ -9,7 +9,9 @@
 #include <map>
 #include <random>
 
-#include "download/NseSite.h"
+#include "base/RunLogLines.h"
+#include "calendar/Sessions.h"
+#include "download/ExchangeLists.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
 #include "support/LoopbackServer.h"
@@ -69,7 +71,7 @@ protected:
         server.Serve(HolidayListAddress(2026, kToday),
                      R"({"CM":[{"tradingDate":"26-Jan-2026","weekDay":"Monday","description":"Republic Day"}]})");
         for (Date d = kFirst; d <= kLast; d += std::chrono::days{1}) {
-            if (IsWeekend(d)) continue;
+            if (IsWeekendWithoutSession(d)) continue;
             dates.push_back(d);
             server.Serve(DayFileFor(Exchange::NSE, d, "").address, DayArchive(d));
             server.Serve(OpenInterestAddress(d), Delivery(d));
@@ -92,9 +94,10 @@ protected:
         pacing.politeness.maxBackoff = std::chrono::milliseconds(20);
         pacing.politeness.readTimeout = std::chrono::milliseconds(150);
         HttpTransfer transfer(pacing);
-        RunSinks sinks{log, quiet, quiet, stop, passwords, t.services.today};
+        log = LogLines();
+        const RunEvents events{&log};
+        RunSinks sinks{events, quiet, quiet, stop, passwords, t.services.today};
         ExchangeSteps steps(request, transfer, sinks);
-        log.Cut(log.Text().size());
         return RunDownload(request, sinks, transfer, steps);
     }
 
@@ -119,7 +122,7 @@ protected:
 
     testsupport::TestServices t;
     testsupport::LoopbackServer server;
-    MemoryLog log;
+    LogLines log;
     NoWatchdog quiet;
     StopToken stop;
     ArchivePasswords passwords{t.prompts};

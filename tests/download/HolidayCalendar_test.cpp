@@ -7,7 +7,8 @@
 #include "adjust/CorporateActions.h"
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
-#include "download/NseSite.h"
+#include "download/ExchangeLists.h"
+#include "download/RunDownload.h"
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
@@ -116,11 +117,11 @@ struct ScriptedFetch {
     std::optional<std::string> reply;
     std::vector<int> years;
     TradingCalendar::Fetch Fn() {
-        return [this](int year, const std::string& file) {
+        return [this](int year, const std::string& file) -> Result<> {
             years.push_back(year);
-            if (!reply) return false;
+            if (!reply) return Fail("nothing came");
             WriteFile(file, *reply);
-            return true;
+            return Ok();
         };
     }
 };
@@ -209,7 +210,7 @@ protected:
     TransferPacing pacing;
     HttpTransfer transfer{pacing};
     StopToken stop;
-    NseSite site{transfer, watchdog, stop};
+    WatchedTransfer site{transfer, watchdog, stop};
 };
 const std::string kHome = "/www.nseindia.com/";
 const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
@@ -270,9 +271,8 @@ TEST_F(HolidayFetchTest, CorporateActionsKeptPerMonthAndAskedAgainOnlyWhileTheMo
                  {Reply{200, R"([{"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"20-Nov-2026"}])", "",
                         "nsit=abc123"}});
     server.Serve(december, {Reply{200, R"({"data":[]})", "", "nsit=abc123"}});
-    std::string why;
-    ASSERT_TRUE(FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today, why))
-        << why;
+    const Result<> kept = FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
+    ASSERT_TRUE(kept) << kept.error();
     const std::string nsePath = "/www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=";
     EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, nsePath + "01-11-2026&to_date=30-11-2026",
                                                           nsePath + "01-12-2026&to_date=31-12-2026"}));
@@ -282,8 +282,9 @@ TEST_F(HolidayFetchTest, CorporateActionsKeptPerMonthAndAskedAgainOnlyWhileTheMo
     // The next day: November is complete, December asked again; a page instead of the list keeps
     // what was kept and says why.
     server.Serve(december, {Reply{200, "<html>Access Denied</html>", "", "nsit=abc123"}});
-    EXPECT_FALSE(FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today, why));
-    EXPECT_NE(why.find("not a list of corporate actions"), std::string::npos) << why;
+    const Result<> refused = FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("not a list of corporate actions"), std::string::npos) << refused.error();
     EXPECT_EQ(server.Targets().back(), nsePath + "01-12-2026&to_date=31-12-2026");
     EXPECT_EQ(server.Targets().size(), 4u);
     EXPECT_EQ(FetchedOn(ReadFile(CorporateActionsPath(dir.str(), 2026, 12))), today);

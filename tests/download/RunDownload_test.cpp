@@ -8,6 +8,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/RunLogLines.h"
+#include "calendar/Sessions.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -16,18 +18,22 @@ using testsupport::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+// A step's plain answer as a result.
+Result<> AsResult(bool ok) {
+    return ok ? Result<>() : Fail("");
+}
+
 struct FakeTransfer : IFileTransfer {
     std::map<std::string, std::string> served;  // address -> body
     std::vector<std::string> requests;
-    bool Fetch(const std::string& src, const std::string& dest) override {
+    FetchResult Fetch(const std::string& src, const std::string& dest) override {
         requests.push_back(src);
         auto it = served.find(src);
-        if (it == served.end()) return false;
+        if (it == served.end()) return FailWith(failure);
         testsupport::WriteFile(dest, it->second);
-        return true;
+        return Ok();
     }
     void Abort() override {}
-    TransferFailure LastFailure() const override { return failure; }
     TransferFailure failure{TransferFailure::Kind::Other, 0, "not fetched"};  // of an address not served
 };
 
@@ -42,51 +48,54 @@ struct FakeSteps : IRunSteps {
     std::map<std::string, std::vector<std::string>> members;  // archive file name -> member names
     bool extractOk = true, convertOk = true, indicesOk = true, throwInConvert = false, commonOk = true;
     std::vector<std::string> calls;
-    StepResult Extract(const std::string& archive, const std::string& folder) override {
+    Result<> Extract(const std::string& archive, const std::string& folder) override {
         calls.push_back("extract " + fs::path(archive).filename().string());
-        if (!extractOk || !fs::exists(archive)) return false;
+        if (!extractOk || !fs::exists(archive)) return Fail("");
         for (const auto& m : members[fs::path(archive).filename().string()])
             testsupport::WriteFile(fs::path(folder) / m, "data");
-        return true;
+        return Ok();
     }
-    StepResult ConvertNse(const std::string& dayFile, Date, bool oiFlag) override {
+    Result<> ConvertNse(const std::string& dayFile, Date, bool oiFlag) override {
         calls.push_back("nse " + fs::path(dayFile).filename().string() + (oiFlag ? " oi" : " nooi") +
                         (fs::exists(dayFile) ? "" : " missing"));
         if (throwInConvert) throw std::runtime_error("boom");
-        return convertOk;
+        return AsResult(convertOk);
     }
-    StepResult ConvertBse(const std::string& csv, const std::string& importFile, Date) override {
+    Result<> ConvertBse(const std::string& csv, const std::string& importFile, Date) override {
         calls.push_back("bse " + fs::path(csv).filename().string() + " " + fs::path(importFile).filename().string());
-        return convertOk && fs::exists(csv);
+        return AsResult(convertOk && fs::exists(csv));
     }
-    StepResult ConvertFo(const std::string& csv, Date) override {
+    Result<> ConvertFo(const std::string& csv, Date) override {
         calls.push_back("fo " + fs::path(csv).filename().string());
-        return convertOk && fs::exists(csv);
+        return AsResult(convertOk && fs::exists(csv));
     }
-    StepResult CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
+    Result<> CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
                                  Date) override {
         calls.push_back(std::string("common ") +
                         (format == DayFileFormat::NseEquity ? "nse"
                          : format == DayFileFormat::NseFo   ? "fo"
                                                             : "bse") +
                         " " + fs::path(commonFile).filename().string() + " " + fs::path(oldFile).filename().string());
-        if (!commonOk || !fs::exists(commonFile)) return false;
+        if (!commonOk || !fs::exists(commonFile)) return Fail("");
         testsupport::WriteFile(oldFile, "old layout");
-        return true;
+        return Ok();
     }
-    StepResult ConvertFoUnits(const std::string& csv, Date) override {
+    Result<> ConvertFoUnits(const std::string& csv, Date) override {
         calls.push_back("fo-units " + fs::path(csv).filename().string());
-        return convertOk && fs::exists(csv);
+        return AsResult(convertOk && fs::exists(csv));
     }
-    bool DownloadIndices() override {
+    Result<> DownloadIndices() override {
         calls.push_back("indices");
         if (stopInIndices) stop->RequestStop();  // Stop pressed during its transfers
-        return indicesOk && !stopInIndices;
+        return AsResult(indicesOk && !stopInIndices);
     }
-    bool IsHoliday(Date d) override {
+    // A weekday's holiday list is asked for (and recorded); a weekend day needs none.
+    DayStatus Classify(Date d) override {
+        if (IsWeekendWithoutSession(d)) return {DayKind::Weekend};
+        if (IsWeekend(d)) return {DayKind::SpecialSession};
         asked.push_back(d);
         if (stopInHolidays) stop->RequestStop();  // Stop pressed while the list is asked for
-        return holidays.contains(d);
+        return {holidays.contains(d) ? DayKind::Holiday : DayKind::Session};
     }
     std::string NotYetListed(Date) override { return unlisted; }
     void Unpublished(Date d) override { unpublished.push_back(d); }
@@ -117,8 +126,11 @@ protected:
         request.exchange = exchange;
         request.dataFolder = Folder(exchange);
     }
+    // Each run's own log, as each run has its own window.
     bool Run() {
-        RunSinks sinks{log, progress, watchdog, stop, passwords, t.services.today, nullptr, clock};
+        log = LogLines();
+        const RunEvents events{&log};
+        RunSinks sinks{events, progress, watchdog, stop, passwords, t.services.today, clock};
         result = RunDownload(request, sinks, transfer, steps);
         return result.Succeeded();
     }
@@ -126,7 +138,7 @@ protected:
 
     testsupport::TestServices t;
     FakeTransfer transfer;
-    MemoryLog log;
+    LogLines log;
     NoProgress progress;
     FakeWatchdog watchdog;
     StopToken stop;

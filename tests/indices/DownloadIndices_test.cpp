@@ -5,7 +5,9 @@
 #include <set>
 
 #include "base/Exchanges.h"
+#include "base/RunLogLines.h"
 #include "base/Text.h"
+#include "calendar/Sessions.h"
 #include "indices/IndexCloseAll.h"
 #include "indices/IndexDownload.h"
 #include "indices/IndexNames.h"
@@ -66,8 +68,12 @@ protected:
 
     bool Run(Exchange exchange) { return Run(exchange, transfer); }
     bool Run(Exchange exchange, IFileTransfer& through) {
-        const IndexRequest request{exchange, dir.str(), controls.from, controls.to, false, indices};
-        return DownloadIndices(request, through, log, watchdog, stop, [this](Date d) { return holidays.contains(d); });
+        log = LogLines();
+        const RunEvents events{&log};
+        const IndexRequest request{exchange, dir.str(), controls.from, controls.to, indices};
+        return DownloadIndices(request, through, events, watchdog, stop, [this](Date d) {
+                   return !IsWeekendWithoutSession(d) && !holidays.contains(d);
+               }).ok();
     }
     std::string IndexFile() const { return ReadFile(dir / "index.csv"); }
 
@@ -75,7 +81,7 @@ protected:
     testsupport::LoopbackServer server;
     TransferPacing pacing;
     HttpTransfer transfer{pacing};
-    MemoryLog log;
+    LogLines log;
     Watchdog watchdog;
     StopToken stop;
     struct {
@@ -248,7 +254,6 @@ TEST_P(IndexStepBadReply, ErrorLineAndNothingAppended) {
 
     // With a good date before it: that date's quotes are written, the step still fails.
     controls.from = bad - std::chrono::days{1};
-    log.Cut(log.Text().size());
     EXPECT_FALSE(Run(c.exchange));
     EXPECT_EQ(log.Text().substr(log.Text().find("\r\n") + 2),
               c.error + "\r\nCompleted Downloading for : " + indices[0].alias + "\r\n");
@@ -312,7 +317,6 @@ TEST_F(IndexStepTest, NothingToFetch) {
     for (const auto& c : cases) {
         controls.from = c.from;
         controls.to = c.to;
-        log = MemoryLog();
         EXPECT_TRUE(Run(c.exchange)) << PositionOf(c.exchange);
         EXPECT_EQ(log.Text(), "Downloading INDICES Data from " + FormatDate(c.from, "dd-mm-yy") + " to " +
                                   FormatDate(c.to, "dd-mm-yy") + "\r\n")

@@ -180,8 +180,7 @@ TEST_F(TransferTest, ObjectDestroyedDuringItsTransferIsSafe) {
 TEST_F(TransferTest, MirrorRewritesEveryAddress) {
     server.Serve("/exchange.example/content/EQ07MAR11.ZIP?x=1", "mirrored");
     setenv("LEDROVO_MIRROR", (server.Address() + "/").c_str(), 1);
-    const bool ok =
-        download.Fetch("https://exchange.example/content/EQ07MAR11.ZIP?x=1", (dir / "m").string());
+    const bool ok = download.Fetch("https://exchange.example/content/EQ07MAR11.ZIP?x=1", (dir / "m").string()).ok();
     unsetenv("LEDROVO_MIRROR");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ReadFile(dir / "m"), "mirrored");

@@ -51,7 +51,7 @@ TEST_P(HttpsTransfer, FetchesWithTheVersionTheServerSpeaks) {
     ledrovo::TransferPacing pacing;
     ledrovo::HttpTransfer transfer(pacing);
 
-    EXPECT_EQ(transfer.Fetch(url, (dir / "day.zip").string()), c.fetched);
+    EXPECT_EQ(transfer.Fetch(url, (dir / "day.zip").string()).ok(), c.fetched);
     if (c.fetched) {
         const std::string got = testsupport::ReadFile(dir / "day.zip");
         EXPECT_TRUE(got == testsupport::ReadFile(Env("LEDROVO_TEST_FILE"))) << got.size() << " bytes, not the file served";

@@ -36,7 +36,7 @@ protected:
         pacing.politeness.retryWait = 10ms;
         pacing.politeness.readTimeout = 200ms;
     }
-    bool Fetch(const std::string& address = kDay) { return transfer.Fetch(address, (dir / "day.zip").string()); }
+    bool Fetch(const std::string& address = kDay) { return transfer.Fetch(address, (dir / "day.zip").string()).ok(); }
     // The times the server saw the requests for target.
     std::vector<std::chrono::steady_clock::time_point> Times(const std::string& target = kDayTarget) {
         std::vector<std::chrono::steady_clock::time_point> at;

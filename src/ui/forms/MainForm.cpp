@@ -3,6 +3,7 @@
 #include "amibroker/DatabaseProbe.h"
 #include "base/Prompts.h"
 #include "calendar/Sessions.h"
+#include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
@@ -223,10 +224,13 @@ void MainForm::DownloadClicked() {
     const auto ledger = Ledger::Open(LedgerPath(m_services.folders.dataRoot), why);
     ProgressForm progress(
         [&](RunSinks& sinks) {
-            RunSinks withLedger = sinks;
-            withLedger.ledger = ledger.get();
+            RunEvents events = sinks.events;
+            std::optional<LedgerRecorder> recorder;
+            if (ledger) events.Subscribe(&recorder.emplace(*ledger, request.exchange, events));
+            RunSinks withLedger{events, sinks.progress, sinks.watchdog, sinks.stop, sinks.passwords, sinks.today,
+                                sinks.clock};
             const DownloadResult result = RunDownload(request, withLedger);
-            if (!ledger) sinks.log.Append("Ledger not opened: " + why + "\r\n");
+            if (!ledger) events.Emit(event::Note{"Ledger not opened: " + why});
             return result;
         },
         m_passwords, m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
@@ -237,8 +241,9 @@ void MainForm::ExportClicked() {
     const ExportRequest request = BuildExportRequest();
     std::string why;
     const auto ledger = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot), why) : nullptr;
-    MemoryLog log;
-    RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &log});
+    LogLines log;
+    const RunEvents events{&log};
+    RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &events});
     // What the adjustment did (and did not do) is shown once the export's own messages are done.
     if (!log.Text().empty())
         m_services.prompts->MsgBox(AdjustmentSummary(log.Text()), Buttons::OK, Icon::Information, kAdjustedTitle);

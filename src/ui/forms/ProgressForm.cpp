@@ -29,7 +29,6 @@ ProgressForm::ProgressForm(Run run, ArchivePasswords& passwords, std::function<D
       m_today(std::move(today)),
       m_view(makeView(*this)),
       m_watchdogMs(watchdogMs) {
-    m_text = m_view->Text(C::txtDownloadProgress);
 }
 
 ProgressForm::~ProgressForm() = default;
@@ -44,7 +43,9 @@ void ProgressForm::Shown() {
     if (!m_run || m_runStarted) return;
     m_runStarted = true;
     m_runActive = true;
-    RunSinks sinks{*this, *this, *this, m_stop, m_passwords, m_today};
+    m_view->SetText(C::txtDownloadProgress, "");
+    const RunEvents events{this};
+    RunSinks sinks{events, *this, *this, m_stop, m_passwords, m_today};
     m_result = m_run(sinks);
     m_runActive = false;
     m_view->SetText(C::cmdStopDownload, "E&xit");
@@ -79,18 +80,12 @@ void ProgressForm::TimerTicked() {
     if (m_watchdog.Tick()) m_stop.AbortTransfer();
 }
 
-void ProgressForm::Append(const std::string& text) {
-    m_text += text;
-    m_view->SetText(C::txtDownloadProgress, m_text);
-}
-
-void ProgressForm::Cut(std::size_t n) {
-    m_text.erase(n >= m_text.size() ? 0 : m_text.size() - n);
-    m_view->SetText(C::txtDownloadProgress, m_text);
-}
-
-void ProgressForm::ScrollToEnd() {
-    m_view->ScrollToEnd(C::txtDownloadProgress);
+void ProgressForm::OnEvent(const RunEvent& event) {
+    const auto line = LogLineOf(event);
+    if (!line) return;
+    m_lines.Add(*line);
+    m_view->SetText(C::txtDownloadProgress, m_lines.Text());
+    if (line->final) m_view->ScrollToEnd(C::txtDownloadProgress);
 }
 
 void ProgressForm::ResetBar() {

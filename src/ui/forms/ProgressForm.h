@@ -1,14 +1,15 @@
 #pragma once
 // The progress window's behaviour: the log and the ">" bar of a run, the Stop button and the close
-// box, and the transfer watchdog. It is one set of sinks of a download run, which it starts when its
-// window is first shown.
+// box, and the transfer watchdog. It observes a download run, which it starts when its window is
+// first shown, and shows the run's lines, a date's line replaced as its status changes.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "base/RunLogLines.h"
 #include "download/RunDownload.h"
-#include "download/RunLog.h"
+#include "download/Watchdog.h"
 #include "ui/forms/FormView.h"
 #include "ui/forms/ProgressWindowTable.h"
 
@@ -35,11 +36,13 @@ public:
 int ProgressBarLength(long done, long total);
 std::string ProgressBar(long done, long total);
 
-class ProgressForm : public IRunLog, public ITransferProgress, public IWatchdog {
+class ProgressForm : public IRunObserver, public ITransferProgress, public IWatchdog {
 public:
     using ViewFactory = std::function<std::unique_ptr<IProgressView>(ProgressForm&)>;
-    // The run the window shows, given its sinks.
+    // The run the window shows, given its sinks (whose events this window observes first).
     using Run = std::function<DownloadResult(RunSinks& sinks)>;
+    // The lines the log box keeps: the newest, as many as a long run of dates needs.
+    static constexpr std::size_t kLinesKept = 2000;
 
     // passwords outlive the window (a refused password is not asked again in the program's life);
     // watchdogMs is the watchdog's timer interval (tests shorten it).
@@ -62,11 +65,9 @@ public:
     void Closing();      // the close box acts as Stop: no run goes on in a hidden window
     void TimerTicked();  // the watchdog's timer
 
-    // IRunLog: the log box.
-    void Append(const std::string& text) override;
-    void Cut(std::size_t n) override;
-    void ScrollToEnd() override;
-    std::string Text() const override { return m_text; }
+    // The run's events: the log box.
+    void OnEvent(const RunEvent& event) override;
+    std::string Text() const { return m_lines.Text(); }
     // ITransferProgress: the bar, and the window's events served while the transfer blocks.
     void ResetBar() override;
     void Progress(long done, long total) override;
@@ -85,7 +86,7 @@ private:
     StopToken m_stop;
     WatchdogCount m_watchdog;
     DownloadResult m_result;
-    std::string m_text;
+    LogLines m_lines{kLinesKept};
     bool m_runStarted = false, m_runActive = false, m_closePending = false, m_closed = false;
 };
 

@@ -56,7 +56,8 @@ protected:
 TEST_F(ProgressFormTest, StartsAsDesigned) {
     auto form = Make({});
     EXPECT_EQ(view->Title(), "Download Progress...");
-    EXPECT_EQ(form->Text(), "DownloadProgress");
+    EXPECT_EQ(view->Text(C::txtDownloadProgress), "DownloadProgress");  // as designed, until the run begins
+    EXPECT_EQ(form->Text(), "");
     EXPECT_EQ(view->Text(C::Label1), std::string(50, '>'));
     EXPECT_EQ(view->Text(C::cmdStopDownload), "Stop Download");
     EXPECT_FALSE(view->TimerActive());
@@ -105,7 +106,7 @@ TEST_F(ProgressFormTest, WatchdogEndsAStalledTransfer) {
             RunTransfer transfer(sinks);
             sinks.watchdog.Arm();
             const auto start = Clock::now();
-            ok = transfer.Fetch(server.Url("/stall"), (t.program / "day.zip").string());
+            ok = transfer.Fetch(server.Url("/stall"), (t.program / "day.zip").string()).ok();
             took = Clock::now() - start;
             sinks.watchdog.Disarm();
             return DownloadResult{};
@@ -143,10 +144,10 @@ TEST_P(ProgressFormStop, AbortsAndClosesOnlyAfterTheRun) {
         After(std::chrono::milliseconds(300), [&] { GetParam().act(*form); });
         RunTransfer transfer(sinks);
         const auto start = Clock::now();
-        ok = transfer.Fetch(server.Url("/trickle"), dest.string());
+        ok = transfer.Fetch(server.Url("/trickle"), dest.string()).ok();
         took = Clock::now() - start;
         openAfterStop = view->IsOpen();
-        sinks.log.Append("\r\nstopped");  // the run goes on to its end
+        sinks.events.Emit(event::Note{"stopped"});  // the run goes on to its end
         return DownloadResult{};
     });
     form = owned.get();
@@ -172,7 +173,8 @@ TEST_F(ProgressFormTest, RunStartsOnceOnShowAndTheLogStaysUntilExit) {
         ++runs;
         EXPECT_TRUE(form->IsRunning());
         EXPECT_EQ(view->Text(C::cmdStopDownload), "Stop Download");
-        sinks.log.Append("07-03-2011....Completed\r\n");
+        sinks.events.Emit(event::DateStarted{MakeDate(2011, 3, 7)});
+        sinks.events.Emit(event::DateCompleted{MakeDate(2011, 3, 7), {}});
         DownloadResult r;
         r.dates.push_back({MakeDate(2011, 3, 7), DateOutcome::Completed, ""});
         return r;
@@ -184,23 +186,26 @@ TEST_F(ProgressFormTest, RunStartsOnceOnShowAndTheLogStaysUntilExit) {
     EXPECT_TRUE(result.Succeeded());
     EXPECT_TRUE(view->IsOpen());  // the log is shown until Exit
     EXPECT_EQ(view->Text(C::cmdStopDownload), "E&xit");
-    EXPECT_EQ(view->Text(C::txtDownloadProgress), "DownloadProgress07-03-2011....Completed\r\n");
+    EXPECT_EQ(view->Text(C::txtDownloadProgress), "07-03-2011....Completed\r\n");
     form->Shown();  // shown again: no second run
     EXPECT_EQ(runs, 1);
     form->StopClicked();  // "E&xit"
     EXPECT_FALSE(view->IsOpen());
 }
 
-TEST_F(ProgressFormTest, LogEdits) {
+// The log box shows a date's latest status on its line, and keeps the newest lines it has room for.
+TEST_F(ProgressFormTest, DateLineShowsItsLatestStatusAndTheNewestLinesStay) {
     auto form = Make({});
-    form->Cut(form->Text().size());
-    form->Append("07-03-2011....Downloading");
-    form->Cut(15);
-    form->Append("....Completed\r\n");
-    EXPECT_EQ(form->Text(), "07-03-2011....Completed\r\n");
-    EXPECT_EQ(view->Text(C::txtDownloadProgress), form->Text());
-    form->Cut(1000);
-    EXPECT_EQ(form->Text(), "");
+    const Date day = MakeDate(2011, 3, 7);
+    form->OnEvent(event::DateStarted{day});
+    EXPECT_EQ(view->Text(C::txtDownloadProgress), "07-03-2011....Downloading\r\n");
+    form->OnEvent(event::DateStage{day, event::DateStage::Stage::Extracted});
+    form->OnEvent(event::DateCompleted{day, {}});
+    EXPECT_EQ(view->Text(C::txtDownloadProgress), "07-03-2011....Completed\r\n");
+    for (size_t i = 0; i < ProgressForm::kLinesKept; ++i) form->OnEvent(event::Note{"line " + std::to_string(i)});
+    const std::string shown = view->Text(C::txtDownloadProgress);
+    EXPECT_EQ(shown.rfind("line 0\r\n", 0), 0u);
+    EXPECT_EQ(shown.substr(shown.size() - 11), "line 1999\r\n");
 }
 
 // The ">" bar: whole percentage, halved, halves to even, not clamped.

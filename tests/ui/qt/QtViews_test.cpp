@@ -135,10 +135,8 @@ TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
     ProgressForm progress(
         [&](RunSinks& sinks) {
             QDialog& dialog = *shown;
-            sinks.log.Cut(sinks.log.Text().size());
-            for (int d = 7; d <= 11; ++d)
-                sinks.log.Append((d < 10 ? "0" : "") + std::to_string(d) + "-03-2011....Completed\r\n");
-            sinks.log.Append("12-03-2011.....Weekday\r\n");
+            for (int d = 7; d <= 11; ++d) sinks.events.Emit(event::DateCompleted{MakeDate(2011, 3, d), {}});
+            sinks.events.Emit(event::DateSkipped{MakeDate(2011, 3, 12), event::DateSkipped::Why::Weekend});
             sinks.watchdog.Arm();
             EXPECT_EQ(dialog.findChild<QTimer*>("Timer1")->interval(), 65356);
             dialog.close();  // the close box: a stop, but the run goes on to its end
@@ -146,8 +144,7 @@ TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
             visibleAfterStop = dialog.isVisible();
             modalAfterStop = QApplication::activeModalWidget() == &dialog;
             sinks.watchdog.Disarm();
-            sinks.log.Append("*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
-            sinks.log.ScrollToEnd();
+            sinks.events.Emit(event::RunFinished{true});
             return DownloadResult{};
         },
         passwords, t.services.today, [this](ProgressForm& f) { return form->View().NewProgressView(f); });

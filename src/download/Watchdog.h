@@ -1,42 +1,11 @@
 #pragma once
-// The sinks of an unattended run: its log written to a stream line by line as each line becomes
-// final, and a transfer watchdog that keeps time by the clock. The watchdog's rule is shared with
-// the progress window's timer.
+// The transfer watchdog: its rule, shared by the progress window's timer, and the watchdog of a run
+// without a window, which keeps time by the clock.
 #include <chrono>
-#include <cstddef>
-#include <iosfwd>
-#include <string>
-#include <vector>
 
-#include "base/RunSinks.h"
+#include "base/RunControl.h"
 
 namespace ledrovo {
-
-// Lines of the log that are final and not yet echoed after echoed characters; advances echoed.
-// A line is final once the next one has begun (its status can no longer be replaced), or when
-// all is set (the run has ended).
-std::vector<std::string> FinalLines(const std::string& log, std::size_t& echoed, bool all);
-
-// The log of a run nobody watches: every line goes to out once it is final.
-class StreamRunLog : public IRunLog {
-public:
-    explicit StreamRunLog(std::ostream& out) : m_out(out) {}
-    ~StreamRunLog() override { Finish(); }
-
-    void Append(const std::string& text) override;
-    void Cut(std::size_t n) override;
-    void ScrollToEnd() override {}
-    std::string Text() const override { return m_text; }
-    // The run has ended: the last lines go out too.
-    void Finish() { Echo(true); }
-
-private:
-    void Echo(bool all);
-
-    std::ostream& m_out;
-    std::string m_text;
-    std::size_t m_echoed = 0;
-};
 
 // The watchdog's timer interval (65356 ms, not 65536): the third tick after arming aborts the
 // transfer under way, about 196 seconds in.

@@ -1,4 +1,4 @@
-#include "download/NseSite.h"
+#include "download/ExchangeLists.h"
 
 #include <filesystem>
 
@@ -26,28 +26,17 @@ std::string Text(const nlohmann::json& object, const char* member) {
 
 }  // namespace
 
-bool NseSite::Get(const std::string& address, const std::string& file) {
-    if (m_stop.StopRequested()) return false;
-    platform::DeleteUrlCacheEntry(address);
-    m_watchdog.Arm();
-    const bool ok = m_transfer.Fetch(address, file);
-    m_watchdog.Disarm();
-    return ok;
-}
-
-bool NseSite::Fetch(const std::string& address, const std::string& file) {
-    return Get(address, file);
-}
-
 std::string HolidayListAddress(int year, Date today) {
     std::string address = std::string(kSiteAddress) + "api/holiday-master?type=trading";
     if (year != Year(today)) address += "&year=" + std::to_string(year);
     return address;
 }
 
-TradingCalendar::Fetch HolidayListFetch(NseSite& site, Date today) {
-    return [&site, today](int year, const std::string& replyFile) {
-        return site.Fetch(HolidayListAddress(year, today), replyFile);
+TradingCalendar::Fetch HolidayListFetch(IFileTransfer& transfer, Date today) {
+    return [&transfer, today](int year, const std::string& replyFile) -> Result<> {
+        if (const FetchResult r = transfer.Fetch(HolidayListAddress(year, today), replyFile); !r)
+            return Fail(r.error().Text());
+        return Ok();
     };
 }
 
@@ -74,8 +63,8 @@ Publication ReadDailyReports(std::string_view text, Exchange exchange, Date toda
     return Publication::NotYet;
 }
 
-Publication AskPublication(NseSite& site, Exchange exchange, Date today, const std::string& replyFile) {
-    if (!site.Fetch(DailyReportsAddress(exchange), replyFile)) {
+Publication AskPublication(IFileTransfer& transfer, Exchange exchange, Date today, const std::string& replyFile) {
+    if (!transfer.Fetch(DailyReportsAddress(exchange), replyFile)) {
         Remove(replyFile);
         return Publication::Unknown;
     }
@@ -90,8 +79,8 @@ std::string CorporateActionsAddress(Date from, Date to) {
            "&to_date=" + FormatDate(to, "dd-mm-yyyy");
 }
 
-bool FetchCorporateActions(NseSite& site, const std::string& dataFolder, Date from, Date to, Date today,
-                           std::string& why) {
+Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to,
+                               Date today) {
     using namespace std::chrono;
     const year_month_day first{from}, last{to};
     for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += months{1}) {
@@ -100,25 +89,19 @@ bool FetchCorporateActions(NseSite& site, const std::string& dataFolder, Date fr
         // A list fetched after its month ended holds every action of the month.
         if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept))); fetched && *fetched > end) continue;
         const std::string reply = TextOf(TemporaryNameBeside(PathOf(kept)));
-        if (!site.Fetch(CorporateActionsAddress(start, end), reply)) {
+        if (const FetchResult r = transfer.Fetch(CorporateActionsAddress(start, end), reply); !r) {
             Remove(reply);
-            why = site.Transfer().LastFailure().Text();
-            return false;
+            return Fail(r.error().Text());
         }
         const std::string text = ReadWholeFile(PathOf(reply));
         Remove(reply);
+        std::string why;
         const auto list = ReadCorporateActions(text, why);
         const auto keep = list ? KeptCorporateActions(text, today) : std::nullopt;
-        if (!keep) {
-            why = "not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why);
-            return false;
-        }
-        if (!ReplaceFileWith(PathOf(kept), *keep)) {
-            why = "cannot write " + kept;
-            return false;
-        }
+        if (!keep) return Fail("not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why));
+        if (!ReplaceFileWith(PathOf(kept), *keep)) return Fail("cannot write " + kept);
     }
-    return true;
+    return Ok();
 }
 
 }  // namespace ledrovo

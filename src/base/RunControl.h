@@ -1,21 +1,8 @@
 #pragma once
-// What a run reports to, and hears from, whoever started it: its log, the progress of its
-// transfers, the transfer watchdog and the stop request. The progress window is one set of these,
-// an unattended run's console another; the run itself never knows which.
-#include <cstddef>
-#include <string>
-
+// What a run hears from whoever started it, and the progress of its transfers: the bar, the
+// transfer watchdog and the stop request. The progress window is one set of these, an unattended
+// run's clock-driven watchdog another; the run never knows which.
 namespace ledrovo {
-
-// The run's log: lines are appended and a date's status word is replaced by cutting it off the end.
-class IRunLog {
-public:
-    virtual ~IRunLog() = default;
-    virtual void Append(const std::string& text) = 0;
-    virtual void Cut(std::size_t n) = 0;  // removes the last n characters
-    virtual void ScrollToEnd() = 0;       // the newest line in view
-    virtual std::string Text() const = 0;
-};
 
 // The transfer under way: the bar, and a chance for a window to serve its events while the
 // transfer blocks the thread (Stop and the watchdog act from there).
@@ -55,18 +42,6 @@ public:
 
 private:
     bool m_stop = false, m_abort = false;
-};
-
-// A log held in memory.
-class MemoryLog : public IRunLog {
-public:
-    void Append(const std::string& text) override { m_text += text; }
-    void Cut(std::size_t n) override { m_text.erase(n >= m_text.size() ? 0 : m_text.size() - n); }
-    void ScrollToEnd() override {}
-    std::string Text() const override { return m_text; }
-
-private:
-    std::string m_text;
 };
 
 }  // namespace ledrovo
