@@ -5,7 +5,6 @@
 
 #include "app/Unattended.h"
 #include "base/Exchanges.h"
-#include "calendar/Sessions.h"
 #include "calendar/TradingCalendar.h"
 #include "ledger/Ledger.h"
 
@@ -32,10 +31,10 @@ int RunLedgerReport(const LedgerCommand& command, const Services& services, std:
         if (r.outcome == DateOutcome::Completed) completed.insert(r.date);
     }
     // Sessions by the holiday lists kept in the data folder: nothing is asked of the exchange.
-    TradingCalendar calendar(DataFolderPath(services.folders.dataRoot, command.exchange), command.exchange, today, {});
+    TradingCalendar calendar(DataFolderPath(services.folders.dataRoot, command.exchange), command.exchange, today);
     std::string missing;
     for (Date d = from; d <= to && d <= today; d += std::chrono::days{1}) {
-        if (IsWeekendWithoutSession(d) || (!IsWeekend(d) && calendar.IsHoliday(d)) || completed.contains(d)) continue;
+        if (!calendar.Classify(d).IsSession() || completed.contains(d)) continue;
         missing += (missing.empty() ? "" : ", ") + FormatDate(d, "dd-mm-yyyy");
     }
     out << (missing.empty() ? "No trading session missing" : "Trading sessions not completed: " + missing) << "\n";

@@ -8,6 +8,8 @@
 #include "calendar/TradingCalendar.h"
 #include "download/ExchangeLists.h"
 #include "support/CaseName.h"
+#include "support/HolidayList.h"
+#include "support/TempDir.h"
 
 using namespace ledrovo;
 
@@ -71,3 +73,50 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"aPage", "<html>Access Denied</html>", Exchange::NSE, Publication::Unknown},
                       ReportCase{"noDate", R"({"CurrentDay":[]})", Exchange::NSE, Publication::Unknown}),
     ledrovo::test::ByName());
+
+// The same questions to every exchange's calendar, with each exchange's answers: a weekday, a listed
+// holiday, a holiday of one segment only, the Diwali evening on the list, announced Saturdays, a plain
+// weekend, and today's Sunday that the exchange's daily reports show as a session.
+namespace {
+struct DayCase {
+    const char* name;
+    Date day;
+    DayKind nse, bse, fo;
+};
+class ExchangeCalendar : public ::testing::TestWithParam<DayCase> {
+protected:
+    void SetUp() override {
+        testsupport::WriteFile(
+            HolidayFilePath(dir.str(), 2024),
+            testsupport::HolidayListReply({"26-Jan-2024", "14-Mar-2024"}, {"26-Jan-2024", "15-Mar-2024"}));
+    }
+    DayKind Classify(Exchange exchange, Date d) {
+        // Fresh lists: nothing is fetched. Today, a Sunday, is a session by the daily reports.
+        TradingCalendar calendar(dir.str(), exchange, kToday, {}, [](Date) { return true; });
+        return calendar.Classify(d).kind;
+    }
+    static constexpr Date kToday = Date(std::chrono::year{2024} / 3 / 17);
+    testsupport::TempDir dir;
+};
+
+TEST_P(ExchangeCalendar, AnswersForEachExchange) {
+    const DayCase& c = GetParam();
+    EXPECT_EQ(Classify(Exchange::NSE, c.day), c.nse);
+    EXPECT_EQ(Classify(Exchange::BSE, c.day), c.bse);
+    EXPECT_EQ(Classify(Exchange::FO, c.day), c.fo);
+}
+
+using K = DayKind;
+INSTANTIATE_TEST_SUITE_P(
+    Days, ExchangeCalendar,
+    ::testing::Values(DayCase{"Weekday", MakeDate(2024, 1, 25), K::Session, K::Session, K::Session},
+                      DayCase{"ListedHoliday", MakeDate(2024, 1, 26), K::Holiday, K::Holiday, K::Holiday},
+                      DayCase{"EquityHolidayOnly", MakeDate(2024, 3, 14), K::Holiday, K::Holiday, K::Session},
+                      DayCase{"DerivativesHolidayOnly", MakeDate(2024, 3, 15), K::Session, K::Session, K::Holiday},
+                      DayCase{"AnnouncedSaturday", MakeDate(2024, 1, 20), K::SpecialSession, K::SpecialSession,
+                              K::SpecialSession},
+                      DayCase{"PlainSaturday", MakeDate(2024, 1, 27), K::Weekend, K::Weekend, K::Weekend},
+                      DayCase{"TodaysSundayInTheDailyReports", MakeDate(2024, 3, 17), K::SpecialSession,
+                              K::SpecialSession, K::SpecialSession}),
+    ledrovo::test::ByName());
+}  // namespace
