@@ -8,8 +8,10 @@
 #include "base/RunLogLines.h"
 #include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
+#include "download/RunLock.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
+#include "platform/System.h"
 
 namespace ledrovo {
 
@@ -77,6 +79,30 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
     }
 }
 
+// The lock of the exchange's data folder, for the whole run: another run that holds it (a scheduled
+// run waiting for a late file, or the window's download) is waited for until RetryUntil; none, told,
+// when it was not let go by then. A lock file that cannot be made at all takes nothing from the run.
+std::optional<RunLock> LockForTheRun(const std::string& dataFolder, Exchange exchange, const SettingsStore& settings,
+                                     const Services& services, const RunEvents& events) {
+    constexpr std::chrono::seconds kPoll{5};
+    const std::string token(Profile(exchange).token);
+    auto locked = LockDataFolder(dataFolder, platform::LocalTimeText());
+    const LocalTime deadline = LocalTime(services.today()) + settings.RetryUntil();
+    bool told = false;
+    while (!locked && locked.error().busy && services.clock && services.clock.now() < deadline) {
+        if (!told)
+            events.Emit(event::Note{"Another run holds the " + token + " files (" + locked.error().holder +
+                                    "): waiting for it"});
+        told = true;
+        services.clock.sleep(kPoll);
+        locked = LockDataFolder(dataFolder, platform::LocalTimeText());
+    }
+    if (locked) return std::move(*locked);
+    if (!locked.error().busy) return RunLock{};
+    events.Emit(event::Note{"Not run: another run holds the " + token + " files (" + locked.error().holder + ")"});
+    return std::nullopt;
+}
+
 // The exit status of the download; what the run tells goes to events, and to the ledger.
 int Download(const DownloadRequest& request, const Services& services, const RunEvents& console, ILedger* ledger,
              int watchdogMs) {
@@ -111,6 +137,13 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     // index quotes alone and export only stay with today.
     const bool download = cl.option != kExportOnly;
     const bool dayFiles = download && cl.option != kIndicesOnly;
+    // One run per data folder: taken before the first of its files is touched.
+    const auto lock =
+        LockForTheRun(DataFolderPath(services.folders.dataRoot, cl.exchange), cl.exchange, settings, services, events);
+    if (!lock) {
+        session.Release();
+        return kExitFailed;
+    }
     const auto [from, to] =
         CatchUpRange(dayFiles && ledger ? ledger->LastCompleted(cl.exchange) : std::nullopt, today, cl.todayOnly);
     if (download)

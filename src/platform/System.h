@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ std::string ProgramFolder();
 // The user's folder for a program's data ($XDG_DATA_HOME/ledrovo, %LOCALAPPDATA%\Ledrovo), for a
 // program installed where it cannot write.
 std::string UserDataFolder();
+
+// This process's id, as the system's process list shows it.
+long CurrentProcessId();
 
 // Today's date by the local clock.
 std::chrono::sys_days LocalToday();
@@ -41,6 +45,19 @@ std::FILE* CreateNewFile(const std::filesystem::path& path);
 // file. False when the text could not be written.
 bool AppendToSharedFile(const std::filesystem::path& path, std::string_view text,
                         const std::function<void(std::uintmax_t size)>& beforeAppend);
+
+// An exclusive lock on a file that other processes see: held while the object lives, and released by
+// the system when the process ends, however it ends, so no lock outlives its holder.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+    // Writes text as the file's whole content (who holds the lock), readable by others meanwhile.
+    virtual bool Describe(std::string_view text) = 0;
+};
+
+// Takes the lock of path (the file made when missing) unless another holder has it: then null, and
+// busy is set; null with busy unset when the file cannot be opened at all.
+std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& path, bool& busy);
 
 // Opens path for reading in binary; null when it cannot be opened.
 std::FILE* OpenForReading(const std::filesystem::path& path);

@@ -118,13 +118,50 @@ bool AppendToSharedFile(const fs::path& path, std::string_view text,
     return ok;
 }
 
+namespace {
+class FlockLock : public FileLock {
+public:
+    explicit FlockLock(int fd) : m_fd(fd) {}
+    ~FlockLock() override { ::close(m_fd); }  // and with it the lock
+    bool Describe(std::string_view text) override {
+        return ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0 && WriteWhole(m_fd, text);
+    }
+
+private:
+    int m_fd;
+};
+}  // namespace
+
+std::unique_ptr<FileLock> TryLockFile(const fs::path& path, bool& busy) {
+    busy = false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FlockLock>(fd);
+}
+
+long CurrentProcessId() {
+    return static_cast<long>(::getpid());
+}
+
 bool IsReservedName(std::string_view) {
     return false;
 }
 
-std::optional<Proxy> SystemProxy(std::string_view) { return std::nullopt; }
+std::optional<Proxy> SystemProxy(std::string_view) {
+    return std::nullopt;
+}
 
-std::FILE* OpenForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
+std::FILE* OpenForReading(const fs::path& path) {
+    return std::fopen(path.c_str(), "rb");
+}
 
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
     if (fseeko(file, static_cast<off_t>(offset), whence) != 0) return -1;

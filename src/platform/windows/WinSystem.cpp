@@ -1,9 +1,8 @@
-#include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -161,7 +160,49 @@ bool AppendToSharedFile(const std::filesystem::path& path, std::string_view text
     return ok;
 }
 
-bool IsReservedName(std::string_view step) { return windows::WindowsMisreadsName(step); }
+namespace {
+// The lock is a byte far beyond the text, so others can read who holds it.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+class WindowsFileLock : public FileLock {
+public:
+    explicit WindowsFileLock(HANDLE h) : m_h(h) {}
+    ~WindowsFileLock() override { CloseHandle(m_h); }  // and with it the lock
+    bool Describe(std::string_view text) override {
+        LARGE_INTEGER start{};
+        DWORD written = 0;
+        return SetFilePointerEx(m_h, start, nullptr, FILE_BEGIN) && SetEndOfFile(m_h) &&
+               WriteFile(m_h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+               written == text.size();
+    }
+
+private:
+    HANDLE m_h;
+};
+}  // namespace
+
+std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& path, bool& busy) {
+    busy = false;
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        CloseHandle(h);
+        return nullptr;
+    }
+    return std::make_unique<WindowsFileLock>(h);
+}
+
+long CurrentProcessId() {
+    return static_cast<long>(GetCurrentProcessId());
+}
+
+bool IsReservedName(std::string_view step) {
+    return windows::WindowsMisreadsName(step);
+}
 
 // The user's proxy as Windows' Internet settings (or HTTP(S)_PROXY) give it, as the system's own
 // downloads would take it.
@@ -170,13 +211,17 @@ std::optional<Proxy> SystemProxy(std::string_view scheme) {
     return Proxy{p.proxy, p.noProxy};
 }
 
-std::FILE* OpenForReading(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+    return _wfopen(path.c_str(), L"rb");
+}
 
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int whence) {
     if (_fseeki64(file, offset, whence) != 0) return -1;
     return _ftelli64(file);
 }
 
-std::string WideToUtf8(std::wstring_view text) { return windows::WideToUtf8(text); }
+std::string WideToUtf8(std::wstring_view text) {
+    return windows::WideToUtf8(text);
+}
 
 }  // namespace platform

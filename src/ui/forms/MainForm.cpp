@@ -5,8 +5,10 @@
 #include "calendar/Sessions.h"
 #include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
+#include "download/RunLock.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
+#include "platform/System.h"
 #include "ui/forms/DatabaseChoice.h"
 
 namespace ledrovo {
@@ -219,6 +221,8 @@ void MainForm::DownloadClicked() {
                                    "Download Error");
         return;
     }
+    const auto lock = LockDataFolder(request);
+    if (!lock) return;
     // The ledger records what came of each date; a run goes on without one that cannot be opened.
     std::string why;
     const auto ledger = Ledger::Open(LedgerPath(m_services.folders.dataRoot), why);
@@ -227,14 +231,38 @@ void MainForm::DownloadClicked() {
             RunEvents events = sinks.events;
             std::optional<LedgerRecorder> recorder;
             if (ledger) events.Subscribe(&recorder.emplace(*ledger, request.exchange, events));
-            RunSinks withLedger{events, sinks.progress, sinks.watchdog, sinks.stop, sinks.passwords, sinks.today,
-                                sinks.clock};
+            RunSinks withLedger{events,          sinks.progress, sinks.watchdog, sinks.stop,
+                                sinks.passwords, sinks.today,    sinks.clock};
             const DownloadResult result = RunDownload(request, withLedger);
             if (!ledger) events.Emit(event::Note{"Ledger not opened: " + why});
             return result;
         },
         m_passwords, m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
     if (!progress.Show().Succeeded()) m_failed = true;
+}
+
+// One run per data folder: another run that holds it (a scheduled run waiting for a late file) is
+// waited for while the user wants to; none when the user cancels.
+std::optional<RunLock> MainForm::LockDataFolder(const DownloadRequest& request) {
+    constexpr std::chrono::seconds kPatience{60};
+    constexpr std::chrono::milliseconds kPoll{500};
+    auto locked = ledrovo::LockDataFolder(request.dataFolder, platform::LocalTimeText());
+    while (!locked && locked.error().busy) {
+        const std::string token(Profile(request.exchange).token);
+        const Answer a =
+            m_services.prompts->MsgBox("Another Ledrovo run is fetching the " + token + " files (" +
+                                           locked.error().holder + ").\r\nPress OK to wait for it, or Cancel.",
+                                       Buttons::OKCancel, Icon::Exclamation, "Download Busy");
+        if (a != Answer::OK) return std::nullopt;
+        m_services.prompts->SetHourglass(true);
+        for (auto waited = std::chrono::milliseconds(0); !locked && waited < kPatience; waited += kPoll) {
+            if (m_services.clock) m_services.clock.sleep(kPoll);
+            locked = ledrovo::LockDataFolder(request.dataFolder, platform::LocalTimeText());
+        }
+        m_services.prompts->SetHourglass(false);
+    }
+    // A lock file that cannot be made takes nothing from the run.
+    return locked ? std::move(*locked) : RunLock{};
 }
 
 void MainForm::ExportClicked() {

@@ -15,6 +15,7 @@
 #include "base/Exchanges.h"
 #include "base/Services.h"
 #include "download/DownloadRequest.h"
+#include "download/RunLock.h"
 #include "settings/SettingsStore.h"
 #include "ui/forms/FormView.h"
 #include "ui/forms/IndexForm.h"
@@ -88,6 +89,7 @@ public:
 
 private:
     void LoadSteps();
+    std::optional<RunLock> LockDataFolder(const DownloadRequest& request);
     void AskDefaultExchange();
     void Probe();
     void End();

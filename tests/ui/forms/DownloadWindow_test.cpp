@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/Startup.h"
+#include "download/RunLock.h"
+#include "platform/System.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
 #include "support/TestServices.h"
@@ -330,4 +332,24 @@ TEST_F(DownloadRunWindow, ScheduledRunOnAListedHoliday) {
     EXPECT_EQ(Download(), "26-01-2024....Holiday\nDownloading INDICES Data from 26-01-24 to 26-01-24\n" + kClosing);
     EXPECT_EQ(server.Targets().size(), before + 2);
     EXPECT_EQ(form->ExitStatus(), 0);
+}
+
+// Another run holds the exchange's files (a scheduled run waiting for a late file): the window says
+// which and offers to wait for it or cancel; cancelled, nothing is fetched and no progress window opens.
+TEST_F(DownloadRunWindow, AnotherRunHoldingTheFilesIsWaitedForOrCancelled) {
+    Load(Exchange::NSE, MakeDate(2016, 1, 1), MakeDate(2016, 1, 1));
+    auto held = LockDataFolder(Folder(Exchange::NSE), "2016-01-01 18:30:02");
+    ASSERT_TRUE(held);
+    t.prompts.answers = {Answer::OK, Answer::Cancel};  // wait once, then give up
+    bool opened = false;
+    View().onProgressView = [&opened](PlainProgressView&) { opened = true; };
+    form->DownloadClicked();
+    ASSERT_EQ(t.prompts.Count("msg"), 2);
+    const std::string holder = "pid " + std::to_string(platform::CurrentProcessId()) + ", since 2016-01-01 18:30:02";
+    EXPECT_EQ(t.prompts.shown[0].text,
+              "Another Ledrovo run is fetching the NSE files (" + holder + ").\r\nPress OK to wait for it, or Cancel.");
+    EXPECT_EQ(t.prompts.shown[0].buttons, Buttons::OKCancel);
+    EXPECT_EQ(t.prompts.shown[0].title, "Download Busy");
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(server.Targets().empty());
 }
