@@ -32,7 +32,13 @@ AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date 
     : m_dataFolder(dataFolder), m_ledger(ledger), m_log(log) {
     using Key = std::pair<std::string, Date>;
     std::set<Key> applied;
-    for (const auto& a : ledger.Adjustments(Exchange::NSE)) {
+    // Read or nothing: an applied action taken for a new one would be applied a second time.
+    const auto appliedBefore = ledger.Adjustments(Exchange::NSE);
+    if (!appliedBefore) {
+        log.Append("History not adjusted: " + appliedBefore.error() + kCrLf);
+        throw std::runtime_error(appliedBefore.error());
+    }
+    for (const auto& a : *appliedBefore) {
         m_factors.Add(a.symbol, a.exDate, a.factor);
         applied.insert({a.symbol, a.exDate});
     }
@@ -94,8 +100,8 @@ void AdjustedImports::Applied() {
     if (m_pending.empty()) return;
     std::vector<AdjustmentRecord> records;
     for (const auto& p : m_pending) records.push_back({p.symbol, p.exDate, p.factor, p.subject, ""});
-    std::string why;
-    if (!m_ledger.RecordAdjustments(Exchange::NSE, records, why)) throw std::runtime_error("ledger: " + why);
+    if (const auto recorded = m_ledger.RecordAdjustments(Exchange::NSE, records); !recorded)
+        throw std::runtime_error("ledger: " + recorded.error());
     for (const auto& p : m_pending)
         m_log.Append("Adjusted " + p.symbol + " before " + DayText(p.exDate) + " (x" + FactorText(p.factor) +
                      "): " + p.subject + kCrLf);

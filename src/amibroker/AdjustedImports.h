@@ -18,7 +18,8 @@ namespace ledrovo {
 class AdjustedImports {
 public:
     // The actions applied before come from ledger, the actions of from..to from the lists kept in
-    // dataFolder; lines on what is and is not adjusted go to log.
+    // dataFolder; lines on what is and is not adjusted go to log. Throws, with a line in log, when
+    // the ledger cannot give the actions applied before.
     AdjustedImports(const std::string& dataFolder, Date from, Date to, Ledger& ledger, IRunLog& log);
     ~AdjustedImports();
     AdjustedImports(const AdjustedImports&) = delete;
@@ -48,8 +49,8 @@ private:
     std::string m_dataFolder;
     Ledger& m_ledger;
     IRunLog& m_log;
-    PriceFactors m_factors;           // applied before and applied now
-    std::vector<Pending> m_pending;   // applied now
+    PriceFactors m_factors;          // applied before and applied now
+    std::vector<Pending> m_pending;  // applied now
     std::vector<CloseJump> m_jumps;
     std::vector<std::filesystem::path> m_temporaries;
 };

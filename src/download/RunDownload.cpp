@@ -337,11 +337,11 @@ public:
     LedgerWriter(const DownloadRequest& request, RunSinks& sinks) : m_request(request), m_sinks(sinks) {}
     void Record(const DateResult& result, std::vector<FileRecord> files = {}) {
         if (!m_sinks.ledger || m_broken) return;
-        std::string why;
         const DateRecord record{result.date, result.outcome, result.reason, "", std::move(files)};
-        if (m_sinks.ledger->Record(m_request.exchange, record, why)) return;
+        const Result<> written = m_sinks.ledger->Record(m_request.exchange, record);
+        if (written) return;
         m_broken = true;
-        m_sinks.log.Append("Ledger not written: " + why + kCrLf);
+        m_sinks.log.Append("Ledger not written: " + written.error() + kCrLf);
     }
 
 private:

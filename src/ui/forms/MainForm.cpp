@@ -219,14 +219,14 @@ void MainForm::DownloadClicked() {
         return;
     }
     // The ledger records what came of each date; a run goes on without one that cannot be opened.
-    std::string why;
-    const auto ledger = Ledger::Open(LedgerPath(m_services.folders.dataRoot), why);
+    auto opened = Ledger::Open(LedgerPath(m_services.folders.dataRoot));
+    const std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
     ProgressForm progress(
         [&](RunSinks& sinks) {
             RunSinks withLedger = sinks;
             withLedger.ledger = ledger.get();
             const DownloadResult result = RunDownload(request, withLedger);
-            if (!ledger) sinks.log.Append("Ledger not opened: " + why + "\r\n");
+            if (!ledger) sinks.log.Append("Ledger not opened: " + opened.error() + "\r\n");
             return result;
         },
         m_passwords, m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
@@ -235,8 +235,9 @@ void MainForm::DownloadClicked() {
 
 void MainForm::ExportClicked() {
     const ExportRequest request = BuildExportRequest();
-    std::string why;
-    const auto ledger = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot), why) : nullptr;
+    auto opened = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot))
+                                        : Result<std::unique_ptr<Ledger>>(nullptr);
+    const std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
     MemoryLog log;
     RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &log});
     // What the adjustment did (and did not do) is shown once the export's own messages are done.
