@@ -25,7 +25,13 @@ AdjustedImports::AdjustedImports(const std::string& dataFolder, Date from, Date 
     : m_dataFolder(dataFolder), m_ledger(ledger), m_events(events) {
     using Key = std::pair<std::string, Date>;
     std::set<Key> applied;
-    for (const auto& a : ledger.Adjustments(Exchange::NSE)) {
+    // Read or nothing: an applied action taken for a new one would be applied a second time.
+    const auto appliedBefore = ledger.Adjustments(Exchange::NSE);
+    if (!appliedBefore) {
+        events.Emit(event::Note{"History not adjusted: " + appliedBefore.error()});
+        throw std::runtime_error(appliedBefore.error());
+    }
+    for (const auto& a : *appliedBefore) {
         m_factors.Add(a.symbol, a.exDate, a.factor);
         applied.insert({a.symbol, a.exDate});
     }
@@ -86,14 +92,13 @@ void AdjustedImports::Applied() {
     if (m_pending.empty()) return;
     std::vector<AdjustmentRecord> records;
     for (const auto& p : m_pending) records.push_back({p.symbol, p.exDate, p.factor, p.subject, ""});
-    std::string why;
-    if (!m_ledger.RecordAdjustments(Exchange::NSE, records, why)) throw std::runtime_error("ledger: " + why);
+    if (const auto recorded = m_ledger.RecordAdjustments(Exchange::NSE, records); !recorded)
+        throw std::runtime_error("ledger: " + recorded.error());
     for (const auto& p : m_pending) m_events.Emit(event::HistoryAdjusted{p.symbol, p.exDate, p.factor, p.subject});
     for (const auto& j : m_jumps)
-        m_events.Emit(event::HistoryCheck{j.symbol, "Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) +
-                                                        " on " + DayText(j.before) + ", " +
-                                                        FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) +
-                                                        " after adjusting"});
+        m_events.Emit(event::HistoryCheck{
+            j.symbol, "Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) +
+                          ", " + FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) + " after adjusting"});
     m_pending.clear();
 }
 

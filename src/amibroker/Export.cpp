@@ -59,13 +59,8 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
     const RunEvents unheard;
     const RunEvents& events = sinks.events ? *sinks.events : unheard;
     std::unique_ptr<AdjustedImports> adjusted;
-    if (request.adjustHistory && Profile(request.exchange).corporateActions && request.dailyFiles) {
-        if (sinks.ledger)
-            adjusted =
-                std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, events);
-        else
-            events.Emit(event::Note{"History not adjusted: the ledger is not open"});
-    }
+    const bool adjusts = request.adjustHistory && Profile(request.exchange).corporateActions && request.dailyFiles;
+    if (adjusts && !sinks.ledger) events.Emit(event::Note{"History not adjusted: the ledger is not open"});
     prompts.SetHourglass(true);
     // Whether this export holds a connection whose started instance it must end, even on failure:
     // an instance left running would count as the user's own from then on. Only a complete export
@@ -76,6 +71,11 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, IPr
         mustClose = false;
     };
     try {
+        // A ledger that cannot give the adjustments applied before fails the export before anything
+        // is imported: raw quotes would go over adjusted history.
+        if (adjusts && sinks.ledger)
+            adjusted =
+                std::make_unique<AdjustedImports>(request.dataFolder, request.from, request.to, *sinks.ledger, events);
         session.Connect();
         mustClose = session.Available();
         const Variant loaded = session.Broker().Invoke("loaddatabase", {request.databaseFolder});

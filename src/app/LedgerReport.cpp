@@ -3,38 +3,54 @@
 #include <ostream>
 #include <set>
 
-#include "app/Unattended.h"
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
 #include "ledger/Ledger.h"
 
 namespace ledrovo {
+namespace {
+// How far back the report looks when no dates are given.
+constexpr int kReportDays = 31;
+}  // namespace
+
+std::vector<Date> SessionsByKeptLists(const std::string& dataFolder, Exchange exchange, Date from, Date to,
+                                      Date today) {
+    TradingCalendar calendar(dataFolder, exchange, today);
+    std::vector<Date> sessions;
+    for (Date d = from; d <= to; d += std::chrono::days{1})
+        if (calendar.Classify(d).IsSession()) sessions.push_back(d);
+    return sessions;
+}
 
 int RunLedgerReport(const LedgerCommand& command, const Services& services, std::ostream& out) {
     const Date today = services.today();
     const Date to = command.to.value_or(today);
-    const Date from = command.from.value_or(today - std::chrono::days{kCatchUpDays});
-    std::string why;
-    const auto ledger = Ledger::Open(LedgerPath(services.folders.dataRoot), why);
+    const Date from = command.from.value_or(today - std::chrono::days{kReportDays});
+    const auto ledger = Ledger::Open(LedgerPath(services.folders.dataRoot));
     if (!ledger) {
-        out << "Ledger not opened: " << why << "\n";
+        out << "Ledger not opened: " << ledger.error() << "\n";
+        return 2;
+    }
+    // A ledger that cannot be read says so: it never passes for one that holds nothing.
+    const auto dates = (*ledger)->Dates(command.exchange, from, to);
+    if (!dates) {
+        out << "Ledger not read: " << dates.error() << "\n";
         return 2;
     }
     out << Profile(command.exchange).token << " ledger from " << FormatDate(from, "dd-mm-yyyy") << " to "
         << FormatDate(to, "dd-mm-yyyy") << "\n";
     std::set<Date> completed;
-    for (const DateRecord& r : ledger->Dates(command.exchange, from, to)) {
+    for (const DateRecord& r : *dates) {
         long rows = 0;
         for (const FileRecord& f : r.files) rows += f.rows;
         out << FormatDate(r.date, "dd-mm-yyyy") << "  " << OutcomeText(r.outcome) << "  " << rows << " rows"
             << (r.reason.empty() ? "" : "  " + r.reason) << "\n";
         if (r.outcome == DateOutcome::Completed) completed.insert(r.date);
     }
-    // Sessions by the holiday lists kept in the data folder: nothing is asked of the exchange.
-    TradingCalendar calendar(DataFolderPath(services.folders.dataRoot, command.exchange), command.exchange, today);
     std::string missing;
-    for (Date d = from; d <= to && d <= today; d += std::chrono::days{1}) {
-        if (!calendar.Classify(d).IsSession() || completed.contains(d)) continue;
+    for (const Date d : SessionsByKeptLists(DataFolderPath(services.folders.dataRoot, command.exchange),
+                                            command.exchange, from, std::min(to, today), today)) {
+        if (completed.contains(d)) continue;
         missing += (missing.empty() ? "" : ", ") + FormatDate(d, "dd-mm-yyyy");
     }
     out << (missing.empty() ? "No trading session missing" : "Trading sessions not completed: " + missing) << "\n";

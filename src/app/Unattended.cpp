@@ -4,6 +4,7 @@
 
 #include "amibroker/BrokerSession.h"
 #include "amibroker/DatabaseProbe.h"
+#include "app/LedgerRecovery.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/RunLogLines.h"
 #include "download/LedgerRecorder.h"
@@ -15,10 +16,14 @@
 
 namespace ledrovo {
 
-std::pair<Date, Date> CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly) {
+CatchUp CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly) {
     if (todayOnly || !lastCompleted || *lastCompleted >= today) return {today, today};
-    const Date earliest = today - std::chrono::days{kCatchUpDays};
-    return {std::max(*lastCompleted + std::chrono::days{1}, earliest), today};
+    // The same day a year before; 29 February goes back to the 28th.
+    std::chrono::year_month_day back = std::chrono::year_month_day(today) - kCatchUpSpan;
+    if (!back.ok()) back = back.year() / back.month() / std::chrono::last;
+    const Date earliest = back, next = *lastCompleted + std::chrono::days{1};
+    if (next >= earliest) return {next, today};
+    return {earliest, today, std::pair{next, earliest - std::chrono::days{1}}};
 }
 
 DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
@@ -130,13 +135,6 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     std::optional<FileLog> file;
     const RunEvents events{&console, services.logFile ? &file.emplace(*services.logFile) : nullptr};
 
-    std::string why;
-    const auto ledger = Ledger::Open(LedgerPath(services.folders.dataRoot), why);
-    if (!ledger) events.Emit(event::Note{"Ledger not opened: " + why});
-    // A download of day files catches up what earlier runs missed (the ledger knows day files only);
-    // index quotes alone and export only stay with today.
-    const bool download = cl.option != kExportOnly;
-    const bool dayFiles = download && cl.option != kIndicesOnly;
     // One run per data folder: taken before the first of its files is touched.
     const auto lock =
         LockForTheRun(DataFolderPath(services.folders.dataRoot, cl.exchange), cl.exchange, settings, services, events);
@@ -144,8 +142,18 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
         session.Release();
         return kExitFailed;
     }
-    const auto [from, to] =
-        CatchUpRange(dayFiles && ledger ? ledger->LastCompleted(cl.exchange) : std::nullopt, today, cl.todayOnly);
+    // A damaged ledger is set aside and rebuilt; one that cannot be had fails the run.
+    const RunLedger opened = OpenRunLedger(services.folders.dataRoot, today, settings.AdjustHistory());
+    const auto& ledger = opened.ledger;
+    // A download of day files catches up what earlier runs missed (the ledger knows day files only);
+    // index quotes alone and export only stay with today.
+    const bool download = cl.option != kExportOnly;
+    const bool dayFiles = download && cl.option != kIndicesOnly;
+    const CatchUpPlan plan = PlanCatchUp(ledger.get(), DataFolderPath(services.folders.dataRoot, cl.exchange),
+                                         cl.exchange, today, dayFiles, cl.todayOnly);
+    for (const auto* notes : {&opened.notes, &plan.notes})
+        for (const std::string& note : *notes) events.Emit(event::Note{note});
+    const Date from = plan.from, to = plan.to;
     if (download)
         status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, events,
                           ledger.get(), watchdogMs);
@@ -157,7 +165,8 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
             status = kExitFailed;
     }
     session.Release();
-    return status;
+    // What the run could not recover or cover fails it, whatever else went well.
+    return opened.failed || plan.incomplete ? kExitFailed : status;
 }
 
 }  // namespace ledrovo

@@ -16,7 +16,7 @@
 namespace ledrovo {
 
 // How far back a run catches up missed sessions.
-inline constexpr int kCatchUpDays = 31;
+inline constexpr std::chrono::years kCatchUpSpan{1};
 
 // The exit statuses of an unattended run (2 is a command that does not run at all).
 inline constexpr int kExitDone = 0;    // everything asked for succeeded
@@ -24,8 +24,15 @@ inline constexpr int kExitFailed = 1;  // something failed: a date, the index st
 inline constexpr int kExitLate = 3;    // nothing failed but today's day file, not published by RetryUntil
 
 // The dates an unattended run covers: from the day after the last completed date (at most
-// kCatchUpDays back) to today; today alone when none was completed, today's is, or todayOnly.
-std::pair<Date, Date> CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly);
+// kCatchUpSpan back: the same day a year before) to today; today alone when none was completed,
+// today's is, or todayOnly. The days after the last completed date that lie further back are left
+// out, and named.
+struct CatchUp {
+    Date from{}, to{};
+    std::optional<std::pair<Date, Date>> leftOut;  // first and last day not covered
+    bool operator==(const CatchUp&) const = default;
+};
+CatchUp CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOnly);
 
 // The download an AUTO command line asks for, over from..to, with the settings' choices and the
 // stored index selection; today's day file is waited for as the settings RetryInterval and

@@ -355,9 +355,9 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
         R"({"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"17-Oct-2023"},)"
         R"({"symbol":"DEF","series":"EQ","subject":"Face Value Split (Sub-Division) - From Rs 10/- Per Share To Rs 2/- Per Share","exDate":"16-Oct-2023"},)"
         R"({"symbol":"XYZ","series":"EQ","subject":"Rights 1:5 @ Premium Rs 390/- Per Share","exDate":"16-Oct-2023"}]})");
-    std::string why;
-    auto ledger = ledrovo::Ledger::Open((dir / "ledger.db").string(), why);
-    ASSERT_TRUE(ledger) << why;
+    auto opened = ledrovo::Ledger::Open((dir / "ledger.db").string());
+    ASSERT_TRUE(opened) << opened.error();
+    auto& ledger = *opened;
     const auto exportRange = [&](ledrovo::Date from, ledrovo::Date to, ledrovo::LogLines& log) {
         ledrovo::ExportRequest r = Request(ledrovo::Exchange::NSE, data, db, from, to, false);
         r.adjustHistory = true;
@@ -380,7 +380,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     EXPECT_EQ(quotes.at({"XYZ", "2023-10-16"}), (Values{50, 51, 49, 50.5, 700, 0}));
     EXPECT_EQ(quotes.size(), 13u);  // the range's three days, and the two before of the adjusted symbols
     for (const auto& [file, text] : raw) EXPECT_EQ(testsupport::ReadFile(data / (file + ".txt")), text) << file;
-    EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE).size(), 2u);
+    EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE)->size(), 2u);
 
     // Exported again, and an earlier day alone: the same quotes, nothing applied twice.
     ledrovo::LogLines second, earlier;
@@ -390,7 +390,7 @@ TEST_F(ServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) {
     Quotes withEarlier = quotes;
     withEarlier[{"XYZ", "2023-10-12"}] = Values{50, 51, 49, 50.5, 700, 0};
     EXPECT_EQ(ReadQuotes(db), withEarlier);
-    EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE).size(), 2u);
+    EXPECT_EQ(ledger->Adjustments(ledrovo::Exchange::NSE)->size(), 2u);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left.size(), 6u);  // no adjusted copy stays

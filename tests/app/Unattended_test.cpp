@@ -6,6 +6,7 @@
 
 #include "app/Startup.h"
 #include "ledger/Ledger.h"
+#include "support/LedgerFiles.h"
 #include "support/LoopbackServer.h"
 #include "support/TestServices.h"
 #include "support/Zip.h"
@@ -130,10 +131,9 @@ TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
         t.out.str(),
         "15-12-2026....Waiting: HTTP 404, next try at 18:55\n15-12-2026....Waiting: HTTP 404, next try at 19:00\n"
         "15-12-2026....Error! not published by 19:00\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
-    std::string why;
-    const auto ledger = Ledger::Open(LedgerPath(t.services.folders.dataRoot), why);
-    ASSERT_TRUE(ledger) << why;
-    auto dates = ledger->Dates(Exchange::NSE, tuesday, tuesday);
+    const auto ledger = Ledger::Open(LedgerPath(t.services.folders.dataRoot));
+    ASSERT_TRUE(ledger) << ledger.error();
+    auto dates = (*ledger)->Dates(Exchange::NSE, tuesday, tuesday).value();
     ASSERT_EQ(dates.size(), 1u);
     EXPECT_EQ(dates[0].outcome, DateOutcome::NotPublished);
     EXPECT_EQ(dates[0].reason, "not published by 19:00");
@@ -148,14 +148,65 @@ TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
     EXPECT_EQ(t.out.str(), "15-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 }
 
-TEST(CatchUp, FromTheDayAfterTheLastCompletedAtMostAMonthBack) {
+// A machine whose ledger was damaged: the run sets it aside, rebuilds it from the kept import files,
+// and catches up from the newest of them; every step has its line, and the run succeeds.
+TEST_F(UnattendedTest, ADamagedLedgerIsSetAsideAndTheCatchUpGoesOnFromTheKeptFiles) {
+    t.services.today = [] { return MakeDate(2016, 1, 1); };
+    testsupport::WriteFile(fs::path(DataFolder(Exchange::NSE)) / "20151230.txt", "SYMBOL,DATE\r\n");
+    testsupport::MakeDamaged(testsupport::Damage::Truncated, LedgerPath(t.services.folders.dataRoot));
+    std::string day = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy/cm01JAN2016bhav.csv");
+    server.Serve("https://nsearchives.nseindia.com/content/historical/EQUITIES/2016/JAN/cm01JAN2016bhav.csv.zip",
+                 testsupport::ZipBytes({{"cm01JAN2016bhav.csv", day}}));
+    for (size_t p = 0; (p = day.find("01-JAN-2016", p)) != std::string::npos;) day.replace(p, 11, "31-DEC-2015");
+    server.Serve("https://nsearchives.nseindia.com/content/historical/EQUITIES/2015/DEC/cm31DEC2015bhav.csv.zip",
+                 testsupport::ZipBytes({{"cm31DEC2015bhav.csv", day}}));
+
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 0);
+    const std::string ledger = LedgerPath(t.services.folders.dataRoot);
+    EXPECT_EQ(t.out.str(),
+              "Ledger damaged: " + ledger +
+                  ": database disk image is malformed\n"
+                  "Ledger set aside as " +
+                  ledger +
+                  ".damaged-20160101; a new one is made\n"
+                  "Ledger rebuilt: NSE 1 dates completed, 30-12-2015 to 30-12-2015, by the import files kept in " +
+                  DataFolder(Exchange::NSE) +
+                  "\n"
+                  "31-12-2015....Completed\n01-01-2016....Completed\n"
+                  "*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    EXPECT_TRUE(fs::exists(ledger + ".damaged-20160101"));
+}
+
+// A ledger of a newer program is left alone: the day is fetched, but without the catch-up the run
+// cannot know what it missed, and fails.
+TEST_F(UnattendedTest, ALedgerThatCannotBeHadFailsTheRun) {
+    t.services.today = [] { return MakeDate(2016, 1, 1); };
+    const std::string ledger = LedgerPath(t.services.folders.dataRoot);
+    testsupport::RunSql(ledger, "PRAGMA user_version = 9;");
+    server.Serve("https://nsearchives.nseindia.com/content/historical/EQUITIES/2016/JAN/cm01JAN2016bhav.csv.zip",
+                 testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);
+    EXPECT_EQ(t.out.str(), "Ledger not opened: " + ledger +
+                               ": a ledger of version 9, newer than this program's version 1: left as it is (a newer "
+                               "Ledrovo reads it)\n01-01-2016....Completed\n"
+                               "*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+}
+
+// Every session since the last completed one, a year back at most: a machine off for seven weeks
+// gets all of them. What lies further back is left out and named.
+TEST(CatchUp, FromTheDayAfterTheLastCompletedAtMostAYearBack) {
     const Date today = MakeDate(2026, 12, 11);
-    using R = std::pair<Date, Date>;
-    EXPECT_EQ(CatchUpRange(std::nullopt, today, false), (R{today, today}));
-    EXPECT_EQ(CatchUpRange(MakeDate(2026, 12, 7), today, false), (R{MakeDate(2026, 12, 8), today}));
-    EXPECT_EQ(CatchUpRange(MakeDate(2026, 12, 7), today, true), (R{today, today}));  // TODAYONLY
-    EXPECT_EQ(CatchUpRange(today, today, false), (R{today, today}));
-    EXPECT_EQ(CatchUpRange(MakeDate(2026, 6, 1), today, false), (R{MakeDate(2026, 11, 10), today}));
+    EXPECT_EQ(CatchUpRange(std::nullopt, today, false), (CatchUp{today, today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 12, 7), today, false), (CatchUp{MakeDate(2026, 12, 8), today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 12, 7), today, true), (CatchUp{today, today}));  // TODAYONLY
+    EXPECT_EQ(CatchUpRange(today, today, false), (CatchUp{today, today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 10, 23), today, false), (CatchUp{MakeDate(2026, 10, 24), today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2025, 12, 10), today, false), (CatchUp{MakeDate(2025, 12, 11), today}));
+    EXPECT_EQ(CatchUpRange(MakeDate(2025, 6, 1), today, false),
+              (CatchUp{MakeDate(2025, 12, 11), today, std::pair{MakeDate(2025, 6, 2), MakeDate(2025, 12, 10)}}));
+    // A year before 29 February is the 28th.
+    EXPECT_EQ(CatchUpRange(MakeDate(2027, 2, 27), MakeDate(2028, 2, 29), false).from, MakeDate(2027, 2, 28));
+    EXPECT_EQ(CatchUpRange(MakeDate(2026, 1, 1), MakeDate(2028, 2, 29), false).from, MakeDate(2027, 2, 28));
 }
 
 // The first start asks for the default exchange as the window would; nobody answers, so the

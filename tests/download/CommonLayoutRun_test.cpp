@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "adjust/CorporateActions.h"
+#include "base/RunLogLines.h"
 #include "convert/CommonLayout.h"
 #include "download/ExchangeLists.h"
+#include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
 #include "indices/IndexCloseAll.h"
-#include "base/RunLogLines.h"
-#include "download/LedgerRecorder.h"
 #include "ledger/Ledger.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
@@ -106,8 +106,8 @@ protected:
     StopToken stop;
     ArchivePasswords passwords{t.prompts};
     DownloadRequest request;
-    std::string ledgerWhy;
-    std::unique_ptr<Ledger> ledger = Ledger::Open(LedgerPath(t.program.str()), ledgerWhy);
+    Result<std::unique_ptr<Ledger>> opened = Ledger::Open(LedgerPath(t.program.str()));
+    std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
 };
 
 const std::string kClosing = "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n";
@@ -179,7 +179,7 @@ TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
         ASSERT_EQ(lines.size(), 88u);
         EXPECT_EQ(lines[44].substr(0, 21), "20MICRONS," + FormatDate(d, "dd-MMM-yyyy", true));
         ASSERT_TRUE(ledger);
-        const auto dates = ledger->Dates(Exchange::NSE, d, d);
+        const auto dates = ledger->Dates(Exchange::NSE, d, d).value();
         ASSERT_EQ(dates.size(), 1u);
         EXPECT_EQ(dates[0].outcome, DateOutcome::Completed);
         ASSERT_EQ(dates[0].files.size(), 1u);  // the day file; no open interest served
@@ -285,8 +285,8 @@ TEST_P(CommonLayoutBadReply, DateEndsInErrorWithItsReasonAndNothingIsWritten) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Folder(c.exchange))) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"20240709.txt"});
-    ASSERT_TRUE(ledger) << ledgerWhy;
-    const auto dates = ledger->Dates(c.exchange, d, d);
+    ASSERT_TRUE(ledger) << opened.error();
+    const auto dates = ledger->Dates(c.exchange, d, d).value();
     ASSERT_EQ(dates.size(), 1u);
     EXPECT_EQ(dates[0].outcome, DateOutcome::Failed);
     EXPECT_EQ(dates[0].reason, c.reason);

@@ -224,8 +224,8 @@ void MainForm::DownloadClicked() {
     const auto lock = LockDataFolder(request);
     if (!lock) return;
     // The ledger records what came of each date; a run goes on without one that cannot be opened.
-    std::string why;
-    const auto ledger = Ledger::Open(LedgerPath(m_services.folders.dataRoot), why);
+    auto opened = Ledger::Open(LedgerPath(m_services.folders.dataRoot));
+    const std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
     ProgressForm progress(
         [&](RunSinks& sinks) {
             RunEvents events = sinks.events;
@@ -234,7 +234,7 @@ void MainForm::DownloadClicked() {
             RunSinks withLedger{events,          sinks.progress, sinks.watchdog, sinks.stop,
                                 sinks.passwords, sinks.today,    sinks.clock};
             const DownloadResult result = RunDownload(request, withLedger);
-            if (!ledger) events.Emit(event::Note{"Ledger not opened: " + why});
+            if (!ledger) events.Emit(event::Note{"Ledger not opened: " + opened.error()});
             return result;
         },
         m_passwords, m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
@@ -267,8 +267,9 @@ std::optional<RunLock> MainForm::LockDataFolder(const DownloadRequest& request) 
 
 void MainForm::ExportClicked() {
     const ExportRequest request = BuildExportRequest();
-    std::string why;
-    const auto ledger = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot), why) : nullptr;
+    auto opened = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot))
+                                        : Result<std::unique_ptr<Ledger>>(nullptr);
+    const std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
     LogLines log;
     const RunEvents events{&log};
     RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &events});

@@ -1,0 +1,41 @@
+-- The ledger as the program wrote it before ledger versions (user_version 0): its schema, in
+-- write-ahead-log mode, and some days of NSE and BSE with their files, and two NSE adjustments.
+-- Made with: sqlite3 landed-v0.db < landed-v0.sql
+PRAGMA journal_mode=WAL;
+CREATE TABLE IF NOT EXISTS dates(exchange TEXT NOT NULL, date TEXT NOT NULL, outcome TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '', recorded TEXT NOT NULL, PRIMARY KEY (exchange, date));CREATE TABLE IF NOT EXISTS files(exchange TEXT NOT NULL, date TEXT NOT NULL, address TEXT NOT NULL, size INTEGER NOT NULL, sha256 TEXT NOT NULL, rows INTEGER NOT NULL, PRIMARY KEY (exchange, date, address));CREATE TABLE IF NOT EXISTS adjustments(exchange TEXT NOT NULL, symbol TEXT NOT NULL, exdate TEXT NOT NULL, factor REAL NOT NULL, subject TEXT NOT NULL, applied TEXT NOT NULL, PRIMARY KEY (exchange, symbol, exdate));
+INSERT INTO dates VALUES('NSE','2026-08-31','completed','','2026-08-31 19:04:11');
+INSERT INTO files VALUES('NSE','2026-08-31','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260831_F_0000.csv.zip',97412,'b9142cc44b79addb27960c7f1e06518d7667f6f194449990fad403d52b4568f2',2409);
+INSERT INTO files VALUES('NSE','2026-08-31','https://nsearchives.nseindia.com/archives/equities/mto/MTO_31082026.DAT',111872,'7c8ba6a193a2a996c3314e1a8b066defff001e516d40f844a20939a206bc263d',0);
+INSERT INTO dates VALUES('NSE','2026-09-01','completed','','2026-09-01 19:03:52');
+INSERT INTO files VALUES('NSE','2026-09-01','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260901_F_0000.csv.zip',98231,'60b3b54d1683dd46c2ec8d65a5332720848fab7176da169480fd98bbe77d3b08',2417);
+INSERT INTO files VALUES('NSE','2026-09-01','https://nsearchives.nseindia.com/archives/equities/mto/MTO_01092026.DAT',112530,'7290df20b701afd4e48cbdc35b1ad891a6f5db4e8dde1b8a9e154423bb33168f',0);
+INSERT INTO dates VALUES('NSE','2026-09-02','completed','','2026-09-02 19:05:20');
+INSERT INTO files VALUES('NSE','2026-09-02','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260902_F_0000.csv.zip',98102,'d9617b94c5f92855b8724ff2e48e298afe1951dadd7bfbaa2791869db5ad8f04',2415);
+INSERT INTO files VALUES('NSE','2026-09-02','https://nsearchives.nseindia.com/archives/equities/mto/MTO_02092026.DAT',112398,'2bece2eec56a30b3714327ad98021e3532add1a86604752c9e4d3bb9707b6946',0);
+INSERT INTO dates VALUES('NSE','2026-09-03','failed','HTTP 404','2026-09-03 23:31:02');
+INSERT INTO dates VALUES('NSE','2026-09-04','completed','','2026-09-04 19:02:47');
+INSERT INTO files VALUES('NSE','2026-09-04','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260904_F_0000.csv.zip',98377,'72b5f7c79f6ff1e2e0e892c1c081d99d77fd39e079e65d8a1e5cec2fbd0f7a23',2420);
+INSERT INTO dates VALUES('NSE','2026-09-05','weekend','','2026-09-07 19:01:15');
+INSERT INTO dates VALUES('NSE','2026-09-06','weekend','','2026-09-07 19:01:15');
+INSERT INTO dates VALUES('NSE','2026-09-07','completed','','2026-09-07 19:01:58');
+INSERT INTO files VALUES('NSE','2026-09-07','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260907_F_0000.csv.zip',98450,'3690e207133a3764c663c4882821a69a751f1a2bb281663ba30ccddc1100ad94',2421);
+INSERT INTO files VALUES('NSE','2026-09-07','https://nsearchives.nseindia.com/archives/equities/mto/MTO_07092026.DAT',112611,'b8edd9a64a5ebba7db051cd0d3a1b5710e8c3c52ed0fbfa7fe0136da01f83b69',0);
+INSERT INTO dates VALUES('NSE','2026-09-08','not published','not published by 23:30','2026-09-08 23:30:00');
+INSERT INTO dates VALUES('NSE','2026-09-09','failed','no connection: Could not resolve host: nsearchives.nseindia.com','2026-09-09 19:00:31');
+INSERT INTO dates VALUES('NSE','2026-09-14','holiday','','2026-09-15 19:00:12');
+INSERT INTO dates VALUES('NSE','2026-09-15','completed','','2026-09-15 19:02:09');
+INSERT INTO files VALUES('NSE','2026-09-15','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260915_F_0000.csv.zip',98519,'05a129aee07773abe074bba3e80ac6e11f9772a7eba592fe34eb4dc121dfab68',2423);
+INSERT INTO files VALUES('NSE','2026-09-15','https://nsearchives.nseindia.com/archives/equities/mto/MTO_15092026.DAT',112704,'1946acd98507db26e7561d58659af6481feaf27fd8733fd39000cec52043d4c2',0);
+INSERT INTO dates VALUES('NSE','2026-09-16','completed','','2026-09-16 19:03:33');
+INSERT INTO files VALUES('NSE','2026-09-16','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260916_F_0000.csv.zip',98488,'e818e10494a9c18132afea51c82d344ca862a7ff09d6df79f7936325337aa657',2422);
+INSERT INTO files VALUES('NSE','2026-09-16','https://nsearchives.nseindia.com/archives/equities/mto/MTO_16092026.DAT',112655,'ccd315f3ef6e96b1ea251f88f955d7841c673cd4ee00d54da6e0e11a8d936d0f',0);
+INSERT INTO dates VALUES('NSE','2026-10-01','completed','','2026-10-01 19:04:40');
+INSERT INTO files VALUES('NSE','2026-10-01','https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20261001_F_0000.csv.zip',98610,'d4569590469c8dd8917ed19563af4803acb38dd2cd693445638679c659f5a75b',2426);
+INSERT INTO dates VALUES('BSE','2026-09-01','completed','','2026-09-01 19:10:05');
+INSERT INTO files VALUES('BSE','2026-09-01','https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_20260901_F_0000.CSV',1187342,'3fa8094c58eef1630ffbbccc066a9ee1e7d62fa8f383f44db915a08b12a4ae2b',4821);
+INSERT INTO dates VALUES('BSE','2026-09-02','failed','HTTP 503','2026-09-02 19:10:44');
+INSERT INTO dates VALUES('BSE','2026-09-03','completed','','2026-09-03 19:09:58');
+INSERT INTO files VALUES('BSE','2026-09-03','https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_20260903_F_0000.CSV',1188015,'54b0b13c00d8eb8ef5a9ad60a188812381b02dc06c8aa153cc5a54c0f2c77b3f',4824);
+INSERT INTO dates VALUES('BSE','2026-09-14','holiday','','2026-09-15 19:09:31');
+INSERT INTO adjustments VALUES('NSE','ABCLTD','2026-09-10',2.0,'Bonus 1:1','2026-09-16 19:05:02');
+INSERT INTO adjustments VALUES('NSE','DEFIND','2026-09-15',5.0,'Face Value Split (Sub-Division) - From Rs 10/- Per Share To Rs 2/- Per Share','2026-09-16 19:05:02');
