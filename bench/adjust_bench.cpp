@@ -51,8 +51,11 @@ void ApplyOneActionToTenYears(benchmark::State& state) {
     long rows = 0;
     for (auto _ : state) {
         const auto r = ledrovo::WriteAdjustedHistory(kept.folder.string(), exDates, factors, out);
-        if (!r.ok) state.SkipWithError(r.why.c_str());
-        rows = r.rows;
+        if (!r) {
+            state.SkipWithError(r.error().c_str());
+            break;
+        }
+        rows = r->rows;
     }
     state.counters["rows"] = static_cast<double>(rows);
     fs::remove(out);

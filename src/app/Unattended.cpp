@@ -5,6 +5,7 @@
 #include "amibroker/BrokerSession.h"
 #include "amibroker/DatabaseProbe.h"
 #include "archive/ArchiveExtractor.h"
+#include "base/RunLogLines.h"
 #include "download/RunDownload.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
@@ -67,12 +68,45 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
             exchange = a == Answer::Yes ? Exchange::BSE : Exchange::NSE;
             settings.SetDefaultExchange(*exchange);
         }
-        ProbeBroker(session, settings, *exchange, settings.DatabaseFolder(*exchange));
+        const ProbeResult probe = ProbeBroker(session, settings.DatabaseFolder(*exchange).empty());
+        for (size_t i = 0; i < probe.connection.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
+        if (probe.openDatabase) {
+            if (!probe.openDatabase->ok()) {
+                ShowErrorTrap(prompts, "Startup");
+                return false;
+            }
+            settings.SetDatabaseFolder(*exchange, **probe.openDatabase);
+        }
         return true;
     } catch (...) {
         ShowErrorTrap(prompts, "Startup");
         return false;
     }
+}
+
+// The export, its boxes written to standard error by the headless prompts as a window would show
+// them, and the reason of a failure as a line of the log. Its exit status.
+int Export(const ExportRequest& request, const Services& services, BrokerSession& session, Ledger* ledger) {
+    StreamLog log(*services.out);
+    const RunEvents events{&log};
+    const ExportResult result = RunExport(request, session, events, ledger);
+    IPrompts& prompts = *services.prompts;
+    for (size_t i = 0; i < result.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
+    switch (result.outcome) {
+        case ExportOutcome::InvalidRange:
+            prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
+            break;
+        case ExportOutcome::DatabaseError:
+            prompts.MsgBox(kDatabaseErrorText, Buttons::OK, Icon::Exclamation, kDatabaseErrorTitle);
+            break;
+        case ExportOutcome::Failed:
+            ShowErrorTrap(prompts, kExportFailedTrap);
+            break;
+        case ExportOutcome::Done:
+            return kExitDone;
+    }
+    events.Emit(event::Note{"Export failed: " + result.reason});
+    return kExitFailed;
 }
 
 // The exit status of the download.
@@ -90,7 +124,7 @@ int Download(const DownloadRequest& request, const Services& services, ILedger* 
 
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs) {
     const SettingsStore settings(*services.settings, *services.prompts);
-    BrokerSession session(services.activate, *services.processes, *services.prompts);
+    BrokerSession session(services.activate, *services.processes);
     if (!Prepare(settings, session, *services.prompts)) return kExitFailed;
     const Date today = services.today();
     int status = kExitDone;
@@ -108,13 +142,10 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
         status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
                           watchdogMs);
     // The export imports what came; a late day's file is imported by the run that fetches it.
-    if (!cl.downloadOnly) {
-        StreamRunLog log(*services.out);
-        if (!RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts,
-                       {ledger.get(), &log})
-                 .Succeeded())
-            status = kExitFailed;
-    }
+    if (!cl.downloadOnly &&
+        Export(UnattendedExportRequest(cl, settings, services.folders, from, to), services, session, ledger.get()) !=
+            kExitDone)
+        status = kExitFailed;
     session.Release();
     return status;
 }

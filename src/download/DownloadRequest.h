@@ -7,6 +7,7 @@
 
 #include "base/Dates.h"
 #include "base/Exchanges.h"
+#include "base/RunEvents.h"  // DateFailure
 #include "base/WaitClock.h"
 #include "convert/ConvertIO.h"
 #include "indices/IndexSelection.h"
@@ -33,16 +34,6 @@ struct DownloadRequest {
     std::chrono::minutes retryUntil = kDefaultRetryUntil;
     bool adjustHistory = false;  // NSE: the corporate actions of the range are kept for the export
     bool operator==(const DownloadRequest&) const = default;
-};
-
-// Why a date failed, as far as the run can tell: whether trying later may help.
-enum class DateFailure {
-    None,
-    NotPublished,  // 404, a page or an empty reply: the file may simply not be there yet
-    Refused,       // the server refused the client (401, 403)
-    Unreachable,   // no answer: the host, the connection, a reset or a time-out
-    Stopped,       // the user stopped the run
-    Broken,        // a file that came but was not the day's good file
 };
 
 struct DateResult {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "adjust/CorporateActions.h"
 #include "base/Exchanges.h"
 #include "base/Json.h"
 #include "base/Numbers.h"
@@ -82,43 +81,6 @@ Publication AskPublication(NseSite& site, Exchange exchange, Date today, const s
     const std::string text = ReadWholeFile(PathOf(replyFile));
     Remove(replyFile);
     return ReadDailyReports(text, exchange, today);
-}
-
-std::string CorporateActionsAddress(Date from, Date to) {
-    return std::string(kSiteAddress) +
-           "api/corporates-corporateActions?index=equities&from_date=" + FormatDate(from, "dd-mm-yyyy") +
-           "&to_date=" + FormatDate(to, "dd-mm-yyyy");
-}
-
-bool FetchCorporateActions(NseSite& site, const std::string& dataFolder, Date from, Date to, Date today,
-                           std::string& why) {
-    using namespace std::chrono;
-    const year_month_day first{from}, last{to};
-    for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += months{1}) {
-        const Date start = sys_days{month / 1}, end = sys_days{month / std::chrono::last};
-        const std::string kept = CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())));
-        // A list fetched after its month ended holds every action of the month.
-        if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept))); fetched && *fetched > end) continue;
-        const std::string reply = TextOf(TemporaryNameBeside(PathOf(kept)));
-        if (!site.Fetch(CorporateActionsAddress(start, end), reply)) {
-            Remove(reply);
-            why = site.Transfer().LastFailure().Text();
-            return false;
-        }
-        const std::string text = ReadWholeFile(PathOf(reply));
-        Remove(reply);
-        const auto list = ReadCorporateActions(text, why);
-        const auto keep = list ? KeptCorporateActions(text, today) : std::nullopt;
-        if (!keep) {
-            why = "not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why);
-            return false;
-        }
-        if (!ReplaceFileWith(PathOf(kept), *keep)) {
-            why = "cannot write " + kept;
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace ledrovo

@@ -59,13 +59,4 @@ Publication ReadDailyReports(std::string_view text, Exchange exchange, Date toda
 // file of the reply.
 Publication AskPublication(NseSite& site, Exchange exchange, Date today, const std::string& replyFile);
 
-// https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=DD-MM-YYYY&to_date=DD-MM-YYYY
-std::string CorporateActionsAddress(Date from, Date to);
-
-// Keeps in dataFolder the list of corporate actions of every month from..to touches: one request a
-// month, for a month whose kept list was fetched before the month ended or is missing. False, with
-// why, when a list could not be had or read (the months before it are kept).
-bool FetchCorporateActions(NseSite& site, const std::string& dataFolder, Date from, Date to, Date today,
-                           std::string& why);
-
 }  // namespace ledrovo

@@ -1,5 +1,6 @@
 #include "download/RunSteps.h"
 
+#include "adjust/CorporateActions.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Paths.h"
@@ -103,11 +104,22 @@ std::string ExchangeSteps::NotYetListed(Date today) {
 }
 
 StepResult ExchangeSteps::FetchCorporateActions() {
-    std::string why;
-    if (ledrovo::FetchCorporateActions(m_site, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today(),
-                                       why))
-        return true;
-    return {false, why};
+    // Each request through the site, under the run's watchdog and stop.
+    class SiteTransfer : public IFileTransfer {
+    public:
+        SiteTransfer(NseSite& site, IFileTransfer& transfer) : m_site(site), m_transfer(transfer) {}
+        bool Fetch(const std::string& address, const std::string& file) override { return m_site.Fetch(address, file); }
+        void Abort() override { m_transfer.Abort(); }
+        TransferFailure LastFailure() const override { return m_transfer.LastFailure(); }
+
+    private:
+        NseSite& m_site;
+        IFileTransfer& m_transfer;
+    } site(m_site, m_transfer);
+    const Result<> fetched =
+        ledrovo::FetchCorporateActions(site, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today());
+    if (fetched) return true;
+    return {false, fetched.error()};
 }
 
 }  // namespace ledrovo

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "amibroker/BrokerSession.h"
-#include "amibroker/Export.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Services.h"
 #include "download/DownloadRequest.h"
+#include "export/Export.h"
 #include "settings/SettingsStore.h"
 #include "ui/forms/FormView.h"
 #include "ui/forms/IndexForm.h"
@@ -89,7 +89,8 @@ public:
 private:
     void LoadSteps();
     void AskDefaultExchange();
-    void Probe();
+    // False when the start cannot go on (the error trap is shown).
+    bool Probe();
     void End();
     void UnloadIndexWindow() { m_index.reset(); }
 
