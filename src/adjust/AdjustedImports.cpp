@@ -21,8 +21,8 @@ std::string DayText(Date d) {
 }
 }  // namespace
 
-AdjustedImports::AdjustedImports(Exchange exchange, const std::string& dataFolder, Date from, Date to,
-                                 Ledger& ledger, const RunEvents& events)
+AdjustedImports::AdjustedImports(Exchange exchange, const std::string& dataFolder, Date from, Date to, Ledger& ledger,
+                                 const RunEvents& events)
     : m_exchange(exchange), m_dataFolder(dataFolder), m_ledger(ledger), m_events(events) {
     using Key = std::pair<std::string, Date>;
     std::set<Key> applied;
@@ -44,10 +44,10 @@ AdjustedImports::AdjustedImports(Exchange exchange, const std::string& dataFolde
         const Key key{action.symbol, action.exDate};
         if (applied.contains(key) || !texts.insert({key, action.subject}).second) continue;
         if (action.subject.size() > kLongestSubject) {
-            events.Emit(event::HistoryNotAdjusted{action.symbol, action.exDate,
-                                                  "text of " + std::to_string(action.subject.size()) +
-                                                      " characters, not read",
-                                                  action.subject.substr(0, kShownOfLongSubject) + "..."});
+            events.Emit(
+                event::HistoryNotAdjusted{action.symbol, action.exDate,
+                                          "text of " + std::to_string(action.subject.size()) + " characters, not read",
+                                          action.subject.substr(0, kShownOfLongSubject) + "..."});
             continue;
         }
         const SubjectReading reading = ReadSubject(action.subject);
@@ -110,10 +110,9 @@ Result<> AdjustedImports::Applied() {
     if (!m_ledger.RecordAdjustments(m_exchange, records, why)) return Fail("ledger: " + why);
     for (const auto& p : m_pending) m_events.Emit(event::HistoryAdjusted{p.symbol, p.exDate, p.factor, p.subject});
     for (const auto& j : m_jumps)
-        m_events.Emit(event::HistoryCheck{j.symbol, "Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) +
-                                                        " on " + DayText(j.before) + ", " +
-                                                        FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) +
-                                                        " after adjusting"});
+        m_events.Emit(event::HistoryCheck{
+            j.symbol, "Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) +
+                          ", " + FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) + " after adjusting"});
     m_pending.clear();
     return Ok();
 }

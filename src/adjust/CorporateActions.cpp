@@ -72,14 +72,16 @@ std::optional<Date> FetchedOn(std::string_view kept) {
 }
 
 std::string CorporateActionsPath(const std::string& dataFolder, int year, int month) {
-    return TextOf(PathOf(dataFolder) / ("corporate-actions-" + FormatDate(MakeDate(year, month, 1), "yyyy-mm") + ".json"));
+    return TextOf(PathOf(dataFolder) /
+                  ("corporate-actions-" + FormatDate(MakeDate(year, month, 1), "yyyy-mm") + ".json"));
 }
 
 std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date from, Date to) {
     std::vector<CorporateAction> actions;
     if (from > to) return actions;
     const std::chrono::year_month_day first{from}, last{to};
-    for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += std::chrono::months{1}) {
+    for (auto month = first.year() / first.month(); month <= last.year() / last.month();
+         month += std::chrono::months{1}) {
         const std::string text =
             ReadWholeFile(PathOf(CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())))));
         if (text.empty()) continue;

@@ -54,8 +54,8 @@ struct CloseJump {
 };
 
 struct HistoryRewrite {
-    long rows = 0;                  // quotes written
-    std::vector<CloseJump> jumps;   // closes still apart by more than the ratio across an ex-date
+    long rows = 0;                 // quotes written
+    std::vector<CloseJump> jumps;  // closes still apart by more than the ratio across an ex-date
 };
 
 // The quotes of each symbol of exDates from every kept import file dated before its ex-date, adjusted
@@ -63,6 +63,7 @@ struct HistoryRewrite {
 // ex-date that are still more than jumpRatio apart are named in jumps. Fails when a file cannot be
 // read or written.
 Result<HistoryRewrite> WriteAdjustedHistory(const std::string& dataFolder, const std::map<std::string, Date>& exDates,
-                                    const PriceFactors& factors, const std::string& out, double jumpRatio = 1.5);
+                                            const PriceFactors& factors, const std::string& out,
+                                            double jumpRatio = 1.5);
 
 }  // namespace ledrovo

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "adjust/TextForms.h"
-
 #include "base/Numbers.h"
 #include "base/Text.h"
 
@@ -52,7 +51,7 @@ const std::vector<Adjuster>& Adjusters() {
         // The text between the name and the face values may not hold a number or a "/": the face
         // values of another part of a combined text are not this split's.
         {TextForm(std::string(R"((?:(?:face\s*val\w*\s*)?split|fv\s*spl\w*|sub-?\s*division)[^\d/]{0,40}?)") +
-                    kFaceValues),
+                  kFaceValues),
          Adjusting::Split},
         {TextForm(std::string(R"(consolidat\w*[^\d/]{0,60}?)") + kFaceValues), Adjusting::Consolidation},
     };

@@ -142,9 +142,8 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
         status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
                           watchdogMs);
     // The export imports what came; a late day's file is imported by the run that fetches it.
-    if (!cl.downloadOnly &&
-        Export(UnattendedExportRequest(cl, settings, services.folders, from, to), services, session, ledger.get()) !=
-            kExitDone)
+    if (!cl.downloadOnly && Export(UnattendedExportRequest(cl, settings, services.folders, from, to), services, session,
+                                   ledger.get()) != kExitDone)
         status = kExitFailed;
     session.Release();
     return status;

@@ -62,14 +62,13 @@ std::string IndexDefinitionFile(const std::string& programFolder) {
     return InProgramFolder(programFolder, kIndexDefinition);
 }
 
-ExportResult RunExport(const ExportRequest& request, BrokerSession& session, const RunEvents& events,
-                       Ledger* ledger) {
+ExportResult RunExport(const ExportRequest& request, BrokerSession& session, const RunEvents& events, Ledger* ledger) {
     if (request.from > request.to) return {ExportOutcome::InvalidRange, "the start date is after the end date", {}};
     std::unique_ptr<AdjustedImports> adjusted;
     if (request.adjustHistory && Profile(request.exchange).corporateActions && request.dailyFiles) {
         if (ledger)
-            adjusted = std::make_unique<AdjustedImports>(request.exchange, request.dataFolder, request.from,
-                                                         request.to, *ledger, events);
+            adjusted = std::make_unique<AdjustedImports>(request.exchange, request.dataFolder, request.from, request.to,
+                                                         *ledger, events);
         else
             events.Emit(event::Note{"History not adjusted: the ledger is not open"});
     }
@@ -103,8 +102,8 @@ ExportResult RunExport(const ExportRequest& request, BrokerSession& session, con
     const auto loaded = session.LoadDatabase(request.databaseFolder);
     if (!loaded) return stop(ExportOutcome::Failed, loaded.error());
     if (!*loaded)
-        return stop(ExportOutcome::DatabaseError, "the charting program did not open the database \"" +
-                                                      request.databaseFolder + "\"");
+        return stop(ExportOutcome::DatabaseError,
+                    "the charting program did not open the database \"" + request.databaseFolder + "\"");
     const int total = static_cast<int>(imports->size());
     int done = 0;
     for (const Import& import : *imports) {

@@ -194,8 +194,9 @@ TEST(CorporateActions, ReadsTheListBareOrUnderData) {
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, expected);
 
-    for (const std::string& bad : {std::string("<html>Access Denied</html>"), std::string(R"({"error":"x"})"),
-                                   std::string(R"({"data":{"symbol":"ABC"}})"), testsupport::NestedArrays(testsupport::kHostileDepth)}) {
+    for (const std::string& bad :
+         {std::string("<html>Access Denied</html>"), std::string(R"({"error":"x"})"),
+          std::string(R"({"data":{"symbol":"ABC"}})"), testsupport::NestedArrays(testsupport::kHostileDepth)}) {
         const auto list = ReadCorporateActions(bad);
         ASSERT_FALSE(list) << bad.substr(0, 40);
         EXPECT_FALSE(list.error().empty());
@@ -256,8 +257,8 @@ protected:
                                          std::pair{"20231017", "17-OCT-2023"}}) {
             const bool before = std::string(file) < "20231017";
             std::string text = std::string(kNseImportHeader) + "\r\n";
-            text += std::string("ABC,") + date + (before ? ",200,210.5,190.1,205.35,1000,30" : ",101,106,99,104,2100,60") +
-                    "\r\n";
+            text += std::string("ABC,") + date +
+                    (before ? ",200,210.5,190.1,205.35,1000,30" : ",101,106,99,104,2100,60") + "\r\n";
             text += std::string("DEF,") + date + ",50,51,49,50.5,700,0\r\n";
             text += std::string("XYZ,") + date + ",10,11,9,10.5,300,0\r\n";
             testsupport::WriteFile(data / (std::string(file) + ".txt"), text);
@@ -286,18 +287,19 @@ TEST_F(AdjustedImportsTest, ReadableActionsAreAppliedTheRestReportedAndLeftOut) 
                 Action("XYZ", "Bonus 999 : 1") + "," + Action("XYZ", "Bonus 999:1"));
     AdjustedImports adjusted(Exchange::NSE, data.string(), from, to, *ledger, events);
     // Reported as the plan is made, in the list's order.
-    EXPECT_EQ(lines.Text(), "Not adjusted DEF 17-10-2023 (text of 30008 characters, not read): Bonus " +
-                                std::string(54, '1') +
-                                "...\r\n"
-                                "Not adjusted XYZ 17-10-2023 (factors together out of range): Bonus 999:1 / Bonus 999 : 1\r\n");
+    EXPECT_EQ(lines.Text(),
+              "Not adjusted DEF 17-10-2023 (text of 30008 characters, not read): Bonus " + std::string(54, '1') +
+                  "...\r\n"
+                  "Not adjusted XYZ 17-10-2023 (factors together out of range): Bonus 999:1 / Bonus 999 : 1\r\n");
 
     const auto day = adjusted.DayFile(MakeDate(2023, 10, 16), Kept("20231016"));
     ASSERT_TRUE(day) << day.error();
     EXPECT_NE(*day, Kept("20231016"));
-    EXPECT_EQ(testsupport::ReadFile(*day), "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
-                                           "ABC,16-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n"
-                                           "DEF,16-OCT-2023,50,51,49,50.5,700,0\r\n"
-                                           "XYZ,16-OCT-2023,10,11,9,10.5,300,0\r\n");
+    EXPECT_EQ(testsupport::ReadFile(*day),
+              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
+              "ABC,16-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n"
+              "DEF,16-OCT-2023,50,51,49,50.5,700,0\r\n"
+              "XYZ,16-OCT-2023,10,11,9,10.5,300,0\r\n");
     const auto exDay = adjusted.DayFile(MakeDate(2023, 10, 17), Kept("20231017"));
     ASSERT_TRUE(exDay);
     EXPECT_EQ(*exDay, Kept("20231017"));  // nothing after it: the kept file itself
@@ -305,9 +307,10 @@ TEST_F(AdjustedImportsTest, ReadableActionsAreAppliedTheRestReportedAndLeftOut) 
     const auto history = adjusted.HistoryFiles();
     ASSERT_TRUE(history) << history.error();
     ASSERT_EQ(history->size(), 1u);
-    EXPECT_EQ(testsupport::ReadFile(history->front()), "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
-                                                       "ABC,12-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n"
-                                                       "ABC,16-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n");
+    EXPECT_EQ(testsupport::ReadFile(history->front()),
+              "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
+              "ABC,12-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n"
+              "ABC,16-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n");
 
     ASSERT_TRUE(adjusted.Applied());
     EXPECT_EQ(lines.Lines().back().text, "Adjusted ABC before 17-10-2023 (x2): Bonus 1:1");
@@ -344,8 +347,9 @@ TEST_F(AdjustedImportsTest, CloseJumpStillApartIsNamedAndTheCopiesGoWithTheImpor
         ASSERT_EQ(history->size(), 1u);
         historyFile = history->front();
         ASSERT_TRUE(adjusted.Applied());
-        EXPECT_EQ(lines.Text(), "Adjusted XYZ before 17-10-2023 (x2): Bonus 1:1\r\n"
-                                "Check XYZ: close 5.25 on 16-10-2023, 10.50 on 17-10-2023 after adjusting\r\n");
+        EXPECT_EQ(lines.Text(),
+                  "Adjusted XYZ before 17-10-2023 (x2): Bonus 1:1\r\n"
+                  "Check XYZ: close 5.25 on 16-10-2023, 10.50 on 17-10-2023 after adjusting\r\n");
         EXPECT_TRUE(fs::exists(historyFile));
     }
     EXPECT_FALSE(fs::exists(historyFile));
@@ -371,18 +375,21 @@ TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
                  {Reply{200, R"([{"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"20-Nov-2026"}])", "",
                         "nsit=abc123"}});
     server.Serve(december, {Reply{200, R"({"data":[]})", "", "nsit=abc123"}});
-    const auto fetched = FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
+    const auto fetched =
+        FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
     ASSERT_TRUE(fetched) << fetched.error();
     const std::string nsePath = "/www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=";
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/www.nseindia.com/", nsePath + "01-11-2026&to_date=30-11-2026",
-                                                          nsePath + "01-12-2026&to_date=31-12-2026"}));
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{"/www.nseindia.com/", nsePath + "01-11-2026&to_date=30-11-2026",
+                                        nsePath + "01-12-2026&to_date=31-12-2026"}));
     EXPECT_EQ(KeptActions(dir.str(), MakeDate(2026, 11, 1), MakeDate(2026, 12, 31)),
               (std::vector<CorporateAction>{{"ABC", "EQ", "Bonus 1:1", MakeDate(2026, 11, 20)}}));
 
     // The next day: November is complete, December asked again; a page instead of the list keeps
     // what was kept and says why.
     server.Serve(december, {Reply{200, "<html>Access Denied</html>", "", "nsit=abc123"}});
-    const auto refused = FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
+    const auto refused =
+        FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("not a list of corporate actions"), std::string::npos) << refused.error();
     EXPECT_EQ(server.Targets().back(), nsePath + "01-12-2026&to_date=31-12-2026");
@@ -392,7 +399,8 @@ TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
 
     // No answer at all: the transfer's reason.
     server.Serve(december, {Reply{404, "", ""}});
-    const auto missing = FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 12, 1), MakeDate(2026, 12, 1), today);
+    const auto missing =
+        FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 12, 1), MakeDate(2026, 12, 1), today);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "HTTP 404");
 }
