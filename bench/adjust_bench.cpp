@@ -31,8 +31,8 @@ struct KeptHistory {
             std::string text = std::string(ledrovo::kNseImportHeader) + "\r\n";
             char row[128];
             for (int i = 0; i < kRows; ++i) {
-                std::snprintf(row, sizeof row, "SYM%04d,%s,%d.35,%d.50,%d.10,%d.25,%d,0\r\n", i, date.c_str(),
-                              100 + i, 105 + i, 95 + i, 101 + i, 1000 + i * 7);
+                std::snprintf(row, sizeof row, "SYM%04d,%s,%d.35,%d.50,%d.10,%d.25,%d,0\r\n", i, date.c_str(), 100 + i,
+                              105 + i, 95 + i, 101 + i, 1000 + i * 7);
                 text += row;
             }
             std::ofstream(folder / (ledrovo::FormatDate(day, "yyyymmdd") + ".txt"), std::ios::binary) << text;
@@ -51,8 +51,11 @@ void ApplyOneActionToTenYears(benchmark::State& state) {
     long rows = 0;
     for (auto _ : state) {
         const auto r = ledrovo::WriteAdjustedHistory(kept.folder.string(), exDates, factors, out);
-        if (!r.ok) state.SkipWithError(r.why.c_str());
-        rows = r.rows;
+        if (!r) {
+            state.SkipWithError(r.error().c_str());
+            break;
+        }
+        rows = r->rows;
     }
     state.counters["rows"] = static_cast<double>(rows);
     fs::remove(out);

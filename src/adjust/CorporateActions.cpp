@@ -1,6 +1,7 @@
 #include "adjust/CorporateActions.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/Json.h"
 #include "base/Numbers.h"
@@ -30,14 +31,12 @@ const nlohmann::json* Entries(const nlohmann::json& value) {
 
 }  // namespace
 
-std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text, std::string& why) {
+Result<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text) {
+    std::string why;
     const auto value = ParseJson(text, why);
-    if (!value) return std::nullopt;
+    if (!value) return Fail(why);
     const nlohmann::json* entries = Entries(*value);
-    if (!entries) {
-        why = "no list of corporate actions";
-        return std::nullopt;
-    }
+    if (!entries) return Fail("no list of corporate actions");
     std::vector<CorporateAction> actions;
     for (const auto& entry : *entries) {
         if (!entry.is_object()) continue;
@@ -73,18 +72,20 @@ std::optional<Date> FetchedOn(std::string_view kept) {
 }
 
 std::string CorporateActionsPath(const std::string& dataFolder, int year, int month) {
-    return TextOf(PathOf(dataFolder) / ("corporate-actions-" + FormatDate(MakeDate(year, month, 1), "yyyy-mm") + ".json"));
+    return TextOf(PathOf(dataFolder) /
+                  ("corporate-actions-" + FormatDate(MakeDate(year, month, 1), "yyyy-mm") + ".json"));
 }
 
 std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date from, Date to) {
     std::vector<CorporateAction> actions;
     if (from > to) return actions;
     const std::chrono::year_month_day first{from}, last{to};
-    for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += std::chrono::months{1}) {
+    for (auto month = first.year() / first.month(); month <= last.year() / last.month();
+         month += std::chrono::months{1}) {
         const std::string text =
             ReadWholeFile(PathOf(CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())))));
-        std::string why;
-        const auto kept = text.empty() ? std::nullopt : ReadCorporateActions(text, why);
+        if (text.empty()) continue;
+        const auto kept = ReadCorporateActions(text);
         if (!kept) continue;
         for (const auto& a : *kept)
             if (a.exDate >= from && a.exDate <= to) actions.push_back(a);
@@ -92,6 +93,46 @@ std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date fro
     std::stable_sort(actions.begin(), actions.end(),
                      [](const CorporateAction& a, const CorporateAction& b) { return a.exDate < b.exDate; });
     return actions;
+}
+
+namespace {
+constexpr char kCorporateActionsApi[] =
+    "https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=";
+
+void Remove(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::remove(PathOf(file), ec);
+}
+}  // namespace
+
+std::string CorporateActionsAddress(Date from, Date to) {
+    return kCorporateActionsApi + FormatDate(from, "dd-mm-yyyy") + "&to_date=" + FormatDate(to, "dd-mm-yyyy");
+}
+
+Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to, Date today) {
+    using namespace std::chrono;
+    const year_month_day first{from}, last{to};
+    for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += months{1}) {
+        const Date start = sys_days{month / 1}, end = sys_days{month / std::chrono::last};
+        const std::string kept = CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())));
+        // A list fetched after its month ended holds every action of the month.
+        if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept))); fetched && *fetched > end) continue;
+        const std::string reply = TextOf(TemporaryNameBeside(PathOf(kept)));
+        if (const FetchResult fetched = transfer.Fetch(CorporateActionsAddress(start, end), reply); !fetched) {
+            Remove(reply);
+            return Fail(fetched.error().Text());
+        }
+        const std::string text = ReadWholeFile(PathOf(reply));
+        Remove(reply);
+        const auto list = ReadCorporateActions(text);
+        const auto keep = list ? KeptCorporateActions(text, today) : std::nullopt;
+        if (!keep) {
+            const std::string why = list ? std::string() : list.error();
+            return Fail("not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why));
+        }
+        if (!ReplaceFileWith(PathOf(kept), *keep)) return Fail("cannot write " + kept);
+    }
+    return Ok();
 }
 
 }  // namespace ledrovo

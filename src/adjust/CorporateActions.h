@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Result.h"
+#include "transfer/FileTransfer.h"
 
 namespace ledrovo {
 
@@ -20,8 +22,8 @@ struct CorporateAction {
 
 // A JSON array of objects with "symbol", "series", "subject" and "exDate" ("17-Oct-2023"), or the
 // same array under "data". An entry without a symbol, a subject or a readable ex-date ("-") is
-// passed over. None, with why, when the text is no such list.
-std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text, std::string& why);
+// passed over. Fails, with why, when the text is no such list.
+Result<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text);
 
 // The month's list as the data folder keeps it: {"fetched": "dd-mm-yyyy", "data": [...]}, the entries
 // as the exchange gave them. None when the text is no list.
@@ -35,5 +37,14 @@ std::string CorporateActionsPath(const std::string& dataFolder, int year, int mo
 // The kept lists' actions with an ex-date from..to, in ex-date order; months without a kept list
 // add nothing.
 std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date from, Date to);
+
+// https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=DD-MM-YYYY&to_date=DD-MM-YYYY
+std::string CorporateActionsAddress(Date from, Date to);
+
+// Keeps in dataFolder the list of corporate actions of every month from..to touches: one request a
+// month, for a month whose kept list was fetched before the month ended or is missing. The transfer
+// visits the site's home page for its cookies before the first request of the site's API. Fails,
+// with why, when a list could not be had or read (the months before it are kept).
+Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to, Date today);
 
 }  // namespace ledrovo

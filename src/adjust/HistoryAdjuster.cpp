@@ -66,6 +66,7 @@ void ForEachLine(std::string_view text, Each each) {
 }  // namespace
 
 void PriceFactors::Add(const std::string& symbol, Date exDate, double factor) {
+    if (!std::isfinite(factor) || factor <= 0) return;
     m_actions[symbol].emplace_back(exDate, factor);
     if (!m_latest || exDate > *m_latest) m_latest = exDate;
 }
@@ -80,6 +81,7 @@ double PriceFactors::At(std::string_view symbol, Date day) const {
 }
 
 std::optional<std::string> AdjustImportRow(std::string_view row, double factor) {
+    if (!std::isfinite(factor) || factor <= 0) return std::nullopt;
     std::vector<std::string_view> f;
     size_t at = 0;
     while (f.size() < kFields + 1) {
@@ -95,12 +97,16 @@ std::optional<std::string> AdjustImportRow(std::string_view row, double factor) 
         if (!price) return std::nullopt;
         // Half a paisa up, as in decimal: 205.35 / 2 is 102.68, though the double of 205.35 is a shade less.
         const double paise = std::round(*price / factor * 100 * (1 + 1e-12));
+        if (!std::isfinite(paise)) return std::nullopt;
         out += "," + FormatFixed(paise / 100, 2);
     }
     for (const int i : {kVolume, kOpenInterest}) {
         const auto count = ParseDecimal(f[i]);
         if (!count) return std::nullopt;
-        out += "," + FormatInt(std::llround(*count * factor));
+        const double adjusted = std::round(*count * factor);
+        // Within a whole number's range: beyond it llround gives no number worth writing.
+        if (!(std::fabs(adjusted) < 9.2e18)) return std::nullopt;
+        out += "," + FormatInt(std::llround(adjusted));
     }
     return out;
 }
@@ -121,9 +127,10 @@ std::vector<std::pair<Date, std::string>> KeptImportFiles(const std::string& dat
     return files;
 }
 
-bool WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors, const std::string& out) {
+Result<> WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors,
+                          const std::string& out) {
     std::string text;
-    if (!ReadInto(importFile, text)) return false;
+    if (!ReadInto(importFile, text)) return Fail("cannot read " + importFile);
     std::string adjusted;
     adjusted.reserve(text.size());
     bool header = true;
@@ -134,11 +141,12 @@ bool WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactor
         adjusted.append(row ? std::string_view(*row) : line);
         adjusted.append(lineBreak);
     });
-    return WriteWhole(out, adjusted);
+    if (!WriteWhole(out, adjusted)) return Fail("cannot write " + out);
+    return Ok();
 }
 
-HistoryRewrite WriteAdjustedHistory(const std::string& dataFolder, const std::map<std::string, Date>& exDates,
-                                    const PriceFactors& factors, const std::string& out, double jumpRatio) {
+Result<HistoryRewrite> WriteAdjustedHistory(const std::string& dataFolder, const std::map<std::string, Date>& exDates,
+                                            const PriceFactors& factors, const std::string& out, double jumpRatio) {
     HistoryRewrite result;
     struct Seen {
         std::optional<std::pair<Date, double>> before, from;  // adjusted closes either side of the ex-date
@@ -152,10 +160,7 @@ HistoryRewrite WriteAdjustedHistory(const std::string& dataFolder, const std::ma
     for (const auto& [day, file] : KeptImportFiles(dataFolder)) {
         // Past the last ex-date only the first quote on or after each is wanted, for the jump check.
         if (day >= last + std::chrono::days{31}) break;
-        if (!ReadInto(file, text)) {
-            result.why = "cannot read " + file;
-            return result;
-        }
+        if (!ReadInto(file, text)) return Fail("cannot read " + file);
         for (const auto& [symbol, exDate] : exDates) {
             Seen& s = seen[symbol];
             if (day >= exDate && s.from) continue;
@@ -183,11 +188,7 @@ HistoryRewrite WriteAdjustedHistory(const std::string& dataFolder, const std::ma
         if (ratio > jumpRatio || ratio < 1 / jumpRatio)
             result.jumps.push_back({symbol, s.before->first, s.from->first, s.before->second, s.from->second});
     }
-    if (!WriteWhole(out, history)) {
-        result.why = "cannot write " + out;
-        return result;
-    }
-    result.ok = true;
+    if (!WriteWhole(out, history)) return Fail("cannot write " + out);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Result.h"
 
 namespace ledrovo {
 
@@ -18,6 +19,7 @@ inline constexpr const char* kNseImportHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE
 // The factors of the adjusting actions of each symbol, by ex-date.
 class PriceFactors {
 public:
+    // A factor that is no positive finite number is a fault of the caller; it is not added.
     void Add(const std::string& symbol, Date exDate, double factor);
     // What a quote of symbol on day is divided by: the product of the factors of its actions with an
     // ex-date after day; 1 when there is none.
@@ -33,15 +35,16 @@ private:
 
 // One row of an import file (SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI) with the prices divided by
 // factor, two decimals, and the volume and open interest multiplied, whole numbers. None when the row
-// has not those eight fields with numbers where they belong.
+// has not those eight fields with numbers where they belong, or when factor or a result is no number
+// a file may hold (not finite, a volume beyond a whole number's range).
 std::optional<std::string> AdjustImportRow(std::string_view row, double factor);
 
 // The import files kept in a data folder ("YYYYMMDD.txt"), in date order.
 std::vector<std::pair<Date, std::string>> KeptImportFiles(const std::string& dataFolder);
 
 // Writes to out the import file of day with every row whose symbol has a factor on that day adjusted.
-// False when a file cannot be read or written.
-bool WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors, const std::string& out);
+// Fails when a file cannot be read or written.
+Result<> WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors, const std::string& out);
 
 // A symbol's close on its last quote before an ex-date and on its first quote from it, both adjusted.
 struct CloseJump {
@@ -51,16 +54,16 @@ struct CloseJump {
 };
 
 struct HistoryRewrite {
-    bool ok = false;
-    std::string why;                // when not ok
-    long rows = 0;                  // quotes written
-    std::vector<CloseJump> jumps;   // closes still apart by more than the ratio across an ex-date
+    long rows = 0;                 // quotes written
+    std::vector<CloseJump> jumps;  // closes still apart by more than the ratio across an ex-date
 };
 
 // The quotes of each symbol of exDates from every kept import file dated before its ex-date, adjusted
 // by factors, as one import file in out (its header line first). A symbol's closes either side of its
-// ex-date that are still more than jumpRatio apart are named in jumps.
-HistoryRewrite WriteAdjustedHistory(const std::string& dataFolder, const std::map<std::string, Date>& exDates,
-                                    const PriceFactors& factors, const std::string& out, double jumpRatio = 1.5);
+// ex-date that are still more than jumpRatio apart are named in jumps. Fails when a file cannot be
+// read or written.
+Result<HistoryRewrite> WriteAdjustedHistory(const std::string& dataFolder, const std::map<std::string, Date>& exDates,
+                                            const PriceFactors& factors, const std::string& out,
+                                            double jumpRatio = 1.5);
 
 }  // namespace ledrovo

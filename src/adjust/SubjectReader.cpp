@@ -1,8 +1,9 @@
 #include "adjust/SubjectReader.h"
 
-#include <regex>
+#include <cmath>
 #include <vector>
 
+#include "adjust/TextForms.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
 
@@ -11,20 +12,20 @@ namespace {
 
 // Actions whose effect on the price no factor from the text can tell: the whole text adjusts nothing.
 struct Blocker {
-    std::regex pattern;
+    TextForm pattern;
     const char* why;
 };
 
 // The adjusting actions, each read by one pattern with two numbers.
 enum class Adjusting { Bonus, Split, Consolidation };
 struct Adjuster {
-    std::regex pattern;
+    TextForm pattern;
     Adjusting kind;
 };
 
 // Actions that leave the number of shares as it was.
 struct Named {
-    std::regex pattern;
+    TextForm pattern;
     const char* why;
 };
 
@@ -35,49 +36,48 @@ constexpr char kFaceValues[] =
 
 const std::vector<Blocker>& Blockers() {
     static const std::vector<Blocker> kTable = {
-        {std::regex(R"(bonus\s*(?:of\s*)?(?:debenture|ncrp|ncd|preference|pref\b|redeemable|dvr))"),
+        {TextForm(R"(bonus\s*(?:of\s*)?(?:debenture|ncrp|ncd|preference|pref\b|redeemable|dvr))"),
          "bonus debentures or preference shares"},
-        {std::regex(R"(de-?\s*merger)"), "demerger"},
-        {std::regex(R"(capital\s*reduction|reduction\s*(?:of|in)\s*(?:share\s*)?capital)"), "capital reduction"},
+        {TextForm(R"(de-?\s*merger)"), "demerger"},
+        {TextForm(R"(capital\s*reduction|reduction\s*(?:of|in)\s*(?:share\s*)?capital)"), "capital reduction"},
     };
     return kTable;
 }
 
 const std::vector<Adjuster>& Adjusters() {
     static const std::vector<Adjuster> kTable = {
-        {std::regex(R"(bonus\s*(?:issue\s*)?(?:of\s*)?(?:equity\s*)?(?:shares?\s*)?(\d+)\s*:\s*(\d+))"),
+        {TextForm(R"(bonus\s*(?:issue\s*)?(?:of\s*)?(?:equity\s*)?(?:shares?\s*)?(\d+)\s*:\s*(\d+))"),
          Adjusting::Bonus},
         // The text between the name and the face values may not hold a number or a "/": the face
         // values of another part of a combined text are not this split's.
-        {std::regex(std::string(R"((?:(?:face\s*val\w*\s*)?split|fv\s*spl\w*|sub-?\s*division)[^\d/]{0,40}?)") +
-                    kFaceValues),
+        {TextForm(std::string(R"((?:(?:face\s*val\w*\s*)?split|fv\s*spl\w*|sub-?\s*division)[^\d/]{0,40}?)") +
+                  kFaceValues),
          Adjusting::Split},
-        {std::regex(std::string(R"(consolidat\w*[^\d/]{0,60}?)") + kFaceValues), Adjusting::Consolidation},
+        {TextForm(std::string(R"(consolidat\w*[^\d/]{0,60}?)") + kFaceValues), Adjusting::Consolidation},
     };
     return kTable;
 }
 
 const std::vector<Named>& NotAdjusting() {
     static const std::vector<Named> kTable = {
-        {std::regex(R"(dividend|divdend|\bdiv\b)"), "dividend"},
-        {std::regex(R"(\brights?\b)"), "rights"},
-        {std::regex(R"(general\s*meeting|\bagm\b|\begm\b)"), "general meeting"},
-        {std::regex(R"(interest)"), "interest"},
-        {std::regex(R"(redemption)"), "redemption"},
-        {std::regex(R"(buy\s*-?\s*back)"), "buy-back"},
-        {std::regex(R"(distribution)"), "distribution"},
+        {TextForm(R"(dividend|divdend|\bdiv\b)"), "dividend"},
+        {TextForm(R"(\brights?\b)"), "rights"},
+        {TextForm(R"(general\s*meeting|\bagm\b|\begm\b)"), "general meeting"},
+        {TextForm(R"(interest)"), "interest"},
+        {TextForm(R"(redemption)"), "redemption"},
+        {TextForm(R"(buy\s*-?\s*back)"), "buy-back"},
+        {TextForm(R"(distribution)"), "distribution"},
     };
     return kTable;
 }
 
 // A word of an adjusting action left over once the patterns have read theirs: a text not read whole.
-const std::regex& AdjustingWord() {
-    static const std::regex kWord(R"(bonus|split|splt|sub-?\s*division|consolidat)");
+const TextForm& AdjustingWord() {
+    static const TextForm kWord(R"(bonus|split|splt|sub-?\s*division|consolidat)");
     return kWord;
 }
 
 constexpr char kUnread[] = "not read for certain";
-constexpr double kLargestFactor = 1000;
 
 // Lower case, blanks of any kind and number as one space.
 std::string Normal(std::string_view text) {
@@ -94,8 +94,8 @@ std::string Normal(std::string_view text) {
 }
 
 // The factor of one action read from its two numbers; none when they make no such action.
-std::optional<double> FactorOf(Adjusting kind, const std::smatch& m) {
-    const auto a = ParseDecimal(m.str(1)), b = ParseDecimal(m.str(2));
+std::optional<double> FactorOf(Adjusting kind, const TextForm::Match& m) {
+    const auto a = ParseDecimal(m.groups[0]), b = ParseDecimal(m.groups[1]);
     if (!a || !b || *a <= 0 || *b <= 0) return std::nullopt;
     switch (kind) {
         case Adjusting::Bonus:  // a new shares for every b held
@@ -116,32 +116,36 @@ SubjectReading Unread() {
 
 }  // namespace
 
+bool BelievableFactor(double factor) {
+    // Asked inside the range, not outside it: a NaN compares false with everything.
+    return std::isfinite(factor) && factor <= kLargestFactor && factor >= 1 / kLargestFactor;
+}
+
 SubjectReading ReadSubject(std::string_view subject) {
     const std::string text = Normal(subject);
     for (const auto& b : Blockers())
-        if (std::regex_search(text, b.pattern)) return {SubjectReading::Kind::NotAdjusted, 1, b.why};
+        if (b.pattern.FoundIn(text)) return {SubjectReading::Kind::NotAdjusted, 1, b.why};
 
     double factor = 1;
     bool adjusts = false;
     std::string rest = text;  // the text with what the patterns read blanked out
     for (const auto& a : Adjusters()) {
         int found = 0;
-        for (std::sregex_iterator it(text.begin(), text.end(), a.pattern), end; it != end; ++it) {
-            const auto f = FactorOf(a.kind, *it);
+        for (const TextForm::Match& m : a.pattern.All(text)) {
+            const auto f = FactorOf(a.kind, m);
             // Two of a kind in one text is a revision or a typing slip more often than two actions.
-            if (!f || ++found > 1) return Unread();
+            if (!f || !BelievableFactor(*f) || ++found > 1) return Unread();
             factor *= *f;
             adjusts = true;
-            rest.replace(static_cast<size_t>(it->position()), static_cast<size_t>(it->length()),
-                         static_cast<size_t>(it->length()), ' ');
+            rest.replace(m.begin, m.end - m.begin, m.end - m.begin, ' ');
         }
     }
-    if (std::regex_search(rest, AdjustingWord())) return Unread();
-    if (factor > kLargestFactor || factor < 1 / kLargestFactor) return Unread();
+    if (AdjustingWord().FoundIn(rest)) return Unread();
+    if (!BelievableFactor(factor)) return Unread();
 
     std::string named;
     for (const auto& n : NotAdjusting())
-        if (std::regex_search(text, n.pattern)) named += (named.empty() ? "" : ", ") + std::string(n.why);
+        if (n.pattern.FoundIn(text)) named += (named.empty() ? "" : ", ") + std::string(n.why);
     if (adjusts) return {SubjectReading::Kind::Adjusts, factor, named};
     if (!named.empty()) return {SubjectReading::Kind::NotAdjusted, 1, named};
     return Unread();

@@ -23,6 +23,14 @@ struct SubjectReading {
     bool Adjusting() const { return kind == Kind::Adjusts; }
 };
 
+// Reads a text of any length; only the texts of the table's forms adjust.
 SubjectReading ReadSubject(std::string_view subject);
+
+// No action changes a share's count more than a thousandfold either way.
+inline constexpr double kLargestFactor = 1000;
+
+// Whether a factor, of one action or of several together, is a number in 1/1000..1000: one outside
+// is a misread text, never applied.
+bool BelievableFactor(double factor);
 
 }  // namespace ledrovo

@@ -1,6 +1,6 @@
 #include "amibroker/BrokerSession.h"
 
-#include <stdexcept>
+#include <exception>
 #include <vector>
 
 #include "base/Text.h"
@@ -30,39 +30,71 @@ bool IsBrokerName(const std::string& exeName) {
     return exeName.size() >= server.size() && EqualNoCase(std::string_view(exeName).substr(0, server.size()), server);
 }
 
-BrokerSession::BrokerSession(platform::Activator activate, platform::IProcessTable& processes, IPrompts& prompts)
-    : m_activate(std::move(activate)), m_processes(processes), m_prompts(prompts) {}
+BrokerSession::BrokerSession(platform::Activator activate, platform::IProcessTable& processes)
+    : m_activate(std::move(activate)), m_processes(processes) {}
 
-void BrokerSession::ListBrokerProcesses(bool before) {
+Result<> BrokerSession::ListBrokerProcesses(bool before) {
     PidList& list = before ? m_before : m_after;
     list.fill(0);
+    std::vector<platform::ProcessEntry> running;
     try {
-        int count = 0;
-        for (const platform::ProcessEntry& e : m_processes.Snapshot()) {
-            if (!IsBrokerName(e.exeName)) continue;
-            if (count >= kPidSlots) throw std::out_of_range("more server processes than slots");
-            list[static_cast<size_t>(count++)] = e.pid;
-        }
-    } catch (...) {
-        ShowErrorTrap(m_prompts, "GEEH");
+        running = m_processes.Snapshot();
+    } catch (const std::exception& e) {
+        return Fail(std::string("the processes could not be listed: ") + e.what());
     }
+    int count = 0;
+    for (const platform::ProcessEntry& e : running) {
+        if (!IsBrokerName(e.exeName)) continue;
+        if (count >= kPidSlots) return Fail("more server processes than slots");
+        list[static_cast<size_t>(count++)] = e.pid;
+    }
+    return Ok();
 }
 
-void BrokerSession::Connect() {
-    ListBrokerProcesses(true);
+Connection BrokerSession::Connect() {
+    Connection c;
+    if (auto listed = ListBrokerProcesses(true); !listed) c.listFaults.push_back(listed.error());
     try {
         m_object = m_activate(platform::kBrokerClass);
-    } catch (...) {
+    } catch (const std::exception& e) {
         m_available = false;
-        return;
+        c.reached = Fail(e.what());
+        return c;
     }
     m_available = true;
-    ListBrokerProcesses(false);
+    if (auto listed = ListBrokerProcesses(false); !listed) c.listFaults.push_back(listed.error());
+    return c;
 }
 
-platform::IAutomationObject& BrokerSession::Broker() {
-    if (!m_object) throw platform::AutomationError("no automation object");
-    return *m_object;
+Result<platform::Variant> BrokerSession::Call(const std::string& member, const std::vector<platform::Variant>& args) {
+    if (!m_object) return Fail("no automation object");
+    try {
+        return m_object->Invoke(member, args);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
+
+Result<std::string> BrokerSession::DatabasePath() {
+    const auto answer = Call("databasepath");
+    if (!answer) return answer.failure();
+    return answer->is_string() ? answer->get<std::string>() : answer->dump();
+}
+
+Result<bool> BrokerSession::LoadDatabase(const std::string& folder) {
+    const auto loaded = Call("loaddatabase", {folder});
+    if (!loaded) return loaded.failure();
+    return loaded->is_boolean() && loaded->get<bool>();
+}
+
+Result<> BrokerSession::Import(const std::string& file, const std::string& definition) {
+    if (const auto r = Call("import", {0, file, definition}); !r) return r.failure();
+    return Ok();
+}
+
+Result<> BrokerSession::RefreshAll() {
+    if (const auto r = Call("refreshall"); !r) return r.failure();
+    return Ok();
 }
 
 bool BrokerSession::StartedAnInstance() const {
@@ -79,16 +111,13 @@ void BrokerSession::EndStartedWithoutSaving() {
 
 void BrokerSession::EndStarted(bool save) {
     for (const std::int32_t pid : StartedPids(m_before, m_after)) {
-        // Save first: an instance ended without a save loses its imports.
-        if (save) {
-            try {
-                Broker().Invoke("savedatabase");
-            } catch (...) {
-            }
-        }
+        // Save first: an instance ended without a save loses its imports. A save that fails still
+        // ends the instance: one left running would count as the user's own from then on.
+        if (save) (void)Call("savedatabase");
         try {
             m_processes.EndServer(pid);
-        } catch (...) {
+        } catch (const std::exception&) {
+            // Not ended: nothing more the session can do for it.
         }
     }
 }

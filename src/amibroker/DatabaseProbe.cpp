@@ -2,19 +2,14 @@
 
 namespace ledrovo {
 
-ProbeResult ProbeBroker(BrokerSession& session, const SettingsStore& settings, Exchange exchange,
-                        const std::string& knownFolder) {
-    session.Connect();
-    if (!session.Available()) return {};
-    ProbeResult result{true, knownFolder};
-    if (result.databaseFolder.empty()) {
-        const platform::Variant answer = session.Broker().Invoke("databasepath");
-        result.databaseFolder = answer.is_string() ? answer.get<std::string>() : answer.dump();
-        // The selected exchange's own setting: writing NSE's while BSE is selected would overwrite
-        // the NSE database the user chose.
-        settings.SetDatabaseFolder(exchange, result.databaseFolder);
-    }
-    session.SaveAndEndStarted();
+ProbeResult ProbeBroker(BrokerSession& session, bool askFolder) {
+    ProbeResult result{session.Connect(), std::nullopt};
+    if (!result.connection.Available()) return result;
+    if (askFolder) result.openDatabase = session.DatabasePath();
+    if (result.openDatabase && !result.openDatabase->ok())
+        session.EndStartedWithoutSaving();
+    else
+        session.SaveAndEndStarted();
     return result;
 }
 

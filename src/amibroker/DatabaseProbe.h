@@ -1,22 +1,22 @@
 #pragma once
 // The start-up probe of the charting program: is it there, and which database does it have open.
+#include <optional>
 #include <string>
 
 #include "amibroker/BrokerSession.h"
-#include "base/Exchanges.h"
-#include "settings/SettingsStore.h"
+#include "base/Result.h"
 
 namespace ledrovo {
 
 struct ProbeResult {
-    bool available = false;
-    std::string databaseFolder;  // the exchange's database folder, as known after the probe
+    Connection connection;  // whether the program answered, and the list faults to show
+    // When asked for: the folder the program has open (databasepath), or why it could not tell.
+    std::optional<Result<std::string>> openDatabase;
 };
 
-// Connects once. When the program is reachable and knownFolder is empty, the folder it has open
-// (databasepath) becomes the exchange's database and is stored under that exchange's own setting;
-// an instance started only for the probe is saved and ended. A failing call raises.
-ProbeResult ProbeBroker(BrokerSession& session, const SettingsStore& settings, Exchange exchange,
-                        const std::string& knownFolder);
+// Connects once. When the program is reachable and askFolder is set, asks the folder it has open;
+// the caller stores it as the exchange's database. An instance started only for the probe is saved
+// and ended (ended without a save when the program could not tell its folder).
+ProbeResult ProbeBroker(BrokerSession& session, bool askFolder);
 
 }  // namespace ledrovo

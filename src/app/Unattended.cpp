@@ -76,12 +76,44 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
             exchange = a == Answer::Yes ? Exchange::BSE : Exchange::NSE;
             settings.SetDefaultExchange(*exchange);
         }
-        ProbeBroker(session, settings, *exchange, settings.DatabaseFolder(*exchange));
+        const ProbeResult probe = ProbeBroker(session, settings.DatabaseFolder(*exchange).empty());
+        for (size_t i = 0; i < probe.connection.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
+        if (probe.openDatabase) {
+            if (!probe.openDatabase->ok()) {
+                ShowErrorTrap(prompts, "Startup");
+                return false;
+            }
+            settings.SetDatabaseFolder(*exchange, **probe.openDatabase);
+        }
         return true;
     } catch (...) {
         ShowErrorTrap(prompts, "Startup");
         return false;
     }
+}
+
+// The export, its boxes written to standard error by the headless prompts as a window would show
+// them, and the reason of a failure as a line of the log. Its exit status.
+int Export(const ExportRequest& request, const Services& services, const RunEvents& events, BrokerSession& session,
+           Ledger* ledger) {
+    const ExportResult result = RunExport(request, session, events, ledger);
+    IPrompts& prompts = *services.prompts;
+    for (size_t i = 0; i < result.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
+    switch (result.outcome) {
+        case ExportOutcome::InvalidRange:
+            prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
+            break;
+        case ExportOutcome::DatabaseError:
+            prompts.MsgBox(kDatabaseErrorText, Buttons::OK, Icon::Exclamation, kDatabaseErrorTitle);
+            break;
+        case ExportOutcome::Failed:
+            ShowErrorTrap(prompts, kExportFailedTrap);
+            break;
+        case ExportOutcome::Done:
+            return kExitDone;
+    }
+    events.Emit(event::Note{"Export failed: " + result.reason});
+    return kExitFailed;
 }
 
 // The lock of the exchange's data folder, for the whole run: another run that holds it (a scheduled
@@ -125,7 +157,7 @@ int Download(const DownloadRequest& request, const Services& services, const Run
 
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs) {
     const SettingsStore settings(*services.settings, *services.prompts);
-    BrokerSession session(services.activate, *services.processes, *services.prompts);
+    BrokerSession session(services.activate, *services.processes);
     if (!Prepare(settings, session, *services.prompts)) return kExitFailed;
     const Date today = services.today();
     int status = kExitDone;
@@ -158,12 +190,9 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
         status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, events,
                           ledger.get(), watchdogMs);
     // The export imports what came; a late day's file is imported by the run that fetches it.
-    if (!cl.downloadOnly) {
-        if (!RunExport(UnattendedExportRequest(cl, settings, services.folders, from, to), session, *services.prompts,
-                       {ledger.get(), &events})
-                 .Succeeded())
-            status = kExitFailed;
-    }
+    if (!cl.downloadOnly && Export(UnattendedExportRequest(cl, settings, services.folders, from, to), services, events,
+                                   session, ledger.get()) != kExitDone)
+        status = kExitFailed;
     session.Release();
     // What the run could not recover or cover fails it, whatever else went well.
     return opened.failed || plan.incomplete ? kExitFailed : status;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
-#include "amibroker/Export.h"
 #include "app/CommandLine.h"
 #include "base/Services.h"
 #include "download/DownloadRequest.h"
 #include "download/Watchdog.h"
+#include "export/Export.h"
 #include "settings/SettingsStore.h"
 
 namespace ledrovo {

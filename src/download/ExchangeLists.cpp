@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "adjust/CorporateActions.h"
 #include "base/Exchanges.h"
 #include "base/Json.h"
 #include "base/Numbers.h"
@@ -71,37 +70,6 @@ Publication AskPublication(IFileTransfer& transfer, Exchange exchange, Date toda
     const std::string text = ReadWholeFile(PathOf(replyFile));
     Remove(replyFile);
     return ReadDailyReports(text, exchange, today);
-}
-
-std::string CorporateActionsAddress(Date from, Date to) {
-    return std::string(kSiteAddress) +
-           "api/corporates-corporateActions?index=equities&from_date=" + FormatDate(from, "dd-mm-yyyy") +
-           "&to_date=" + FormatDate(to, "dd-mm-yyyy");
-}
-
-Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to,
-                               Date today) {
-    using namespace std::chrono;
-    const year_month_day first{from}, last{to};
-    for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += months{1}) {
-        const Date start = sys_days{month / 1}, end = sys_days{month / std::chrono::last};
-        const std::string kept = CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())));
-        // A list fetched after its month ended holds every action of the month.
-        if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept))); fetched && *fetched > end) continue;
-        const std::string reply = TextOf(TemporaryNameBeside(PathOf(kept)));
-        if (const FetchResult r = transfer.Fetch(CorporateActionsAddress(start, end), reply); !r) {
-            Remove(reply);
-            return Fail(r.error().Text());
-        }
-        const std::string text = ReadWholeFile(PathOf(reply));
-        Remove(reply);
-        std::string why;
-        const auto list = ReadCorporateActions(text, why);
-        const auto keep = list ? KeptCorporateActions(text, today) : std::nullopt;
-        if (!keep) return Fail("not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why));
-        if (!ReplaceFileWith(PathOf(kept), *keep)) return Fail("cannot write " + kept);
-    }
-    return Ok();
 }
 
 }  // namespace ledrovo

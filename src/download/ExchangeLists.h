@@ -40,13 +40,4 @@ Publication ReadDailyReports(std::string_view text, Exchange exchange, Date toda
 // reply.
 Publication AskPublication(IFileTransfer& transfer, Exchange exchange, Date today, const std::string& replyFile);
 
-// https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=DD-MM-YYYY&to_date=DD-MM-YYYY
-std::string CorporateActionsAddress(Date from, Date to);
-
-// Keeps in dataFolder the list of corporate actions of every month from..to touches: one request a
-// month, for a month whose kept list was fetched before the month ended or is missing. A failure
-// when a list could not be had or read (the months before it are kept).
-Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to,
-                               Date today);
-
 }  // namespace ledrovo

@@ -1,5 +1,6 @@
 #include "download/RunSteps.h"
 
+#include "adjust/CorporateActions.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Paths.h"
@@ -98,8 +99,8 @@ TradingCalendar& ExchangeSteps::Calendar() {
         TradingCalendar::WeekendSession weekendSession;
         if (m_request.unattended && !m_request.allowWeekend)
             weekendSession = [this](Date day) {
-                const Publication p = AskPublication(m_lists, m_request.exchange, day,
-                                                     TempQuotesFilePath(m_request.dataFolder));
+                const Publication p =
+                    AskPublication(m_lists, m_request.exchange, day, TempQuotesFilePath(m_request.dataFolder));
                 return p == Publication::Published || p == Publication::NotYet;
             };
         m_calendar.emplace(m_request.dataFolder, m_request.exchange, today, HolidayListFetch(m_lists, today),
@@ -115,14 +116,12 @@ DayStatus ExchangeSteps::Classify(Date d) {
 std::string ExchangeSteps::NotYetListed(Date today) {
     // BSE publishes on its own time: NSE's list says nothing of it.
     if (Profile(m_request.exchange).dayFileReportKey.empty()) return {};
-    const Publication p =
-        AskPublication(m_lists, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
+    const Publication p = AskPublication(m_lists, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
     return p == Publication::NotYet ? "not in the exchange's daily reports yet" : "";
 }
 
 Result<> ExchangeSteps::FetchCorporateActions() {
-    return ledrovo::FetchCorporateActions(m_lists, m_request.dataFolder, m_request.from, m_request.to,
-                                          m_sinks.today());
+    return ledrovo::FetchCorporateActions(m_lists, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today());
 }
 
 }  // namespace ledrovo

@@ -210,7 +210,8 @@ TEST(CatchUp, FromTheDayAfterTheLastCompletedAtMostAYearBack) {
 }
 
 // The first start asks for the default exchange as the window would; nobody answers, so the
-// default button (No: NSE) is taken and stored. The export then fails without a charting program.
+// default button (No: NSE) is taken and stored. The export then fails without a charting program:
+// the error trap as a window shows it, and the reason in the log.
 TEST_F(UnattendedTest, FirstStartTakesTheDefaultAnswerAndAFailedExportFailsTheRun) {
     t.settings.Write("DefaultExchange", "");
     EXPECT_EQ(Run("AUTO NSE EXPORTONLY"), 1);
@@ -219,7 +220,8 @@ TEST_F(UnattendedTest, FirstStartTakesTheDefaultAnswerAndAFailedExportFailsTheRu
     EXPECT_EQ(t.prompts.shown[0].defaultButton, 1);
     EXPECT_EQ(t.settings.DefaultExchange(), Exchange::NSE);
     EXPECT_EQ(t.prompts.shown[1].text, "Error! in ExportInAmi, please inform support@ledrovo.in with some description");
-    EXPECT_EQ(t.out.str(), "");
+    EXPECT_EQ(t.out.str(),
+              "Export failed: the charting program could not be reached: Class not registered: Broker.Application\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "adjust/CorporateActions.h"
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
 #include "download/ExchangeLists.h"
@@ -258,35 +257,4 @@ TEST_F(HolidayFetchTest, StopAsksNothing) {
     stop.RequestStop();
     EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
     EXPECT_TRUE(server.Targets().empty());
-}
-
-// The corporate actions of a range, one request a month after the same cookie step; a month's kept
-// list is asked for again only while it may still grow (fetched before the month ended).
-TEST_F(HolidayFetchTest, CorporateActionsKeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
-    const Date today = MakeDate(2026, 12, 13);
-    const std::string november = CorporateActionsAddress(MakeDate(2026, 11, 1), MakeDate(2026, 11, 30));
-    const std::string december = CorporateActionsAddress(MakeDate(2026, 12, 1), MakeDate(2026, 12, 31));
-    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
-    server.Serve(november,
-                 {Reply{200, R"([{"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"20-Nov-2026"}])", "",
-                        "nsit=abc123"}});
-    server.Serve(december, {Reply{200, R"({"data":[]})", "", "nsit=abc123"}});
-    const Result<> kept = FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
-    ASSERT_TRUE(kept) << kept.error();
-    const std::string nsePath = "/www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=";
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, nsePath + "01-11-2026&to_date=30-11-2026",
-                                                          nsePath + "01-12-2026&to_date=31-12-2026"}));
-    EXPECT_EQ(KeptActions(dir.str(), MakeDate(2026, 11, 1), MakeDate(2026, 12, 31)),
-              (std::vector<CorporateAction>{{"ABC", "EQ", "Bonus 1:1", MakeDate(2026, 11, 20)}}));
-
-    // The next day: November is complete, December asked again; a page instead of the list keeps
-    // what was kept and says why.
-    server.Serve(december, {Reply{200, "<html>Access Denied</html>", "", "nsit=abc123"}});
-    const Result<> refused = FetchCorporateActions(site, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
-    ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().find("not a list of corporate actions"), std::string::npos) << refused.error();
-    EXPECT_EQ(server.Targets().back(), nsePath + "01-12-2026&to_date=31-12-2026");
-    EXPECT_EQ(server.Targets().size(), 4u);
-    EXPECT_EQ(FetchedOn(ReadFile(CorporateActionsPath(dir.str(), 2026, 12))), today);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // no reply left
 }

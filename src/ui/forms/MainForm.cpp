@@ -2,6 +2,7 @@
 
 #include "amibroker/DatabaseProbe.h"
 #include "base/Prompts.h"
+#include "base/RunLogLines.h"
 #include "calendar/Sessions.h"
 #include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
@@ -28,30 +29,54 @@ constexpr char kAdjustedTitle[] = "Adjusted History";
 constexpr size_t kSummaryLines = 25;
 // Entries of the series filter.
 enum FilterEntry { kFilterAll = 0, kFilterEQ = 1, kFilterBE = 2 };
-// An export's adjustment lines as a message box shows them: the first ones, then how many more.
-std::string AdjustmentSummary(const std::string& log) {
-    std::string text;
-    size_t lines = 0, more = 0;
-    for (size_t at = 0; at < log.size();) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        if (lines < kSummaryLines) {
-            text.append(log, at, end - at + 1);
-            ++lines;
-        } else {
-            ++more;
-        }
-        at = end + 1;
+
+// What an export told of the adjusting of history (and of not adjusting it), line by line.
+class AdjustmentEvents : public IRunObserver {
+public:
+    void OnEvent(const RunEvent& e) override {
+        const bool told = std::holds_alternative<event::HistoryAdjusted>(e) ||
+                          std::holds_alternative<event::HistoryNotAdjusted>(e) ||
+                          std::holds_alternative<event::HistoryCheck>(e) || std::holds_alternative<event::Note>(e);
+        if (const auto line = told ? LogLineOf(e) : std::nullopt) m_lines.push_back(line->text);
     }
-    if (more > 0) text += "... and " + std::to_string(more) + " more lines\r\n";
-    return text;
+    bool Empty() const { return m_lines.empty(); }
+    // As a message box shows them: the first ones, then how many more.
+    std::string Summary() const {
+        std::string text;
+        for (size_t i = 0; i < m_lines.size() && i < kSummaryLines; ++i) text += m_lines[i] + "\r\n";
+        if (m_lines.size() > kSummaryLines)
+            text += "... and " + std::to_string(m_lines.size() - kSummaryLines) + " more lines\r\n";
+        return text;
+    }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+// The boxes of an export's outcome, as they have always been shown.
+void ShowExportOutcome(IPrompts& prompts, const ExportRequest& request, const ExportResult& result) {
+    for (size_t i = 0; i < result.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
+    switch (result.outcome) {
+        case ExportOutcome::InvalidRange:
+            prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
+            break;
+        case ExportOutcome::DatabaseError:
+            prompts.MsgBox(kDatabaseErrorText, Buttons::OK, Icon::Exclamation, kDatabaseErrorTitle);
+            break;
+        case ExportOutcome::Failed:
+            ShowErrorTrap(prompts, kExportFailedTrap);
+            break;
+        case ExportOutcome::Done:
+            if (!request.unattended) prompts.MsgBox(kExportDoneText, Buttons::OK, Icon::Information, kExportDoneTitle);
+            break;
+    }
 }
 }  // namespace
 
 MainForm::MainForm(const Services& services, const MainViewFactory& makeView, int watchdogMs)
     : m_services(services),
       m_settings(*services.settings, *services.prompts),
-      m_broker(services.activate, *services.processes, *services.prompts),
+      m_broker(services.activate, *services.processes),
       m_passwords(*services.prompts),
       m_view(makeView(*this)),
       m_watchdogMs(watchdogMs) {}
@@ -72,7 +97,7 @@ void MainForm::LoadSteps() {
     m_swapBseCodeAtStart = m_settings.SwapBseCode();
     for (const Exchange e : kAllExchanges) m_databaseFolders[static_cast<size_t>(e)] = m_settings.DatabaseFolder(e);
     AskDefaultExchange();
-    Probe();
+    if (!Probe()) return;
     const Date today = m_services.today();
     m_view->SetDateValue(C::txtFrom, today);
     m_view->SetDateValue(C::txtTo, today);
@@ -101,12 +126,24 @@ void MainForm::AskDefaultExchange() {
 }
 
 // Is the charting program there, and which database has it open.
-void MainForm::Probe() {
+bool MainForm::Probe() {
+    IPrompts& prompts = *m_services.prompts;
     std::string& folder = m_databaseFolders.at(static_cast<size_t>(m_exchange));
-    const ProbeResult probe = ProbeBroker(m_broker, m_settings, m_exchange, folder);
-    m_brokerAvailable = probe.available;
-    if (probe.available) {
-        folder = probe.databaseFolder;
+    const ProbeResult probe = ProbeBroker(m_broker, folder.empty());
+    for (size_t i = 0; i < probe.connection.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
+    if (probe.openDatabase && !probe.openDatabase->ok()) {
+        m_failed = true;
+        ShowErrorTrap(prompts, "Startup");
+        return false;
+    }
+    m_brokerAvailable = probe.connection.Available();
+    if (m_brokerAvailable) {
+        if (probe.openDatabase) {
+            folder = **probe.openDatabase;
+            // The selected exchange's own setting: writing NSE's while BSE is selected would
+            // overwrite the NSE database the user chose.
+            m_settings.SetDatabaseFolder(m_exchange, folder);
+        }
         m_view->SetText(C::lblDatabaseName, folder);
         m_view->SetText(C::cmdAmiError, kFolderCaption);
     } else {
@@ -114,6 +151,7 @@ void MainForm::Probe() {
         m_view->SetEnabled(C::cmdExportToAmi, false);
         m_view->SetText(C::lblDatabaseName, "Error! AmiBroker not installed");
     }
+    return true;
 }
 
 void MainForm::SelectSource(Exchange exchange) {
@@ -270,12 +308,14 @@ void MainForm::ExportClicked() {
     auto opened = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot))
                                         : Result<std::unique_ptr<Ledger>>(nullptr);
     const std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
-    LogLines log;
-    const RunEvents events{&log};
-    RunExport(request, m_broker, *m_services.prompts, {ledger.get(), &events});
+    IPrompts& prompts = *m_services.prompts;
+    AdjustmentEvents adjustments;
+    prompts.SetHourglass(true);
+    const ExportResult result = RunExport(request, m_broker, RunEvents{&adjustments}, ledger.get());
+    prompts.SetHourglass(false);
+    ShowExportOutcome(prompts, request, result);
     // What the adjustment did (and did not do) is shown once the export's own messages are done.
-    if (!log.Text().empty())
-        m_services.prompts->MsgBox(AdjustmentSummary(log.Text()), Buttons::OK, Icon::Information, kAdjustedTitle);
+    if (!adjustments.Empty()) prompts.MsgBox(adjustments.Summary(), Buttons::OK, Icon::Information, kAdjustedTitle);
 }
 
 void MainForm::DatabaseButtonClicked() {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "amibroker/BrokerSession.h"
-#include "amibroker/Export.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Services.h"
 #include "download/DownloadRequest.h"
 #include "download/RunLock.h"
+#include "export/Export.h"
 #include "settings/SettingsStore.h"
 #include "ui/forms/FormView.h"
 #include "ui/forms/IndexForm.h"
@@ -91,7 +91,8 @@ private:
     void LoadSteps();
     std::optional<RunLock> LockDataFolder(const DownloadRequest& request);
     void AskDefaultExchange();
-    void Probe();
+    // False when the start cannot go on (the error trap is shown).
+    bool Probe();
     void End();
     void UnloadIndexWindow() { m_index.reset(); }
 

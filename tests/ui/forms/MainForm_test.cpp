@@ -13,6 +13,7 @@
 
 using namespace ledrovo;
 using C = MainCtl;
+namespace fs = std::filesystem;
 
 namespace {
 class MainFormTest : public ::testing::Test {
@@ -308,7 +309,7 @@ TEST_F(MainFormTest, ExitAndTheCloseBoxGiveOneStatus) {
         Write("DefaultExchange", "0");
         ChartingProgramAnswers("/db");
         Start();
-        EXPECT_NO_THROW(form->Broker().Broker());
+        EXPECT_TRUE(form->Broker().HoldsObject());
         View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 6));  // a Sunday, allowed: nothing served
         View().SetDateValue(C::txtTo, MakeDate(2011, 3, 6));
         View().SetChecked(C::chkAllowWeekday, true);
@@ -323,7 +324,7 @@ TEST_F(MainFormTest, ExitAndTheCloseBoxGiveOneStatus) {
         EXPECT_TRUE(View().Exited());
         EXPECT_EQ(View().ExitStatus(), 1) << viaExit;
         EXPECT_EQ(form->ExitRequested(), viaExit);
-        EXPECT_THROW(form->Broker().Broker(), platform::AutomationError);
+        EXPECT_FALSE(form->Broker().HoldsObject());
     }
 }
 
@@ -487,4 +488,106 @@ TEST_F(MainFormTest, ProbeFillsAnEmptyDatabaseFromTheServerAndEndsTheServerItSta
     EXPECT_EQ(View().Text(C::lblDatabaseName), "/db/from/server");
     EXPECT_EQ(View().Text(C::cmdAmiError), "F&older");
     EXPECT_TRUE(View().Enabled(C::cmdExportToAmi));
+}
+
+// --- the export ---
+
+// What the user is shown of an export comes from its result: the same boxes, one each, as ever.
+struct ExportBoxCase {
+    const char* name;
+    bool startAfterEnd;
+    bool refuses;        // the program does not open the database
+    const char* failOn;  // the call that fails
+    int servers;         // server processes running: more than 21 is the GEEH fault
+    std::vector<std::string> titles;
+    std::string lastText;
+};
+
+class ExportBoxes : public MainFormTest, public ::testing::WithParamInterface<ExportBoxCase> {};
+
+TEST_P(ExportBoxes, TellTheOutcomeOnce) {
+    const auto& c = GetParam();
+    amitest::FakeProcessTable table;
+    for (int i = 0; i < c.servers; ++i) table.running.push_back({100 + i, "ledrovo-broker"});
+    t.services.processes = &table;
+    Write("DefaultExchange", "0");
+    Write("NSEDatabase", "/db/nse");
+    ChartingProgramAnswers();
+    Start();
+    t.prompts.shown.clear();
+    object->loads = !c.refuses;
+    object->failOn = c.failOn;
+    View().SetDateValue(C::txtFrom, MakeDate(2011, 3, c.startAfterEnd ? 8 : 7));
+    View().SetDateValue(C::txtTo, MakeDate(2011, 3, 7));
+    form->ExportClicked();
+    std::vector<std::string> titles;
+    for (const auto& box : t.prompts.shown) titles.push_back(box.title);
+    EXPECT_EQ(titles, c.titles);
+    ASSERT_FALSE(t.prompts.shown.empty());
+    EXPECT_EQ(t.prompts.shown.back().text, c.lastText);
+    EXPECT_EQ(t.prompts.hourglass, 0);
+}
+
+const std::string kTrap = "Ehh  Error!";
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ExportBoxes,
+    ::testing::Values(
+        ExportBoxCase{"Done", false, false, "", 1, {"Export Completed"}, "Data exported to AmiBroker successfully."},
+        ExportBoxCase{"StartAfterEnd",
+                      true,
+                      false,
+                      "",
+                      1,
+                      {"Invalid Date Range"},
+                      "From date is later than To date. Please correct the date range."},
+        ExportBoxCase{
+            "DatabaseRefused", false, true, "", 1, {"Database Error..."}, "Error opening AmiBroker Database."},
+        ExportBoxCase{"ImportFailed",
+                      false,
+                      false,
+                      "import",
+                      1,
+                      {kTrap},
+                      "Error! in ExportInAmi, please inform support@ledrovo.in with some description"},
+        // Both listings of the connection fault: a GEEH trap for each, then the outcome.
+        ExportBoxCase{"MoreServersThanSlots",
+                      false,
+                      false,
+                      "",
+                      22,
+                      {kTrap, kTrap, "Export Completed"},
+                      "Data exported to AmiBroker successfully."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The adjusting's lines, from the export's events, in a box of their own after the export's: the
+// first 25, then how many more.
+TEST_F(MainFormTest, AdjustedHistoryIsSummedUpAfterTheExport) {
+    Write("DefaultExchange", "0");
+    Write("NSEDatabase", "/db/nse");
+    Write("AdjustHistory", "1");
+    ChartingProgramAnswers();
+    Start();
+    const fs::path data = DataFolderPath(t.services.folders.dataRoot, Exchange::NSE);
+    fs::create_directories(data);
+    testsupport::WriteFile(data / "20110304.txt",
+                           "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,04-MAR-2011,20,21,19,20,100,0\r\n");
+    std::string actions = R"({"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"07-Mar-2011"})";
+    for (int i = 10; i < 37; ++i)
+        actions += R"(,{"symbol":"S)" + std::to_string(i) +
+                   R"(","series":"EQ","subject":"Rights 1:5","exDate":"07-Mar-2011"})";
+    testsupport::WriteFile(data / "corporate-actions-2011-03.json",
+                           R"({"fetched":"01-04-2011","data":[)" + actions + "]}");
+    View().SetDateValue(C::txtFrom, MakeDate(2011, 3, 7));
+    View().SetDateValue(C::txtTo, MakeDate(2011, 3, 7));
+    t.prompts.shown.clear();
+    form->ExportClicked();
+    ASSERT_EQ(t.prompts.shown.size(), 2u);
+    EXPECT_EQ(t.prompts.shown[0].title, "Export Completed");
+    EXPECT_EQ(t.prompts.shown[1].title, "Adjusted History");
+    EXPECT_EQ(t.prompts.shown[1].icon, Icon::Information);
+    std::string expected;
+    for (int i = 10; i < 35; ++i)
+        expected += "Not adjusted S" + std::to_string(i) + " 07-03-2011 (rights): Rights 1:5\r\n";
+    expected += "... and 3 more lines\r\n";  // two more rights, and ABC's bonus
+    EXPECT_EQ(t.prompts.shown[1].text, expected);
 }
