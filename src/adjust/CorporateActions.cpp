@@ -31,8 +31,11 @@ const nlohmann::json* Entries(const nlohmann::json& value) {
 }  // namespace
 
 std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text, std::string& why) {
-    const auto value = ParseJson(text, why);
-    if (!value) return std::nullopt;
+    const auto value = ParseJson(text);
+    if (!value) {
+        why = value.error();
+        return std::nullopt;
+    }
     const nlohmann::json* entries = Entries(*value);
     if (!entries) {
         why = "no list of corporate actions";
@@ -51,8 +54,7 @@ std::optional<std::vector<CorporateAction>> ReadCorporateActions(std::string_vie
 }
 
 std::optional<std::string> KeptCorporateActions(std::string_view reply, Date fetched) {
-    std::string why;
-    const auto value = ParseJson(reply, why);
+    const auto value = ParseJson(reply);
     if (!value) return std::nullopt;
     const nlohmann::json* entries = Entries(*value);
     if (!entries) return std::nullopt;
@@ -61,8 +63,7 @@ std::optional<std::string> KeptCorporateActions(std::string_view reply, Date fet
 }
 
 std::optional<Date> FetchedOn(std::string_view kept) {
-    std::string why;
-    const auto value = ParseJson(kept, why);
+    const auto value = ParseJson(kept);
     if (!value || !value->is_object()) return std::nullopt;
     const std::string text = Field(*value, "fetched");
     const auto parts = Split(text, '-');

@@ -17,8 +17,8 @@ std::pair<Date, Date> CatchUpRange(std::optional<Date> lastCompleted, Date today
     return {std::max(*lastCompleted + std::chrono::days{1}, earliest), today};
 }
 
-DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                          Date from, Date to) {
+UnattendedDownload UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings,
+                                             const Folders& folders, Date from, Date to) {
     DownloadRequest r;
     r.exchange = cl.exchange;
     r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
@@ -31,10 +31,15 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.indexStep = IndexStepWanted(r.indices, r.option);
     r.unattended = true;
     r.waitForToday = true;
-    r.retryInterval = settings.RetryInterval();
-    r.retryUntil = settings.RetryUntil();
+    const auto interval = settings.RetryInterval();
+    const auto until = settings.RetryUntil();
+    r.retryInterval = interval.value;
+    r.retryUntil = until.value;
     r.adjustHistory = settings.AdjustHistory();
-    return r;
+    std::vector<std::string> notes;
+    for (const auto* complaint : {&interval.complaint, &until.complaint})
+        if (!complaint->empty()) notes.push_back(*complaint);
+    return {std::move(r), std::move(notes)};
 }
 
 ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
@@ -80,7 +85,8 @@ int Download(const DownloadRequest& request, const Services& services, ILedger* 
     StreamRunLog log(*services.out);
     StopToken stop;
     ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
-    ArchivePasswords passwords(*services.prompts);
+    ArchivePasswords passwords(
+        [&services] { return services.prompts->InputBox("Please Enter The Password!", "Ledrovo"); });
     RunSinks sinks{log, watchdog, watchdog, stop, passwords, services.today, ledger, services.clock};
     const DownloadResult result = RunDownload(request, sinks);
     log.Finish();
@@ -89,7 +95,9 @@ int Download(const DownloadRequest& request, const Services& services, ILedger* 
 }  // namespace
 
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs) {
-    const SettingsStore settings(*services.settings, *services.prompts);
+    const SettingsStore settings(*services.settings, [&services](std::string_view label) {
+        ShowErrorTrap(*services.prompts, std::string(label));
+    });
     BrokerSession session(services.activate, *services.processes, *services.prompts);
     if (!Prepare(settings, session, *services.prompts)) return kExitFailed;
     const Date today = services.today();
@@ -104,9 +112,11 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     const bool dayFiles = download && cl.option != kIndicesOnly;
     const auto [from, to] =
         CatchUpRange(dayFiles && ledger ? ledger->LastCompleted(cl.exchange) : std::nullopt, today, cl.todayOnly);
-    if (download)
-        status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, ledger.get(),
-                          watchdogMs);
+    if (download) {
+        const auto asked = UnattendedDownloadRequest(cl, settings, services.folders, from, to);
+        for (const auto& note : asked.notes) *services.out << note << std::endl;
+        status = Download(asked.request, services, ledger.get(), watchdogMs);
+    }
     // The export imports what came; a late day's file is imported by the run that fetches it.
     if (!cl.downloadOnly) {
         StreamRunLog log(*services.out);

@@ -14,29 +14,28 @@ namespace ledrovo {
 namespace {
 // The reasons the log gives for a date whose archive did not unpack.
 StepResult Extracted(const ExtractResult& r) {
-    switch (r.outcome) {
-        case ExtractOutcome::Ok:
-            return true;
-        case ExtractOutcome::NotAnArchive:
+    if (r) return true;
+    switch (r.error().kind) {
+        case ExtractFailure::Kind::NotAnArchive:
             return {false, "not a ZIP archive"};
-        case ExtractOutcome::Damaged:
+        case ExtractFailure::Kind::Damaged:
             return {false, "archive damaged"};
-        case ExtractOutcome::Refused:
-            return {false, "archive unsafe: " + r.reason};
-        case ExtractOutcome::NoPassword:
+        case ExtractFailure::Kind::Refused:
+            return {false, "archive unsafe: " + r.error().reason};
+        case ExtractFailure::Kind::NoPassword:
             return {false, "archive protected by a password"};
-        case ExtractOutcome::MissingArchive:
+        case ExtractFailure::Kind::MissingArchive:
             return {false, "archive missing"};
-        case ExtractOutcome::WriteFailed:
-            return {false, r.reason};
+        case ExtractFailure::Kind::WriteFailed:
+            return {false, r.error().reason};
     }
     return false;
 }
 }  // namespace
 
-StepResult Converted(const ConvertResult& r) {
-    if (r.ok) return true;
-    return {false, "conversion failed: " + r.error};
+StepResult Converted(const Result<>& r) {
+    if (r) return true;
+    return {false, "conversion failed: " + r.error()};
 }
 
 ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks)
@@ -67,9 +66,9 @@ StepResult ExchangeSteps::CommonToOldLayout(DayFileFormat format, const std::str
         kind = CommonFile::NseFo;
     else if (format != DayFileFormat::NseEquity)
         return {false, "no file for this exchange"};
-    const ConvertResult r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
-    if (r.ok) return true;
-    return {false, "not the day's file: " + r.error};
+    const Result<> r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
+    if (r) return true;
+    return {false, "not the day's file: " + r.error()};
 }
 
 StepResult ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {

@@ -42,6 +42,6 @@ private:
 };
 
 // A conversion's failure as the date's reason.
-StepResult Converted(const ConvertResult& r);
+StepResult Converted(const Result<>& r);
 
 }  // namespace ledrovo

@@ -91,11 +91,13 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
         if (stop.StopRequested()) break;
         if (read) {
             std::ifstream in(PathOf(temp), std::ios::binary);
-            IndexDayQuotes quotes;
-            read = source.read(in, d, quotes, why);
+            auto quotes = source.read(in, d);
+            read = quotes.ok();
             if (read) {
                 newest = d;
-                files.push_back(std::move(quotes));
+                files.push_back(std::move(*quotes));
+            } else {
+                why = quotes.error();
             }
             why = ": " + why;
         } else {

@@ -98,7 +98,7 @@ protected:
     MemoryLog log;
     CountingWatchdog watchdog;
     StopToken stop;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     DownloadRequest request;
     std::string ledgerWhy;
     std::unique_ptr<Ledger> ledger = Ledger::Open(LedgerPath(t.program.str()), ledgerWhy);

@@ -122,7 +122,7 @@ protected:
     MemoryLog log;
     NoWatchdog quiet;
     StopToken stop;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     DownloadRequest request;
     std::vector<Date> dates;
 };

@@ -130,7 +130,7 @@ protected:
     NoProgress progress;
     FakeWatchdog watchdog;
     StopToken stop;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     DownloadRequest request;
     DownloadResult result;
     FakeSteps steps;

@@ -205,7 +205,8 @@ WinServices::WinServices()
     : program(NewFolder()),
       settingsKey(NewKey()),
       settingsBackend(platform::windows::RegistrySettings(WideToUtf8(settingsKey))),
-      settings(*settingsBackend, prompts) {
+      settings(*settingsBackend,
+               [this](std::string_view label) { ledrovo::ShowErrorTrap(prompts, std::string(label)); }) {
     services.prompts = &prompts;
     services.settings = settingsBackend.get();
     services.processes = &noProcesses;
