@@ -242,7 +242,7 @@ void RunFo(benchmark::State& state, const std::string& day, const MarketLots& lo
     for (auto _ : state) {
         std::istringstream in(day);
         const auto r = ConvertFoStream(in, MakeDate(2017, 1, 24), lots, out, &out, options);
-        if (!r) state.SkipWithError(r.error.c_str());
+        if (!r) state.SkipWithError(r.error().c_str());
     }
     Report(state, day.size(), sink);
 }

@@ -32,9 +32,8 @@ const nlohmann::json* Entries(const nlohmann::json& value) {
 }  // namespace
 
 Result<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text) {
-    std::string why;
-    const auto value = ParseJson(text, why);
-    if (!value) return Fail(why);
+    const auto value = ParseJson(text);
+    if (!value) return value.failure();
     const nlohmann::json* entries = Entries(*value);
     if (!entries) return Fail("no list of corporate actions");
     std::vector<CorporateAction> actions;
@@ -50,8 +49,7 @@ Result<std::vector<CorporateAction>> ReadCorporateActions(std::string_view text)
 }
 
 std::optional<std::string> KeptCorporateActions(std::string_view reply, Date fetched) {
-    std::string why;
-    const auto value = ParseJson(reply, why);
+    const auto value = ParseJson(reply);
     if (!value) return std::nullopt;
     const nlohmann::json* entries = Entries(*value);
     if (!entries) return std::nullopt;
@@ -60,8 +58,7 @@ std::optional<std::string> KeptCorporateActions(std::string_view reply, Date fet
 }
 
 std::optional<Date> FetchedOn(std::string_view kept) {
-    std::string why;
-    const auto value = ParseJson(kept, why);
+    const auto value = ParseJson(kept);
     if (!value || !value->is_object()) return std::nullopt;
     const std::string text = Field(*value, "fetched");
     const auto parts = Split(text, '-');

@@ -48,7 +48,9 @@ std::string ChooseDataRoot(const Folders& folders) {
 void Startup(Services& services) {
     services.folders.dataRoot = ChooseDataRoot(services.folders);
     MakeDataFolders(services.folders.dataRoot, *services.prompts);
-    const SettingsStore settings(*services.settings, *services.prompts);
+    const SettingsStore settings(*services.settings, [&services](std::string_view label) {
+        ShowErrorTrap(*services.prompts, std::string(label));
+    });
     if (settings.FirstRun())
         settings.WriteFirstRunSettings();
     else

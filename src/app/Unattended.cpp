@@ -26,8 +26,8 @@ CatchUp CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOn
     return {earliest, today, std::pair{next, earliest - std::chrono::days{1}}};
 }
 
-DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                          Date from, Date to) {
+UnattendedDownload UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings,
+                                             const Folders& folders, Date from, Date to) {
     DownloadRequest r;
     r.exchange = cl.exchange;
     r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
@@ -40,10 +40,15 @@ DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsS
     r.indexStep = IndexStepWanted(r.indices, r.option);
     r.unattended = true;
     r.waitForToday = true;
-    r.retryInterval = settings.RetryInterval();
-    r.retryUntil = settings.RetryUntil();
+    const auto interval = settings.RetryInterval();
+    const auto until = settings.RetryUntil();
+    r.retryInterval = interval.value;
+    r.retryUntil = until.value;
     r.adjustHistory = settings.AdjustHistory();
-    return r;
+    std::vector<std::string> notes;
+    for (const auto* complaint : {&interval.complaint, &until.complaint})
+        if (!complaint->empty()) notes.push_back(*complaint);
+    return {std::move(r), std::move(notes)};
 }
 
 ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
@@ -124,7 +129,7 @@ std::optional<RunLock> LockForTheRun(const std::string& dataFolder, Exchange exc
     constexpr std::chrono::seconds kPoll{5};
     const std::string token(Profile(exchange).token);
     auto locked = LockDataFolder(dataFolder, platform::LocalTimeText());
-    const LocalTime deadline = LocalTime(services.today()) + settings.RetryUntil();
+    const LocalTime deadline = LocalTime(services.today()) + settings.RetryUntil().value;
     bool told = false;
     while (!locked && locked.error().busy && services.clock && services.clock.now() < deadline) {
         if (!told)
@@ -145,7 +150,8 @@ int Download(const DownloadRequest& request, const Services& services, const Run
              int watchdogMs) {
     StopToken stop;
     ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
-    ArchivePasswords passwords(*services.prompts);
+    ArchivePasswords passwords(
+        [&services] { return services.prompts->InputBox("Please Enter The Password!", "Ledrovo"); });
     RunEvents events = console;
     std::optional<LedgerRecorder> recorder;
     if (ledger) events.Subscribe(&recorder.emplace(*ledger, request.exchange, events));
@@ -156,7 +162,9 @@ int Download(const DownloadRequest& request, const Services& services, const Run
 }  // namespace
 
 int RunUnattended(const CommandLine& cl, const Services& services, int watchdogMs) {
-    const SettingsStore settings(*services.settings, *services.prompts);
+    const SettingsStore settings(*services.settings, [&services](std::string_view label) {
+        ShowErrorTrap(*services.prompts, std::string(label));
+    });
     BrokerSession session(services.activate, *services.processes);
     if (!Prepare(settings, session, *services.prompts)) return kExitFailed;
     const Date today = services.today();
@@ -186,9 +194,11 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     for (const auto* notes : {&opened.notes, &plan.notes})
         for (const std::string& note : *notes) events.Emit(event::Note{note});
     const Date from = plan.from, to = plan.to;
-    if (download)
-        status = Download(UnattendedDownloadRequest(cl, settings, services.folders, from, to), services, events,
-                          ledger.get(), watchdogMs);
+    if (download) {
+        const auto asked = UnattendedDownloadRequest(cl, settings, services.folders, from, to);
+        for (const auto& note : asked.notes) events.Emit(event::Note{note});
+        status = Download(asked.request, services, events, ledger.get(), watchdogMs);
+    }
     // The export imports what came; a late day's file is imported by the run that fetches it.
     if (!cl.downloadOnly && Export(UnattendedExportRequest(cl, settings, services.folders, from, to), services, events,
                                    session, ledger.get()) != kExitDone)

@@ -4,7 +4,9 @@
 // default answer, and no window toolkit and no form is started. A run of day files catches up the
 // sessions missed since the last one the ledger holds as completed.
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "base/Services.h"
@@ -36,9 +38,13 @@ CatchUp CatchUpRange(std::optional<Date> lastCompleted, Date today, bool todayOn
 
 // The download an AUTO command line asks for, over from..to, with the settings' choices and the
 // stored index selection; today's day file is waited for as the settings RetryInterval and
-// RetryUntil say.
-DownloadRequest UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
-                                          Date from, Date to);
+// RetryUntil say. notes: a line for the log about each of those settings that could not be read.
+struct UnattendedDownload {
+    DownloadRequest request;
+    std::vector<std::string> notes;
+};
+UnattendedDownload UnattendedDownloadRequest(const CommandLine& cl, const SettingsStore& settings,
+                                             const Folders& folders, Date from, Date to);
 // The export that follows it, over the same dates.
 ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore& settings, const Folders& folders,
                                       Date from, Date to);

@@ -138,16 +138,27 @@ int OpenArchive(struct archive* a, ArchiveFile& f, const fs::path& path) {
     return archive_read_open1(a);
 }
 
-void Note(ExtractResult& r, ExtractOutcome o, const std::string& reason) {
-    if (r.outcome != ExtractOutcome::Ok) return;  // the first problem names the outcome
-    r.outcome = o;
-    r.reason = reason;
-}
+using Kind = ExtractFailure::Kind;
+
+// The members written so far and the first problem met, which names the failure.
+struct Progress {
+    int written = 0;
+    std::optional<ExtractFailure> problem;
+
+    void Note(Kind kind, const std::string& reason) {
+        if (!problem) problem = ExtractFailure{kind, reason, 0};
+    }
+    ExtractResult Outcome() {
+        if (!problem) return ExtractStats{written};
+        problem->written = written;
+        return FailWith(std::move(*problem));
+    }
+};
 
 // One member of the archive: a folder, a second name of an earlier member, a link or a file.
 class MemberWriter {
 public:
-    MemberWriter(struct archive* a, const fs::path& root, ExtractResult& r) : m_a(a), m_root(root), m_r(r) {}
+    MemberWriter(struct archive* a, const fs::path& root, Progress& p) : m_a(a), m_root(root), m_p(p) {}
 
     void Write(struct archive_entry* entry, const std::string& member) {
         const std::optional<fs::path> rel = SafeRelative(member);
@@ -158,7 +169,7 @@ public:
         if (type == AE_IFDIR) return Folder(target);
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
-        if (ec) return Fail(ExtractOutcome::WriteFailed, "cannot create " + TextOf(target.parent_path()));
+        if (ec) return Skip(Kind::WriteFailed, "cannot create " + TextOf(target.parent_path()));
         if (const char* hard = archive_entry_hardlink(entry)) return HardLink(target, hard, member);
         if (type == AE_IFLNK) return SymLink(target, LinkTarget(entry), member);
         if (type != AE_IFREG) return Refuse("not a file: " + member);
@@ -166,20 +177,20 @@ public:
     }
 
 private:
-    void Refuse(const std::string& why) { Fail(ExtractOutcome::Refused, why); }
-    void Fail(ExtractOutcome o, const std::string& why) {
-        Note(m_r, o, why);
+    void Refuse(const std::string& why) { Skip(Kind::Refused, why); }
+    void Skip(Kind kind, const std::string& why) {
+        m_p.Note(kind, why);
         archive_read_data_skip(m_a);
     }
     void Written() {
-        ++m_r.written;
+        ++m_p.written;
         archive_read_data_skip(m_a);
     }
 
     void Folder(const fs::path& target) {
         std::error_code ec;
         fs::create_directories(target, ec);
-        if (ec) return Fail(ExtractOutcome::WriteFailed, "cannot create " + TextOf(target));
+        if (ec) return Skip(Kind::WriteFailed, "cannot create " + TextOf(target));
         Written();
     }
 
@@ -189,7 +200,7 @@ private:
         if (!rel || rel->empty()) return Refuse("link leaves the folder: " + member);
         std::error_code ec;
         fs::copy_file(m_root / *rel, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) return Fail(ExtractOutcome::WriteFailed, "cannot write " + TextOf(target));
+        if (ec) return Skip(Kind::WriteFailed, "cannot write " + TextOf(target));
         Written();
     }
 
@@ -199,48 +210,42 @@ private:
         const std::optional<fs::path> down = SafeRelative(to);
         if (!down || down->empty() || to.find('\\') != std::string::npos)
             return Refuse("link leaves the folder: " + member + " -> " + to);
-        if (!WriteLink(target, to)) return Fail(ExtractOutcome::WriteFailed, "cannot write " + TextOf(target));
+        if (!WriteLink(target, to)) return Skip(Kind::WriteFailed, "cannot write " + TextOf(target));
         Written();
     }
 
     void File(struct archive_entry* entry, const fs::path& target, const std::string& member) {
         switch (WriteMember(m_a, target)) {
             case WriteStatus::Ok:
-                ++m_r.written;
+                ++m_p.written;
                 break;
             case WriteStatus::WriteFailed:
-                Note(m_r, ExtractOutcome::WriteFailed, "cannot write " + TextOf(target));
+                m_p.Note(Kind::WriteFailed, "cannot write " + TextOf(target));
                 break;
             case WriteStatus::ReadFailed:
                 if (archive_entry_is_data_encrypted(entry))
-                    Note(m_r, ExtractOutcome::NoPassword, "no password for " + member);
+                    m_p.Note(Kind::NoPassword, "no password for " + member);
                 else
-                    Note(m_r, ExtractOutcome::Damaged,
-                         member + ": " + (archive_error_string(m_a) ? archive_error_string(m_a) : "damaged"));
+                    m_p.Note(Kind::Damaged,
+                             member + ": " + (archive_error_string(m_a) ? archive_error_string(m_a) : "damaged"));
                 break;
         }
     }
 
     struct archive* m_a;
     const fs::path& m_root;
-    ExtractResult& m_r;
+    Progress& m_p;
 };
 
 }  // namespace
 
 ExtractResult ExtractArchive(const std::string& archivePath, const std::string& folder, ArchivePasswords& passwords) {
-    ExtractResult r;
     std::error_code ec;
-    if (!fs::is_regular_file(PathOf(archivePath), ec)) {
-        Note(r, ExtractOutcome::MissingArchive, "no archive " + archivePath);
-        return r;
-    }
+    if (!fs::is_regular_file(PathOf(archivePath), ec))
+        return FailWith(ExtractFailure{Kind::MissingArchive, "no archive " + archivePath, 0});
     const fs::path root = fs::absolute(PathOf(folder), ec).lexically_normal();
     fs::create_directories(root, ec);
-    if (ec || !fs::is_directory(root, ec)) {
-        Note(r, ExtractOutcome::WriteFailed, "no folder " + folder);
-        return r;
-    }
+    if (ec || !fs::is_directory(root, ec)) return FailWith(ExtractFailure{Kind::WriteFailed, "no folder " + folder, 0});
 
     Context ctx{passwords, {}, {}};
     struct archive* a = archive_read_new();
@@ -251,16 +256,16 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
         const std::string why = archive_error_string(a) ? archive_error_string(a) : "cannot read";
         archive_read_free(a);
         if (file.file) std::fclose(file.file);
-        Note(r, ExtractOutcome::NotAnArchive, archivePath + ": " + why);
-        return r;
+        return FailWith(ExtractFailure{Kind::NotAnArchive, archivePath + ": " + why, 0});
     }
-    MemberWriter writer(a, root, r);
+    Progress progress;
+    MemberWriter writer(a, root, progress);
     for (;;) {
         struct archive_entry* entry = nullptr;
         const int h = archive_read_next_header(a, &entry);
         if (h == ARCHIVE_EOF) break;
         if (h < ARCHIVE_WARN) {
-            Note(r, ExtractOutcome::Damaged, archive_error_string(a) ? archive_error_string(a) : "damaged archive");
+            progress.Note(Kind::Damaged, archive_error_string(a) ? archive_error_string(a) : "damaged archive");
             break;
         }
         ctx.member = EntryName(entry);
@@ -268,12 +273,12 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
     }
     archive_read_free(a);
     std::fclose(file.file);
-    return r;
+    return progress.Outcome();
 }
 
 int ArchivePasswords::Ask(char* p, int n) {
     if (m_skip) return 1;
-    const std::string answer = m_prompts.InputBox("Please Enter The Password!", "Ledrovo", "");
+    const std::string answer = m_ask ? m_ask() : std::string();
     if (answer.empty()) {
         m_skip = true;
         return 1;

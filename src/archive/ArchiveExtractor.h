@@ -1,41 +1,49 @@
 #pragma once
 // Unpacks a downloaded ZIP archive into a data folder.
+#include <functional>
 #include <string>
 
-#include "base/Prompts.h"
+#include "base/Result.h"
 
 namespace ledrovo {
 
-enum class ExtractOutcome {
-    Ok,              // every member written
-    MissingArchive,  // no such file, or not readable
-    NotAnArchive,    // not a ZIP archive
-    Damaged,         // the archive ended early or a member failed its check; complete members are kept
-    Refused,         // a member would leave the folder (absolute, "..", link outside); the rest written
-    NoPassword,      // a protected member was skipped: no (or a wrong) password
-    WriteFailed,     // a member could not be written into the folder
+// What an extraction that did not write every member came to; the first problem met names it.
+struct ExtractFailure {
+    enum class Kind {
+        MissingArchive,  // no such file, or not readable
+        NotAnArchive,    // not a ZIP archive
+        Damaged,         // the archive ended early or a member failed its check; complete members are kept
+        Refused,         // a member would leave the folder (absolute, "..", link outside); the rest written
+        NoPassword,      // a protected member was skipped: no (or a wrong) password
+        WriteFailed,     // a member could not be written into the folder
+    };
+    Kind kind = Kind::Damaged;
+    std::string reason;
+    int written = 0;  // files, folders and links written all the same
 };
 
-struct ExtractResult {
-    ExtractOutcome outcome = ExtractOutcome::Ok;
-    std::string reason;  // empty when ok
-    int written = 0;     // files, folders and links written
-    explicit operator bool() const { return outcome == ExtractOutcome::Ok; }
+// An extraction that wrote every member.
+struct ExtractStats {
+    int written = 0;  // files, folders and links written
 };
 
-// Asks the user for the password of a protected archive. Once the user gave none, no archive asks
-// again for as long as this object lives (the program's life in a window run).
+using ExtractResult = Result<ExtractStats, ExtractFailure>;
+
+// Asks for the password of a protected archive through the question it is given, which answers the
+// typed text (empty: no password). Once the answer was empty, no archive asks again for as long as
+// this object lives (the program's life in a window run).
 class ArchivePasswords {
 public:
-    explicit ArchivePasswords(IPrompts& prompts) : m_prompts(prompts) {}
+    using Question = std::function<std::string()>;
+    explicit ArchivePasswords(Question ask) : m_ask(std::move(ask)) {}
 
-    // Asks "Please Enter The Password!" unless an earlier empty answer ended the asking. Answers 0
-    // with the password in p (at most n - 1 characters, NUL-terminated), 1 without a password.
+    // Asks unless an earlier empty answer ended the asking. Answers 0 with the password in p (at most
+    // n - 1 characters, NUL-terminated), 1 without a password.
     int Ask(char* p, int n);
     bool Skipping() const { return m_skip; }
 
 private:
-    IPrompts& m_prompts;
+    Question m_ask;
     bool m_skip = false;
 };
 

@@ -8,7 +8,7 @@ namespace {
 struct TooDeep {};
 }  // namespace
 
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth) {
+Result<nlohmann::json> ParseJson(std::string_view text, int maxDepth) {
     using nlohmann::json;
     // depth counts the arrays and objects around the one that starts.
     const json::parser_callback_t limit = [maxDepth](int depth, json::parse_event_t event, json&) {
@@ -19,14 +19,10 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why,
     };
     try {
         json value = json::parse(text.begin(), text.end(), limit, false);
-        if (value.is_discarded()) {
-            why = "not JSON";
-            return std::nullopt;
-        }
+        if (value.is_discarded()) return Fail("not JSON");
         return value;
     } catch (const TooDeep&) {
-        why = "nested deeper than " + FormatInt(maxDepth) + " levels";
-        return std::nullopt;
+        return Fail("nested deeper than " + FormatInt(maxDepth) + " levels");
     }
 }
 

@@ -4,16 +4,16 @@
 // back as text recurses once per level, so input nested thousands of levels deep would exhaust the
 // stack. The limit is checked while parsing, before any such value exists.
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "base/Result.h"
 
 namespace ledrovo {
 
 // Arrays and objects inside one another; the exchanges' replies nest three or four.
 inline constexpr int kMaxJsonDepth = 32;
 
-// text as one JSON value; none, with why, when it is no JSON or nests deeper than maxDepth.
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth = kMaxJsonDepth);
+// text as one JSON value; fails when it is no JSON or nests deeper than maxDepth.
+Result<nlohmann::json> ParseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 }  // namespace ledrovo

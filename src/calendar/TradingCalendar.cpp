@@ -25,9 +25,9 @@ fs::path HolidayFilePath(const std::string& folder, int year) {
 }
 
 std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why) {
-    const auto json = ParseJson(text, why);
+    const auto json = ParseJson(text);
     if (!json || !json->is_object()) {
-        why = (json ? std::string("not a JSON object") : why) + ": " + std::string(text.substr(0, 60));
+        why = (json ? std::string("not a JSON object") : json.error()) + ": " + std::string(text.substr(0, 60));
         return std::nullopt;
     }
     HolidayList list;

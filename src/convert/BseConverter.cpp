@@ -13,8 +13,8 @@ constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Ope
 constexpr double kFirstNonEquityCode = 600000;
 }  // namespace
 
-ConvertResult ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
-                              const ConvertOptions& options) {
+Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
+                          const ConvertOptions& options) {
     const std::string dateText = FormatDate(tradeDate, kBseDatePattern);
     const std::string msDateText = FormatDate(tradeDate, kFileDatePattern);
     std::string line, out, msOut;
@@ -29,16 +29,15 @@ ConvertResult ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& 
             continue;
         }
         SplitView(line, ',', f);
-        if (f.size() < 12)
-            return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 12 fields");
+        if (f.size() < 12) return Fail("line " + std::to_string(number) + " has fewer than 12 fields");
 
         const bool codeAsSymbol = options.codeAsSymbol;
         const std::string_view symbol = codeAsSymbol ? f[0] : f[1];
         const std::string_view fullName = codeAsSymbol ? f[1] : f[0];
         const auto code = ParseNumber(f[0]);
         if (!code)
-            return ConvertResult::Failure("line " + std::to_string(number) + ": scrip code \"" + std::string(f[0]) +
-                                          "\" is not a number");
+            return Fail("line " + std::to_string(number) + ": scrip code \"" + std::string(f[0]) +
+                        "\" is not a number");
         if (*code >= kFirstNonEquityCode) continue;
 
         out.clear();
@@ -66,13 +65,13 @@ ConvertResult ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& 
             WriteRecord(*metastock, msOut);
         }
     }
-    if (day.bad()) return ConvertResult::Failure("cannot read the day file");
-    if (!import || (metastock && !*metastock)) return ConvertResult::Failure("cannot write the output");
+    if (day.bad()) return Fail("cannot read the day file");
+    if (!import || (metastock && !*metastock)) return Fail("cannot write the output");
     return {};
 }
 
-ConvertResult ConvertBseDayFile(const std::string& dayFile, const std::string& importFile, Date tradeDate,
-                            const ConvertOptions& options) {
+Result<> ConvertBseDayFile(const std::string& dayFile, const std::string& importFile, Date tradeDate,
+                           const ConvertOptions& options) {
     return ConvertDayFile(dayFile, importFile,
                           options.createMetastock ? MetastockPathFromImportFile(importFile) : std::string(),
                           [&](std::istream& day, ConvertOutputs& out) {

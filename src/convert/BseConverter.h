@@ -12,13 +12,13 @@ namespace ledrovo {
 // Converts a BSE day file read from day; every row is dated tradeDate. With options.codeAsSymbol the
 // scrip code is the ticker, otherwise the name. metastock is null when no Metastock file is wanted.
 // Stops at the end or at the first empty line.
-ConvertResult ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
-                              const ConvertOptions& options);
+Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
+                          const ConvertOptions& options);
 
 // Converts the BSE day file dayFile into importFile (normally ImportFilePath(BSE folder, date)) and,
 // when options.createMetastock, the Metastock file beside it (".txt" -> "MS.txt"). On success the
 // day file is deleted; on failure no output is replaced and the day file stays.
-ConvertResult ConvertBseDayFile(const std::string& dayFile, const std::string& importFile, Date tradeDate,
-                            const ConvertOptions& options);
+Result<> ConvertBseDayFile(const std::string& dayFile, const std::string& importFile, Date tradeDate,
+                           const ConvertOptions& options);
 
 }  // namespace ledrovo

@@ -108,10 +108,9 @@ public:
           m_timestamp(OldDate(tradeDate)) {}
 
     // The header line is the common layout's; the old layout's header is written for it.
-    ConvertResult Header(std::string_view header, std::ostream& out) const {
+    Result<> Header(std::string_view header, std::ostream& out) const {
         if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
-        if (header != kCommonHeader)
-            return ConvertResult::Failure("unknown header: " + std::string(header.substr(0, 80)));
+        if (header != kCommonHeader) return Fail("unknown header: " + std::string(header.substr(0, 80)));
         WriteRecord(out, m_kind == CommonFile::NseEquity ? kNseHeader
                          : m_kind == CommonFile::NseFo   ? kFoHeader
                                                          : kBseHeader);
@@ -119,20 +118,17 @@ public:
     }
 
     // A row of the day, exchange and segment asked for.
-    ConvertResult Check(const std::vector<std::string_view>& f, size_t number) const {
-        if (f.size() != kColumns)
-            return ConvertResult::Failure(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
+    Result<> Check(const std::vector<std::string_view>& f, size_t number) const {
+        if (f.size() != kColumns) return Fail(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
         if (f[kTradDt] != m_asked)
-            return ConvertResult::Failure(Line(number) + ": trade date " + std::string(f[kTradDt]) + ", asked for " +
-                                          m_asked);
+            return Fail(Line(number) + ": trade date " + std::string(f[kTradDt]) + ", asked for " + m_asked);
         if (f[kSgmt] != m_segment || f[kSrc] != m_source)
-            return ConvertResult::Failure(Line(number) + ": segment " + std::string(f[kSrc]) + " " +
-                                          std::string(f[kSgmt]) + ", asked for " + std::string(m_source) + " " +
-                                          std::string(m_segment));
+            return Fail(Line(number) + ": segment " + std::string(f[kSrc]) + " " + std::string(f[kSgmt]) +
+                        ", asked for " + std::string(m_source) + " " + std::string(m_segment));
         return {};
     }
 
-    ConvertResult Row(const std::vector<std::string_view>& f, size_t number, std::ostream& out) {
+    Result<> Row(const std::vector<std::string_view>& f, size_t number, std::ostream& out) {
         m_row.clear();
         switch (m_kind) {
             case CommonFile::NseEquity:
@@ -177,17 +173,15 @@ private:
         Add(f[kIsin]);
     }
 
-    ConvertResult Fo(const std::vector<std::string_view>& f, size_t number) {
+    Result<> Fo(const std::vector<std::string_view>& f, size_t number) {
         const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
         if (instrument.empty()) return {};  // not a future or an option
         const auto expiry = ParseIsoDate(f[kXpryDt]);
-        if (!expiry)
-            return ConvertResult::Failure(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) + "\" is not a date");
+        if (!expiry) return Fail(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) + "\" is not a date");
         const auto contracts = ParseNumber(f[kTtlTradgVol]);
         const auto lot = ParseNumber(f[kNewBrdLotQty]);
-        if (!contracts || !lot) return ConvertResult::Failure(Line(number) + ": volume or lot is not a number");
-        if (!std::isfinite(*contracts * *lot))
-            return ConvertResult::Failure(Line(number) + ": volume in units is out of range");
+        if (!contracts || !lot) return Fail(Line(number) + ": volume or lot is not a number");
+        if (!std::isfinite(*contracts * *lot)) return Fail(Line(number) + ": volume in units is out of range");
         const std::string_view strike = PlainStrike(f[kStrkPric]);
         Add(instrument);
         Add(f[kTckrSymb]);
@@ -220,10 +214,10 @@ private:
 };
 }  // namespace
 
-ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate) {
+Result<> CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate) {
     Rewriter rewriter(kind, tradeDate);
     std::string line;
-    if (!ReadLine(in, line)) return ConvertResult::Failure("empty file: no header line");
+    if (!ReadLine(in, line)) return Fail("empty file: no header line");
     if (auto r = rewriter.Header(line, out); !r) return r;
     std::vector<std::string_view> f;
     for (size_t number = 2; ReadLine(in, line) && !line.empty(); ++number) {
@@ -231,24 +225,23 @@ ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile 
         if (auto r = rewriter.Check(f, number); !r) return r;
         if (auto r = rewriter.Row(f, number, out); !r) return r;
     }
-    if (in.bad()) return ConvertResult::Failure("cannot read the file");
+    if (in.bad()) return Fail("cannot read the file");
     rewriter.WriteFoRows(out);
-    if (!out) return ConvertResult::Failure("cannot write the output");
+    if (!out) return Fail("cannot write the output");
     return {};
 }
 
-ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind,
-                                Date tradeDate) {
+Result<> CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind, Date tradeDate) {
     std::ifstream in(PathOf(commonFile), std::ios::binary);
-    if (!in) return ConvertResult::Failure("cannot open " + commonFile);
-    std::unique_ptr<AtomicOutput> out;
-    if (auto r = OpenOutput(out, oldFile); !r) return r;
-    if (auto r = CommonToOldLayout(in, out->Stream(), kind, tradeDate); !r) return r;
-    return out->Commit();
+    if (!in) return Fail("cannot open " + commonFile);
+    auto out = OpenOutput(oldFile);
+    if (!out) return out.failure();
+    if (auto r = CommonToOldLayout(in, (*out)->Stream(), kind, tradeDate); !r) return r;
+    return (*out)->Commit();
 }
 
-ConvertResult ConvertFoUnitsDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
-                            const ConvertOptions& options) {
+Result<> ConvertFoUnitsDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
+                               const ConvertOptions& options) {
     const MarketLots unitLots;  // the default row only: every lot is 1
     return ConvertFoDayFileWithLots(dayFile, date, unitLots, foDataFolder, options);
 }

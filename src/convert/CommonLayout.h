@@ -32,16 +32,15 @@ enum class CommonFile { NseEquity, NseFo, BseEquity };
 // Fails, writing nothing more, on a file that is not the asked one: no header or another header, a row
 // of another segment or exchange, a row without the 34 fields, or a trade date other than tradeDate.
 // Reading ends at the end or at the first empty line.
-ConvertResult CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate);
+Result<> CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate);
 
 // The same from commonFile into oldFile; oldFile appears only when the whole file was good.
 // commonFile is left in place.
-ConvertResult CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind,
-                                Date tradeDate);
+Result<> CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind, Date tradeDate);
 
 // ConvertFoDayFile for a day file in the old F&O layout whose CONTRACTS already hold units: every lot is 1
 // and no lot file is read. Same outputs, names and clean-up as ConvertFoDayFile.
-ConvertResult ConvertFoUnitsDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
-                            const ConvertOptions& options);
+Result<> ConvertFoUnitsDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
+                               const ConvertOptions& options);
 
 }  // namespace ledrovo

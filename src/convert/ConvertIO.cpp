@@ -83,36 +83,39 @@ AtomicOutput::~AtomicOutput() {
     std::filesystem::remove(PathOf(m_temp), ec);
 }
 
-ConvertResult AtomicOutput::Commit() {
+Result<> AtomicOutput::Commit() {
     m_out.flush();
     const bool written = m_out.good();
     m_out.close();
-    if (!written || m_out.fail()) return ConvertResult::Failure("cannot write " + m_target);
+    if (!written || m_out.fail()) return Fail("cannot write " + m_target);
     std::error_code ec;
     if (!platform::RenameOver(PathOf(m_temp), PathOf(m_target), ec))
-        return ConvertResult::Failure("cannot replace " + m_target + ": " + ec.message());
+        return Fail("cannot replace " + m_target + ": " + ec.message());
     m_committed = true;
     return {};
 }
 
-ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& target) {
-    out = std::make_unique<AtomicOutput>(target);
-    if (!out->IsOpen()) return ConvertResult::Failure("cannot create " + target);
-    return {};
+Result<std::unique_ptr<AtomicOutput>> OpenOutput(const std::string& target) {
+    auto out = std::make_unique<AtomicOutput>(target);
+    if (!out->IsOpen()) return Fail("cannot create " + target);
+    return out;
 }
 
-ConvertResult ConvertDayFile(const std::string& dayFile, const std::string& importFile,
-                             const std::string& metastockFile,
-                             const std::function<ConvertResult(std::istream& day, ConvertOutputs& out)>& convert) {
+Result<> ConvertDayFile(const std::string& dayFile, const std::string& importFile, const std::string& metastockFile,
+                        const std::function<Result<>(std::istream& day, ConvertOutputs& out)>& convert) {
     std::ifstream day(PathOf(dayFile), std::ios::binary);
-    if (!day) return ConvertResult::Failure("cannot open " + dayFile);
-    std::unique_ptr<AtomicOutput> import, metastock;
-    if (auto r = OpenOutput(import, importFile); !r) return r;
-    if (!metastockFile.empty())
-        if (auto r = OpenOutput(metastock, metastockFile); !r) return r;
-    ConvertOutputs out{import->Stream(), metastock ? &metastock->Stream() : nullptr};
+    if (!day) return Fail("cannot open " + dayFile);
+    auto import = OpenOutput(importFile);
+    if (!import) return import.failure();
+    std::unique_ptr<AtomicOutput> metastock;
+    if (!metastockFile.empty()) {
+        auto opened = OpenOutput(metastockFile);
+        if (!opened) return opened.failure();
+        metastock = std::move(*opened);
+    }
+    ConvertOutputs out{(*import)->Stream(), metastock ? &metastock->Stream() : nullptr};
     if (auto r = convert(day, out); !r) return r;
-    if (auto r = import->Commit(); !r) return r;
+    if (auto r = (*import)->Commit(); !r) return r;
     if (metastock)
         if (auto r = metastock->Commit(); !r) return r;
     day.close();

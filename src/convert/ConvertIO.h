@@ -1,6 +1,7 @@
 #pragma once
-// What the converters share: the result they report, line reading and splitting, numbers and dates
-// as the exchange files write them, and output files that appear only when complete.
+// What the converters share: line reading and splitting, numbers and dates as the exchange files
+// write them, and output files that appear only when complete. A conversion returns a Result<>
+// whose reason the download run logs.
 #include <fstream>
 #include <functional>
 #include <istream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Result.h"
 #include "base/Text.h"
 
 namespace ledrovo {
@@ -23,15 +25,6 @@ struct ConvertOptions {
     bool optionData = false;                                   // F&O: options too
     bool createMetastock = false;                              // a Metastock file beside the import file
     bool operator==(const ConvertOptions&) const = default;
-};
-
-// Result of a conversion; the download run logs error when ok is false.
-struct ConvertResult {
-    bool ok = true;
-    std::string error;
-
-    static ConvertResult Failure(std::string why) { return {false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
 };
 
 // Reads one line without its ending; LF and CR LF endings both end a line. False at the end of the
@@ -73,7 +66,7 @@ public:
     bool IsOpen() const { return m_out.is_open(); }
     std::ostream& Stream() { return m_out; }
     const std::string& Target() const { return m_target; }
-    ConvertResult Commit();
+    Result<> Commit();
 
 private:
     std::string m_target, m_temp;
@@ -82,8 +75,8 @@ private:
     bool m_committed = false;
 };
 
-// Opens target for writing; a failure names the file.
-ConvertResult OpenOutput(std::unique_ptr<AtomicOutput>& out, const std::string& target);
+// target opened for writing; a failure names the file.
+Result<std::unique_ptr<AtomicOutput>> OpenOutput(const std::string& target);
 
 // The outputs of one day file's conversion, written through temporary files.
 struct ConvertOutputs {
@@ -94,9 +87,8 @@ struct ConvertOutputs {
 // Opens dayFile, the import file and, when metastockFile is not empty, the Metastock file; runs
 // convert; and only when it succeeds puts both outputs in place and deletes the day file. A failure
 // leaves every earlier file as it was.
-ConvertResult ConvertDayFile(const std::string& dayFile, const std::string& importFile,
-                             const std::string& metastockFile,
-                             const std::function<ConvertResult(std::istream& day, ConvertOutputs& out)>& convert);
+Result<> ConvertDayFile(const std::string& dayFile, const std::string& importFile, const std::string& metastockFile,
+                        const std::function<Result<>(std::istream& day, ConvertOutputs& out)>& convert);
 
 // Removes a file if it exists (read-only files included).
 void DeleteIfExists(const std::string& path);

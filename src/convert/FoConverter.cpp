@@ -80,10 +80,10 @@ public:
           m_msDate(FormatDate(date, kFileDatePattern)),
           m_tags(ExpiryTags()) {}
 
-    ConvertResult Emit(std::string_view symbol, const Group& group);
+    Result<> Emit(std::string_view symbol, const Group& group);
 
 private:
-    ConvertResult Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow);
+    Result<> Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow);
 
     const MarketLots& m_lots;
     std::ostream& m_import;
@@ -102,7 +102,7 @@ private:
     std::string m_ticker, m_out;
 };
 
-ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
+Result<> FoWriter::Emit(std::string_view symbol, const Group& group) {
     const int lotRow = m_lots.FindRow(TrimView(symbol));
 
     // Sort key: field 2 rebuilt from its characters 1-2, 4-6 and its last four, read as a date.
@@ -127,8 +127,7 @@ ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
                 m_lastDate = ParseDayMonthYear(raw);
             }
         }
-        if (!m_lastKey)
-            return ConvertResult::Failure("expiry " + Quoted(raw) + " of " + std::string(symbol) + " is not a date");
+        if (!m_lastKey) return Fail("expiry " + Quoted(raw) + " of " + std::string(symbol) + " is not a date");
         m_order.push_back({*m_lastKey, m_lastDate, i});
     }
     // Equal expiries keep the order read.
@@ -142,9 +141,7 @@ ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
         const auto& f = m_fields;
         if (StartsWith(f[0], "OPT")) {
             const auto expiry = m_order[k].date;
-            if (!expiry)
-                return ConvertResult::Failure("expiry " + Quoted(f[2]) + " of " + std::string(symbol) +
-                                              " is not a date");
+            if (!expiry) return Fail("expiry " + Quoted(f[2]) + " of " + std::string(symbol) + " is not a date");
             if (expiry != lastExpiry) {
                 if (lastExpiry) ++e;
                 lastExpiry = expiry;
@@ -153,8 +150,7 @@ ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
             m_ticker.assign(f[1]).append(m_tags[e]).append("-").append(f[4]).append("-").append(f[3]);
             if (auto r = Write(m_ticker, f, e + 1, lotRow); !r) return r;
         } else {
-            if (k >= m_tags.size())
-                return ConvertResult::Failure(std::string(symbol) + " has more futures than expiry tags");
+            if (k >= m_tags.size()) return Fail(std::string(symbol) + " has more futures than expiry tags");
             m_ticker.assign(f[1]).append(m_tags[k]);
             if (auto r = Write(m_ticker, f, static_cast<int>(k) + 1, lotRow); !r) return r;
         }
@@ -162,21 +158,18 @@ ConvertResult FoWriter::Emit(std::string_view symbol, const Group& group) {
     return {};
 }
 
-ConvertResult FoWriter::Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn,
-                              int lotRow) {
+Result<> FoWriter::Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow) {
     const auto lot = m_lots.Lot(lotRow, lotColumn);
     if (!lot)
-        return ConvertResult::Failure("lot " + Quoted(m_lots.Cell(lotRow, lotColumn)) + " of " + std::string(ticker) +
-                                      " is not a number");
+        return Fail("lot " + Quoted(m_lots.Cell(lotRow, lotColumn)) + " of " + std::string(ticker) +
+                    " is not a number");
     const auto contracts = ParseNumber(f[10]);
-    if (!contracts)
-        return ConvertResult::Failure("contracts " + Quoted(f[10]) + " of " + std::string(ticker) + " is not a number");
+    if (!contracts) return Fail("contracts " + Quoted(f[10]) + " of " + std::string(ticker) + " is not a number");
     const auto openInterest = ParseNumber(f[12]);
     if (!openInterest)
-        return ConvertResult::Failure("open interest " + Quoted(f[12]) + " of " + std::string(ticker) +
-                                      " is not a number");
+        return Fail("open interest " + Quoted(f[12]) + " of " + std::string(ticker) + " is not a number");
     const double units = *lot * *contracts;
-    if (!std::isfinite(units)) return ConvertResult::Failure("volume of " + std::string(ticker) + " is out of range");
+    if (!std::isfinite(units)) return Fail("volume of " + std::string(ticker) + " is out of range");
     const std::string volume = FormatWhole(units);
     const std::string oi = FormatWhole(*openInterest);
 
@@ -209,18 +202,17 @@ void MarketLots::Reset() {
     m_firstRow.emplace("Default", 0);
 }
 
-ConvertResult MarketLots::Load(std::istream& in) {
+Result<> MarketLots::Load(std::istream& in) {
     Reset();
     std::string line;
     std::vector<std::string_view> f;
     for (int i = 1; ReadLine(in, line); ++i) {
         SplitView(line, ',', f);
-        if (f.size() < 2)
-            return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 2 fields");
+        if (f.size() < 2) return Fail("lot file line " + std::to_string(i) + " has fewer than 2 fields");
         Row& row = m_rows.emplace_back();
         if (!IsHeaderSymbol(f[1])) {
             if (f.size() < kMinLotFields)
-                return ConvertResult::Failure("lot file line " + std::to_string(i) + " has fewer than 16 fields");
+                return Fail("lot file line " + std::to_string(i) + " has fewer than 16 fields");
             row.cells[0] = TrimView(f[1]);
             for (int c = 1; c <= kLotColumns; ++c) {
                 const std::string_view lot = TrimView(f[c + 1]);
@@ -230,13 +222,13 @@ ConvertResult MarketLots::Load(std::istream& in) {
         }
         m_firstRow.emplace(row.cells[0], i);  // the first row of a symbol wins
     }
-    if (in.bad()) return ConvertResult::Failure("cannot read the lot file");
+    if (in.bad()) return Fail("cannot read the lot file");
     return {};
 }
 
-ConvertResult MarketLots::LoadFile(const std::string& path) {
+Result<> MarketLots::LoadFile(const std::string& path) {
     std::ifstream in(PathOf(path), std::ios::binary);
-    if (!in) return ConvertResult::Failure("cannot open " + path);
+    if (!in) return Fail("cannot open " + path);
     return Load(in);
 }
 
@@ -275,8 +267,8 @@ int MarketLots::FindRow(std::string_view symbol) const {
     return it == m_firstRow.end() ? 0 : it->second;
 }
 
-ConvertResult ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, std::ostream& import,
-                             std::ostream* metastock, const ConvertOptions& options) {
+Result<> ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, std::ostream& import,
+                         std::ostream* metastock, const ConvertOptions& options) {
     FoWriter writer(date, lots, import, metastock);
     Group group;
     std::string current, line;
@@ -294,13 +286,12 @@ ConvertResult ConvertFoStream(std::istream& day, Date date, const MarketLots& lo
         if (!StartsWith(line, "FUT") && !optionData) continue;
 
         SplitView(line, ',', f);
-        if (f.size() < kMinDayFields)
-            return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 13 fields");
+        if (f.size() < kMinDayFields) return Fail("line " + std::to_string(number) + " has fewer than 13 fields");
         bool untraded = false;
         if (StartsWith(f[0], "OPT")) {
             const auto open = ParseNumber(f[5]), high = ParseNumber(f[6]), low = ParseNumber(f[7]);
             if (!open || !high || !low)
-                return ConvertResult::Failure("line " + std::to_string(number) + ": open, high or low is not a number");
+                return Fail("line " + std::to_string(number) + ": open, high or low is not a number");
             untraded = *open == 0 && *high == 0 && *low == 0;
         }
 
@@ -312,15 +303,15 @@ ConvertResult ConvertFoStream(std::istream& day, Date date, const MarketLots& lo
         }
         if (!untraded) group.Add(line, f);
     }
-    if (day.bad()) return ConvertResult::Failure("cannot read the day file");
+    if (day.bad()) return Fail("cannot read the day file");
     if (!group.Empty())
         if (auto r = writer.Emit(current, group); !r) return r;
-    if (!import || (metastock && !*metastock)) return ConvertResult::Failure("cannot write the output");
+    if (!import || (metastock && !*metastock)) return Fail("cannot write the output");
     return {};
 }
 
-ConvertResult ConvertFoDayFileWithLots(const std::string& dayFile, Date date, const MarketLots& lots,
-                           const std::string& foDataFolder, const ConvertOptions& options) {
+Result<> ConvertFoDayFileWithLots(const std::string& dayFile, Date date, const MarketLots& lots,
+                                  const std::string& foDataFolder, const ConvertOptions& options) {
     return ConvertDayFile(dayFile, ImportFilePath(foDataFolder, date),
                           options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
                           [&](std::istream& day, ConvertOutputs& out) {
@@ -328,7 +319,7 @@ ConvertResult ConvertFoDayFileWithLots(const std::string& dayFile, Date date, co
                           });
 }
 
-ConvertResult ConvertFoDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
+Result<> ConvertFoDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
                           const ConvertOptions& options) {
     MarketLots lots;
     if (auto r = lots.LoadFile(LotFilePath(foDataFolder)); !r) return r;

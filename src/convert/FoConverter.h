@@ -24,8 +24,8 @@ public:
     MarketLots();  // the default row only
 
     // Fills the table from a lot file read to its end.
-    ConvertResult Load(std::istream& in);
-    ConvertResult LoadFile(const std::string& path);
+    Result<> Load(std::istream& in);
+    Result<> LoadFile(const std::string& path);
 
     // First row whose symbol equals symbol exactly; 0 when none does.
     int FindRow(std::string_view symbol) const;
@@ -59,18 +59,18 @@ bool IsLotFile(const std::string& path);
 // Converts an F&O day file read from day to its end; every line written is dated date. lots gives
 // the market lots; options are kept only with options.optionData. metastock is null when no
 // Metastock file is wanted.
-ConvertResult ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, std::ostream& import,
-                             std::ostream* metastock, const ConvertOptions& options);
+Result<> ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, std::ostream& import,
+                         std::ostream* metastock, const ConvertOptions& options);
 
 // Converts the F&O day file dayFile (its name holds ".csv") with the lot file
 // LotFilePath(foDataFolder) into ImportFilePath(foDataFolder, date) and, when
 // options.createMetastock, the Metastock file (".csv" -> "MS.txt" in dayFile). On success the
 // day file is deleted and the lot file kept; on failure no output is replaced and the day file stays.
-ConvertResult ConvertFoDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
+Result<> ConvertFoDayFile(const std::string& dayFile, Date date, const std::string& foDataFolder,
                           const ConvertOptions& options);
 
 // ConvertFoDayFile with the lots given instead of read from the lot file.
-ConvertResult ConvertFoDayFileWithLots(const std::string& dayFile, Date date, const MarketLots& lots,
-                           const std::string& foDataFolder, const ConvertOptions& options);
+Result<> ConvertFoDayFileWithLots(const std::string& dayFile, Date date, const MarketLots& lots,
+                                  const std::string& foDataFolder, const ConvertOptions& options);
 
 }  // namespace ledrovo

@@ -23,16 +23,16 @@ std::string FindBhavCopyLink(std::istream& page) {
     return {};
 }
 
-ConvertResult GetBhavCopyLink(const std::string& path, std::string& link) {
-    link.clear();
+Result<std::string> GetBhavCopyLink(const std::string& path) {
+    std::string link;
     {
         std::ifstream page(PathOf(path), std::ios::binary);
-        if (!page) return ConvertResult::Failure("cannot open " + path);
+        if (!page) return Fail("cannot open " + path);
         link = FindBhavCopyLink(page);
-        if (page.bad()) return ConvertResult::Failure("cannot read " + path);
+        if (page.bad()) return Fail("cannot read " + path);
     }
     DeleteIfExists(path);
-    return {};
+    return link;
 }
 
 }  // namespace ledrovo

@@ -12,8 +12,8 @@ namespace ledrovo {
 // where no ".csv" follows it.
 std::string FindBhavCopyLink(std::istream& page);
 
-// GetBhavCopyLink of a saved page file: link receives the address (empty when none); the page file
-// is deleted afterwards, also when it held no link. Fails when the page cannot be read.
-ConvertResult GetBhavCopyLink(const std::string& path, std::string& link);
+// The link of a saved page file (empty when none); the page file is deleted afterwards, also when it
+// held no link. Fails when the page cannot be read.
+Result<std::string> GetBhavCopyLink(const std::string& path);
 
 }  // namespace ledrovo

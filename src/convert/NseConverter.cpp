@@ -45,7 +45,7 @@ bool IsOpenInterestFile(const std::string& path) {
     return in && IsOpenInterestFile(in);
 }
 
-ConvertResult OpenInterestTable::Load(std::istream& in) {
+Result<> OpenInterestTable::Load(std::istream& in) {
     m_first.clear();
     m_firstBadLine = 0;
     std::string line;
@@ -64,29 +64,25 @@ ConvertResult OpenInterestTable::Load(std::istream& in) {
         if (!e.shortLine) e.openInterest = fields[5];
         m_first.emplace(std::string(fields[2]), std::move(e));
     }
-    if (in.bad()) return ConvertResult::Failure("cannot read the open-interest file");
+    if (in.bad()) return Fail("cannot read the open-interest file");
     return {};
 }
 
-ConvertResult OpenInterestTable::Lookup(std::string_view symbol, std::string& openInterest) const {
+Result<std::string_view> OpenInterestTable::Lookup(std::string_view symbol) const {
     const auto it = m_first.find(symbol);
     const bool found = it != m_first.end() && (m_firstBadLine == 0 || it->second.line < m_firstBadLine);
     if (!found) {
         if (m_firstBadLine != 0)
-            return ConvertResult::Failure("open-interest line " + std::to_string(m_firstBadLine) +
-                                          " has fewer than 3 fields");
-        openInterest.assign(1, '0');
-        return {};
+            return Fail("open-interest line " + std::to_string(m_firstBadLine) + " has fewer than 3 fields");
+        return std::string_view("0");
     }
     if (it->second.shortLine)
-        return ConvertResult::Failure("open-interest line " + std::to_string(it->second.line) +
-                                      " has fewer than 6 fields");
-    openInterest = it->second.openInterest;
-    return {};
+        return Fail("open-interest line " + std::to_string(it->second.line) + " has fewer than 6 fields");
+    return std::string_view(it->second.openInterest);
 }
 
-ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import,
-                              std::ostream* metastock, const ConvertOptions& options) {
+Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import, std::ostream* metastock,
+                          const ConvertOptions& options) {
     const std::string_view eqChoice = options.filterEQ ? kSeriesEQ : std::string_view{};
     const std::string_view beChoice = options.filterBE ? kSeriesBE : std::string_view{};
 
@@ -110,15 +106,16 @@ ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, st
             oi.assign(1, '0');
         } else {
             if (!oiLoaded) {
-                if (!*openInterest) return ConvertResult::Failure("cannot read the open-interest file");
+                if (!*openInterest) return Fail("cannot read the open-interest file");
                 if (auto r = oiTable.Load(*openInterest); !r) return r;
                 oiLoaded = true;
             }
-            if (auto r = oiTable.Lookup(f[0], oi); !r) return r;
+            const auto found = oiTable.Lookup(f[0]);
+            if (!found) return found.failure();
+            oi = *found;
         }
 
-        if (f.size() < 11)
-            return ConvertResult::Failure("line " + std::to_string(number) + " has fewer than 11 fields");
+        if (f.size() < 11) return Fail("line " + std::to_string(number) + " has fewer than 11 fields");
         out.clear();
         for (const int i : {0, 10, 2, 3, 4, 5, 8}) {
             out.append(f[i]);
@@ -130,8 +127,7 @@ ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, st
             if (f[10] != lastDateText) {
                 const auto d = ParseDayMonthYear(f[10]);
                 if (!d)
-                    return ConvertResult::Failure("line " + std::to_string(number) + ": \"" + std::string(f[10]) +
-                                                  "\" is not a date");
+                    return Fail("line " + std::to_string(number) + ": \"" + std::string(f[10]) + "\" is not a date");
                 lastDateText = f[10];
                 lastDateFormatted = FormatDate(*d, kFileDatePattern);
             }
@@ -153,21 +149,22 @@ ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, st
             if (metastock) WriteRecord(*metastock, msOut);
         }
     }
-    if (day.bad()) return ConvertResult::Failure("cannot read the day file");
-    if (!import || (metastock && !*metastock)) return ConvertResult::Failure("cannot write the output");
+    if (day.bad()) return Fail("cannot read the day file");
+    if (!import || (metastock && !*metastock)) return Fail("cannot write the output");
     return {};
 }
 
-ConvertResult ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withOpenInterest, const ConvertOptions& options) {
+Result<> ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withOpenInterest,
+                           const ConvertOptions& options) {
     const std::string oiPath = OpenInterestPathFromDayFile(dayFile);
     std::ifstream oiFile;
     if (withOpenInterest) oiFile.open(PathOf(oiPath), std::ios::binary);  // a missing file fails at the first data row
-    auto r =
-        ConvertDayFile(dayFile, ImportPathFromDayFile(dayFile),
-                       options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
-                       [&](std::istream& day, ConvertOutputs& out) {
-                           return ConvertNseStream(day, withOpenInterest ? &oiFile : nullptr, out.import, out.metastock, options);
-                       });
+    auto r = ConvertDayFile(dayFile, ImportPathFromDayFile(dayFile),
+                            options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
+                            [&](std::istream& day, ConvertOutputs& out) {
+                                return ConvertNseStream(day, withOpenInterest ? &oiFile : nullptr, out.import,
+                                                        out.metastock, options);
+                            });
     if (!r) return r;
     oiFile.close();
     DeleteIfExists(oiPath);

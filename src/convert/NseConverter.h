@@ -15,11 +15,11 @@ namespace ledrovo {
 // field 2 and the open interest field 5. Reading stops at the first empty line.
 class OpenInterestTable {
 public:
-    ConvertResult Load(std::istream& in);
-    // The open interest of symbol as the first matching line gives it, "0" when no line matches. It
-    // fails where a scan from line 4 would: on a line with fewer than three fields met before the
-    // match, or on a matching line with fewer than six fields.
-    ConvertResult Lookup(std::string_view symbol, std::string& openInterest) const;
+    Result<> Load(std::istream& in);
+    // The open interest of symbol as the first matching line gives it, "0" when no line matches; the
+    // text lives as long as the table. It fails where a scan from line 4 would: on a line with fewer
+    // than three fields met before the match, or on a matching line with fewer than six fields.
+    Result<std::string_view> Lookup(std::string_view symbol) const;
 
 private:
     struct Hash {
@@ -45,14 +45,14 @@ bool IsOpenInterestFile(const std::string& path);
 // Converts an NSE day file read from day. openInterest is null when the day's open-interest file was
 // not fetched (open interest "0"); it is read at the first data row. metastock is null when no
 // Metastock file is wanted. Stops at the end or at the first empty line.
-ConvertResult ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import,
-                              std::ostream* metastock, const ConvertOptions& options);
+Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import, std::ostream* metastock,
+                          const ConvertOptions& options);
 
 // Converts the NSE day file dayFile (its name holds ".csv") into the import file (".csv" -> ".txt")
 // and, when options.createMetastock, the Metastock file (".csv" -> "MS.txt"). withOpenInterest: the
 // open-interest file (".csv" -> "OI.csv") was fetched. On success the day file and the
 // open-interest file are deleted; on failure no output is replaced and no input deleted.
 // date is not used: the rows carry their own dates.
-ConvertResult ConvertNseDayFile(const std::string& dayFile, Date date, bool withOpenInterest, const ConvertOptions& options);
+Result<> ConvertNseDayFile(const std::string& dayFile, Date date, bool withOpenInterest, const ConvertOptions& options);
 
 }  // namespace ledrovo

@@ -44,8 +44,7 @@ std::string DailyReportsAddress(Exchange exchange) {
 }
 
 Publication ReadDailyReports(std::string_view text, Exchange exchange, Date today) {
-    std::string why;
-    const auto json = ParseJson(text, why);
+    const auto json = ParseJson(text);
     if (!json || !json->is_object()) return Publication::Unknown;
     const auto current = DateFromDayMonthName(Text(*json, "currentDate"));
     if (!current) return Publication::Unknown;

@@ -16,29 +16,28 @@ namespace ledrovo {
 namespace {
 // The reasons the log gives for a date whose archive did not unpack.
 Result<> Extracted(const ExtractResult& r) {
-    switch (r.outcome) {
-        case ExtractOutcome::Ok:
-            return Ok();
-        case ExtractOutcome::NotAnArchive:
+    if (r) return Ok();
+    switch (r.error().kind) {
+        case ExtractFailure::Kind::NotAnArchive:
             return Fail("not a ZIP archive");
-        case ExtractOutcome::Damaged:
+        case ExtractFailure::Kind::Damaged:
             return Fail("archive damaged");
-        case ExtractOutcome::Refused:
-            return Fail("archive unsafe: " + r.reason);
-        case ExtractOutcome::NoPassword:
+        case ExtractFailure::Kind::Refused:
+            return Fail("archive unsafe: " + r.error().reason);
+        case ExtractFailure::Kind::NoPassword:
             return Fail("archive protected by a password");
-        case ExtractOutcome::MissingArchive:
+        case ExtractFailure::Kind::MissingArchive:
             return Fail("archive missing");
-        case ExtractOutcome::WriteFailed:
-            return Fail(r.reason);
+        case ExtractFailure::Kind::WriteFailed:
+            return Fail(r.error().reason);
     }
     return Fail("archive damaged");
 }
 }  // namespace
 
-Result<> Converted(const ConvertResult& r) {
-    if (r.ok) return Ok();
-    return Fail("conversion failed: " + r.error);
+Result<> Converted(const Result<>& r) {
+    if (r) return Ok();
+    return Fail("conversion failed: " + r.error());
 }
 
 ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks)
@@ -69,9 +68,9 @@ Result<> ExchangeSteps::CommonToOldLayout(DayFileFormat format, const std::strin
         kind = CommonFile::NseFo;
     else if (format != DayFileFormat::NseEquity)
         return Fail("no file for this exchange");
-    const ConvertResult r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
-    if (r.ok) return Ok();
-    return Fail("not the day's file: " + r.error);
+    const Result<> r = ledrovo::CommonToOldLayout(commonFile, oldFile, kind, d);
+    if (r) return Ok();
+    return Fail("not the day's file: " + r.error());
 }
 
 Result<> ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {

@@ -43,6 +43,6 @@ private:
 };
 
 // A conversion's failure as the date's reason.
-Result<> Converted(const ConvertResult& r);
+Result<> Converted(const Result<>& r);
 
 }  // namespace ledrovo

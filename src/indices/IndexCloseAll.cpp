@@ -44,35 +44,24 @@ std::vector<std::string> CloseAllNames(const std::string& dialogName) {
     return names;
 }
 
-bool ReadCloseAll(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why) {
-    quotes = {};
+Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate) {
+    IndexDayQuotes quotes;
     std::string line;
     auto next = [&] {
         if (!std::getline(file, line)) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     };
-    if (!next()) {
-        why = "empty file";
-        return false;
-    }
+    if (!next()) return Fail("empty file");
     if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (line != kCloseAllHeader) {
-        why = "unknown header: " + line.substr(0, 80);
-        return false;
-    }
+    if (line != kCloseAllHeader) return Fail("unknown header: " + line.substr(0, 80));
     const std::string dateText = FormatDate(fileDate, "ddmmyyyy");
     while (next()) {
         if (line.empty()) continue;
         const auto f = Split(line, ',');
-        if (f.size() < 9) {
-            why = "short row: " + line;
-            return false;
-        }
-        if (!DateTextIs(f[1], fileDate)) {
-            why = "row dated " + f[1] + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy");
-            return false;
-        }
+        if (f.size() < 9) return Fail("short row: " + line);
+        if (!DateTextIs(f[1], fileDate))
+            return Fail("row dated " + f[1] + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy"));
         std::string quote = dateText;
         bool numbers = true;
         for (const int i : {2, 3, 4, 5, 8}) {
@@ -87,11 +76,8 @@ bool ReadCloseAll(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std
         if (!numbers) continue;
         if (quotes.byName.emplace(Upper(Trim(f[0])), quote).second) quotes.names.push_back(Trim(f[0]));
     }
-    if (file.bad()) {
-        why = "cannot read the file";
-        return false;
-    }
-    return true;
+    if (file.bad()) return Fail("cannot read the file");
+    return quotes;
 }
 
 }  // namespace ledrovo

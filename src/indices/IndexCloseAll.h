@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "base/Result.h"
 #include "indices/IndexNames.h"
 
 namespace ledrovo {
@@ -24,8 +25,8 @@ std::vector<std::string> CloseAllNames(const std::string& dialogName);
 
 // One day's closing file: upper-cased index name -> "DDMMYYYY,open,high,low,close,volume" dated
 // fileDate, a "-" value written 0; a row with any other value that is no finite decimal gives no
-// quote. False with why on an unknown header, a short row, or a row dated other than fileDate (read
-// day-first or month-first: some files print their dates month-first).
-bool ReadCloseAll(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why);
+// quote. Fails on an unknown header, a short row, or a row dated other than fileDate (read day-first
+// or month-first: some files print their dates month-first).
+Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate);
 
 }  // namespace ledrovo

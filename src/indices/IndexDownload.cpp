@@ -83,13 +83,13 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
         std::string why;
         if (fetched) {
             std::ifstream in(PathOf(temp), std::ios::binary);
-            IndexDayQuotes quotes;
-            if (source.read(in, d, quotes, why)) {
+            auto quotes = source.read(in, d);
+            if (quotes) {
                 newest = d;
-                files.push_back(std::move(quotes));
+                files.push_back(std::move(*quotes));
                 continue;
             }
-            why = ": " + why;
+            why = ": " + quotes.error();
         } else {
             why = " not fetched: " + fetched.error().Text();
         }

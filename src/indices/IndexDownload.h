@@ -10,8 +10,8 @@
 #include "base/Dates.h"
 #include "base/Exchanges.h"
 #include "base/Result.h"
-#include "base/RunEvents.h"
 #include "base/RunControl.h"
+#include "base/RunEvents.h"
 #include "indices/IndexNames.h"
 #include "indices/IndexSelection.h"
 #include "transfer/FileTransfer.h"
@@ -23,8 +23,8 @@ inline constexpr const char* kIndexFileHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE
 // An exchange's daily index file.
 struct IndexDaySource {
     std::string (*address)(Date d);
-    // Every index of the file and its quote; false with why when the reply is not that date's file.
-    bool (*read)(std::istream& file, Date d, IndexDayQuotes& quotes, std::string& why);
+    // Every index of the file and its quote; fails when the reply is not that date's file.
+    Result<IndexDayQuotes> (*read)(std::istream& file, Date d);
     // The names an index of the dialog has carried in the files.
     std::vector<std::string> (*names)(const std::string& dialogName);
 };

@@ -80,16 +80,13 @@ std::vector<std::string> SummaryNames(const std::string& dialogName) {
     return {dialogName};
 }
 
-bool ReadIndexSummary(std::istream& file, Date fileDate, IndexDayQuotes& quotes, std::string& why) {
-    quotes = {};
+Result<IndexDayQuotes> ReadIndexSummary(std::istream& file, Date fileDate) {
+    IndexDayQuotes quotes;
     std::string line;
     // The header is the first line with text: a page may begin with blank lines.
     while (NextLine(file, line) && TrimView(line).empty()) {
     }
-    if (TrimView(line).empty()) {
-        why = "empty file";
-        return false;
-    }
+    if (TrimView(line).empty()) return Fail("empty file");
     if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
 
     std::array<std::optional<size_t>, kColumnCount> at;
@@ -101,10 +98,7 @@ bool ReadIndexSummary(std::istream& file, Date fileDate, IndexDayQuotes& quotes,
     std::string missing;
     for (int c = kName; c <= kClose; ++c)
         if (!at[c]) missing += (missing.empty() ? "" : ", ") + std::string(kColumns[c].shown);
-    if (!missing.empty()) {
-        why = "no " + missing + " column in the header " + line.substr(0, 80);
-        return false;
-    }
+    if (!missing.empty()) return Fail("no " + missing + " column in the header " + line.substr(0, 80));
     size_t needed = 0;
     for (const auto& c : at)
         if (c) needed = std::max(needed, *c + 1);
@@ -113,32 +107,22 @@ bool ReadIndexSummary(std::istream& file, Date fileDate, IndexDayQuotes& quotes,
     for (size_t number = 2; NextLine(file, line); ++number) {
         if (TrimView(line).empty()) continue;
         const auto f = Fields(line);
-        if (f.size() < needed) {
-            why = "line " + std::to_string(number) + " is short: " + line.substr(0, 80);
-            return false;
-        }
-        if (at[kDate] && !DateTextIs(f[*at[kDate]], fileDate)) {
-            why = "line " + std::to_string(number) + " is dated " + f[*at[kDate]] + ", the file of " +
-                  FormatDate(fileDate, "dd-mm-yyyy");
-            return false;
-        }
+        if (f.size() < needed) return Fail("line " + std::to_string(number) + " is short: " + line.substr(0, 80));
+        if (at[kDate] && !DateTextIs(f[*at[kDate]], fileDate))
+            return Fail("line " + std::to_string(number) + " is dated " + f[*at[kDate]] + ", the file of " +
+                        FormatDate(fileDate, "dd-mm-yyyy"));
         std::string quote = dateText;
         for (int c = kOpen; c <= kClose; ++c) {
             const auto price = Price(f[*at[c]]);
-            if (!price) {
-                why =
-                    "line " + std::to_string(number) + ": " + kColumns[c].shown + " \"" + f[*at[c]] + "\" is no number";
-                return false;
-            }
+            if (!price)
+                return Fail("line " + std::to_string(number) + ": " + kColumns[c].shown + " \"" + f[*at[c]] +
+                            "\" is no number");
             quote += "," + *price;
         }
         if (quotes.byName.emplace(Upper(f[*at[kName]]), quote + ",00").second) quotes.names.push_back(f[*at[kName]]);
     }
-    if (file.bad()) {
-        why = "cannot read the file";
-        return false;
-    }
-    return true;
+    if (file.bad()) return Fail("cannot read the file");
+    return quotes;
 }
 
 }  // namespace ledrovo

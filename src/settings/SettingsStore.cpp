@@ -14,6 +14,30 @@ constexpr char kOptionData[] = "OptionData";
 constexpr char kRetryInterval[] = "RetryInterval";
 constexpr char kRetryUntil[] = "RetryUntil";
 constexpr char kAdjustHistory[] = "AdjustHistory";
+
+// A stored text as a log line may quote it: on one line, and short (whatever a hand-edited file or
+// another program left there).
+std::string Quoted(std::string_view text) {
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (const unsigned char c : text) {
+        // Cut before a character's first byte, never inside a UTF-8 sequence.
+        if (shown.size() >= kShown && (c & 0xC0) != 0x80) return '"' + shown + "\"...";
+        shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    return '"' + shown + '"';
+}
+
+// Why a stored text was not taken and what was used instead; none when nothing was stored.
+std::string Complaint(std::string_view setting, const std::string& text, std::string_view wanted,
+                      const std::string& used) {
+    if (TrimView(text).empty()) return {};
+    return std::string(setting) + " " + Quoted(text) + " is not " + std::string(wanted) + ": " + used + " used";
+}
+
+std::string ClockText(std::chrono::minutes timeOfDay) {
+    return FormatInt(timeOfDay.count() / 60, 2) + ":" + FormatInt(timeOfDay.count() % 60, 2);
+}
 }  // namespace
 
 long QueryValueData(platform::ISettingsBackend& backend, const std::string& name, std::string& out) {
@@ -58,12 +82,12 @@ std::string SettingsStore::Read(const std::string& name) const {
         if (QueryValueData(m_backend, name, value) != 0) return {};
         return value;
     } catch (...) {
-        ShowErrorTrap(m_prompts, "REGGRKV");
+        Fault("REGGRKV");
         return {};
     }
 }
 
-bool SettingsStore::Write(const std::string& name, const std::string& text) const {
+Result<> SettingsStore::Write(const std::string& name, const std::string& text) const {
     bool stored = false;
     try {
         stored = m_backend.Set(name, Trim(text));
@@ -71,8 +95,9 @@ bool SettingsStore::Write(const std::string& name, const std::string& text) cons
         stored = false;
     }
     // The store is the user's own (file or per-user key): a refused write is a fault, never silent.
-    if (!stored) ShowErrorTrap(m_prompts, "REGCNK");
-    return stored;
+    if (stored) return Ok();
+    Fault("REGCNK");
+    return Fail("cannot store " + name);
 }
 
 bool SettingsStore::FirstRun() const {
@@ -80,10 +105,10 @@ bool SettingsStore::FirstRun() const {
 }
 
 void SettingsStore::WriteFirstRunSettings() const {
-    for (const Exchange exchange : kDataFolderOrder) Write(std::string(Profile(exchange).databaseSetting), "");
-    Write(kDefaultExchange, "");
-    Write(kSwapBseCode, "");
-    Write(kOptionData, "0");
+    for (const Exchange exchange : kDataFolderOrder) Store(std::string(Profile(exchange).databaseSetting), "");
+    Store(kDefaultExchange, "");
+    Store(kSwapBseCode, "");
+    Store(kOptionData, "0");
 }
 
 std::optional<Exchange> SettingsStore::DefaultExchange() const {
@@ -93,7 +118,7 @@ std::optional<Exchange> SettingsStore::DefaultExchange() const {
 }
 
 void SettingsStore::SetDefaultExchange(Exchange exchange) const {
-    Write(kDefaultExchange, std::to_string(PositionOf(exchange)));
+    Store(kDefaultExchange, std::to_string(PositionOf(exchange)));
 }
 
 bool SettingsStore::OptionData() const {
@@ -102,7 +127,7 @@ bool SettingsStore::OptionData() const {
 }
 
 void SettingsStore::SetOptionData(bool on) const {
-    Write(kOptionData, on ? "1" : "0");
+    Store(kOptionData, on ? "1" : "0");
 }
 
 bool SettingsStore::SwapBseCode() const {
@@ -110,11 +135,11 @@ bool SettingsStore::SwapBseCode() const {
 }
 
 void SettingsStore::SetSwapBseCode(bool on) const {
-    Write(kSwapBseCode, on ? "1" : "0");
+    Store(kSwapBseCode, on ? "1" : "0");
 }
 
 void SettingsStore::RepairSwapBseCode() const {
-    if (!NumberValue(Read(kSwapBseCode), 0, 1)) Write(kSwapBseCode, "0");
+    if (!NumberValue(Read(kSwapBseCode), 0, 1)) Store(kSwapBseCode, "0");
 }
 
 bool SettingsStore::AdjustHistory() const {
@@ -122,7 +147,7 @@ bool SettingsStore::AdjustHistory() const {
 }
 
 void SettingsStore::SetAdjustHistory(bool on) const {
-    Write(kAdjustHistory, on ? "1" : "0");
+    Store(kAdjustHistory, on ? "1" : "0");
 }
 
 std::string SettingsStore::DatabaseFolder(Exchange exchange) const {
@@ -130,23 +155,28 @@ std::string SettingsStore::DatabaseFolder(Exchange exchange) const {
 }
 
 void SettingsStore::SetDatabaseFolder(Exchange exchange, const std::string& folder) const {
-    Write(std::string(Profile(exchange).databaseSetting), folder);
+    Store(std::string(Profile(exchange).databaseSetting), folder);
 }
 
-std::chrono::seconds SettingsStore::RetryInterval() const {
-    const auto value = NumberValue(Read(kRetryInterval), 1, 3600);
-    return value ? std::chrono::seconds(*value) : kDefaultRetryInterval;
+SettingValue<std::chrono::seconds> SettingsStore::RetryInterval() const {
+    const std::string text = Read(kRetryInterval);
+    if (const auto value = NumberValue(text, 1, 3600)) return {std::chrono::seconds(*value), {}};
+    return {kDefaultRetryInterval, Complaint(kRetryInterval, text, "a number of seconds from 1 to 3600",
+                                             FormatInt(kDefaultRetryInterval.count()))};
 }
 
-std::chrono::minutes SettingsStore::RetryUntil() const {
-    return TimeOfDayValue(Read(kRetryUntil)).value_or(kDefaultRetryUntil);
+SettingValue<std::chrono::minutes> SettingsStore::RetryUntil() const {
+    const std::string text = Read(kRetryUntil);
+    if (const auto value = TimeOfDayValue(text)) return {*value, {}};
+    return {kDefaultRetryUntil,
+            Complaint(kRetryUntil, text, "a time of day from 00:00 to 23:59", ClockText(kDefaultRetryUntil))};
 }
 
 std::string SettingsStore::IndexAlias(const std::string& indexName) const {
     return Trim(Read(indexName));
 }
 
-bool SettingsStore::SetIndexAlias(const std::string& indexName, const std::string& alias) const {
+Result<> SettingsStore::SetIndexAlias(const std::string& indexName, const std::string& alias) const {
     return Write(indexName, alias);
 }
 

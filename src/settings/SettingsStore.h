@@ -4,11 +4,13 @@
 // it is needed, so no copy of a setting goes stale.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/Exchanges.h"
-#include "base/Prompts.h"
+#include "base/Result.h"
 #include "base/WaitClock.h"
 #include "platform/SettingsBackend.h"
 
@@ -25,16 +27,30 @@ std::optional<std::int16_t> NumberValue(const std::string& text, int low, int hi
 // digits); anything else counts as absent.
 std::optional<std::chrono::minutes> TimeOfDayValue(const std::string& text);
 
+// A setting read with a default in place of a stored text it cannot read: the value, and then what
+// was wrong, naming the setting, the text and the default used (empty when the text was read or
+// nothing was stored).
+template <class T>
+struct SettingValue {
+    T value;
+    std::string complaint;
+};
+
 class SettingsStore {
 public:
-    SettingsStore(platform::ISettingsBackend& backend, IPrompts& prompts) : m_backend(backend), m_prompts(prompts) {}
+    // Told of a fault of the store by the label of its error trap: "REGGRKV" for a read that failed
+    // unexpectedly, "REGCNK" for a value that could not be stored. The windows and the unattended
+    // start show the error-trap box for it.
+    using FaultReport = std::function<void(std::string_view label)>;
+
+    SettingsStore(platform::ISettingsBackend& backend, FaultReport fault)
+        : m_backend(backend), m_fault(std::move(fault)) {}
 
     // The value's text, or the empty text when absent or unreadable; never fails toward the caller
-    // (an unexpected fault shows the REGGRKV box).
+    // (an unexpected fault is reported as REGGRKV).
     std::string Read(const std::string& name) const;
-    // Stores the trimmed text. A value that cannot be stored shows the REGCNK box; the result says
-    // whether it was stored.
-    bool Write(const std::string& name, const std::string& text) const;
+    // Stores the trimmed text. A value that cannot be stored is reported as REGCNK, and fails.
+    Result<> Write(const std::string& name, const std::string& text) const;
 
     // A start with no default exchange stored: no exchange has been chosen yet.
     bool FirstRun() const;
@@ -66,20 +82,26 @@ public:
     void SetDatabaseFolder(Exchange exchange, const std::string& folder) const;
 
     // "RetryInterval": seconds between the tries of today's day file while it is not published
-    // (1 to 3600; otherwise the default, 900).
-    std::chrono::seconds RetryInterval() const;
+    // (1 to 3600; otherwise the default, 900, with a complaint unless nothing is stored).
+    SettingValue<std::chrono::seconds> RetryInterval() const;
     // "RetryUntil": the local time of day, "HH:MM", after which an unattended run stops waiting for
-    // today's day file (otherwise the default, 23:30).
-    std::chrono::minutes RetryUntil() const;
+    // today's day file (otherwise the default, 23:30, with a complaint unless nothing is stored).
+    SettingValue<std::chrono::minutes> RetryUntil() const;
 
     // The alias an index's quotes are written under, stored under the index's list text; empty when
     // the index is not selected.
     std::string IndexAlias(const std::string& indexName) const;
-    bool SetIndexAlias(const std::string& indexName, const std::string& alias) const;
+    Result<> SetIndexAlias(const std::string& indexName, const std::string& alias) const;
 
 private:
+    // Write for the setters: a value that could not be stored has been reported already.
+    void Store(const std::string& name, const std::string& text) const { (void)Write(name, text); }
+    void Fault(std::string_view label) const {
+        if (m_fault) m_fault(label);
+    }
+
     platform::ISettingsBackend& m_backend;
-    IPrompts& m_prompts;
+    FaultReport m_fault;
 };
 
 }  // namespace ledrovo

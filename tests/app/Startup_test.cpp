@@ -51,7 +51,9 @@ namespace {
 class StartTest : public ::testing::Test {
 protected:
     std::string ReadSettingValue(const std::string& name) { return t.settings.Read(name); }
-    void WriteSettingValue(const std::string& name, const std::string& text) { t.settings.Write(name, text); }
+    void WriteSettingValue(const std::string& name, const std::string& text) {
+        EXPECT_TRUE(t.settings.Write(name, text));
+    }
     void Start() { Startup(t.services); }
     std::string DataFolder(Exchange exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
 

@@ -34,10 +34,10 @@ protected:
 TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     t.settings.SetSwapBseCode(true);
     t.settings.SetOptionData(true);
-    t.settings.SetIndexAlias("^BSESN", "SENSEX");
+    ASSERT_TRUE(t.settings.SetIndexAlias("^BSESN", "SENSEX"));
     t.settings.SetDatabaseFolder(Exchange::BSE, "/db/bse");
-    t.settings.Write("RetryInterval", "600");
-    t.settings.Write("RetryUntil", "22:15");
+    ASSERT_TRUE(t.settings.Write("RetryInterval", "600"));
+    ASSERT_TRUE(t.settings.Write("RetryUntil", "22:15"));
     const Date today = t.services.today();
 
     DownloadRequest bse;
@@ -53,7 +53,9 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     bse.retryInterval = std::chrono::seconds(600);
     bse.retryUntil = std::chrono::minutes(22 * 60 + 15);
     const CommandLine cl = ParseCommandLine("AUTO BSE INDICESONLY");
-    EXPECT_EQ(UnattendedDownloadRequest(cl, t.settings, t.services.folders, today, today), bse);
+    const UnattendedDownload asked = UnattendedDownloadRequest(cl, t.settings, t.services.folders, today, today);
+    EXPECT_EQ(asked.request, bse);
+    EXPECT_TRUE(asked.notes.empty());
 
     ExportRequest exportBse{Exchange::BSE, "/db/bse", DataFolder(Exchange::BSE), t.program.str(), today, today, false,
                             true,          true};
@@ -61,7 +63,7 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
 
     // NSE with nothing selected: the index step stays silent; export only imports both kinds.
     DownloadRequest nse =
-        UnattendedDownloadRequest(ParseCommandLine("AUTO NSE"), t.settings, t.services.folders, today, today);
+        UnattendedDownloadRequest(ParseCommandLine("AUTO NSE"), t.settings, t.services.folders, today, today).request;
     EXPECT_FALSE(nse.indexStep);
     // The eight entries left of the nine, then every name of the exchange's closing file.
     EXPECT_EQ(nse.indices.size(), 172u);
@@ -94,6 +96,17 @@ TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendSaysSo) {
     EXPECT_EQ(t.out.str(), "06-03-2011.....Weekday\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 }
 
+// A wait setting the run cannot read is not silent: the log names it and the default the run uses.
+TEST_F(UnattendedTest, AnUnreadableWaitSettingIsLogged) {
+    ASSERT_TRUE(t.settings.Write("RetryInterval", "abc"));
+    ASSERT_TRUE(t.settings.Write("RetryUntil", "22:15"));
+    t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday: nothing to fetch
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY TODAYONLY"), 0);
+    EXPECT_EQ(t.out.str(),
+              "RetryInterval \"abc\" is not a number of seconds from 1 to 3600: 900 used\n"
+              "06-03-2011.....Weekday\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+}
+
 // A Sunday nobody announced: the exchange's daily reports show a session today, so today's file is
 // fetched without weekends being allowed.
 TEST_F(UnattendedTest, AWeekendSessionTheDailyReportsShowIsFetched) {
@@ -123,8 +136,8 @@ TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
                std::chrono::hours(18) + std::chrono::minutes(45);
     t.services.clock = {[&now] { return std::chrono::floor<std::chrono::seconds>(now); },
                         [&now](std::chrono::milliseconds d) { now += d; }};
-    t.settings.Write("RetryInterval", "600");
-    t.settings.Write("RetryUntil", "19:00");
+    ASSERT_TRUE(t.settings.Write("RetryInterval", "600"));
+    ASSERT_TRUE(t.settings.Write("RetryUntil", "19:00"));
 
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitLate);
     EXPECT_EQ(
@@ -213,7 +226,7 @@ TEST(CatchUp, FromTheDayAfterTheLastCompletedAtMostAYearBack) {
 // default button (No: NSE) is taken and stored. The export then fails without a charting program:
 // the error trap as a window shows it, and the reason in the log.
 TEST_F(UnattendedTest, FirstStartTakesTheDefaultAnswerAndAFailedExportFailsTheRun) {
-    t.settings.Write("DefaultExchange", "");
+    ASSERT_TRUE(t.settings.Write("DefaultExchange", ""));
     EXPECT_EQ(Run("AUTO NSE EXPORTONLY"), 1);
     ASSERT_EQ(t.prompts.Count("msg"), 2);
     EXPECT_EQ(t.prompts.shown[0].title, "Setting : Default data source");

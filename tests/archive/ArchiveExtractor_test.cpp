@@ -5,14 +5,14 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <random>
 
 #include "support/TempDir.h"
-#include "support/ScriptedPrompts.h"
 
 namespace fs = std::filesystem;
-using Outcome = ledrovo::ExtractOutcome;
+using Kind = ledrovo::ExtractFailure::Kind;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -77,8 +77,16 @@ std::vector<std::string> Tree(const fs::path& dir) {
 
 class UnzipTest : public ::testing::Test {
 protected:
-    testsupport::ScriptedPrompts prompts;
-    ledrovo::ArchivePasswords passwords{prompts};
+    // The answers the user types, one per question; no answer left: none typed.
+    std::deque<std::string> answers;
+    int asked = 0;
+    ledrovo::ArchivePasswords passwords{[this] {
+        ++asked;
+        if (answers.empty()) return std::string();
+        std::string answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }};
     TempDir tmp;
     fs::path dest = tmp / "NSEFiles";
     fs::path zip = tmp / "day.zip";
@@ -97,13 +105,13 @@ TEST_F(UnzipTest, WritesEveryMemberKeepingFoldersAndReplacingFiles) {
                   {"sub/here", "", "deeper/x.csv"}});
 
     const auto r = ExtractArchive(zip, dest);
-    EXPECT_TRUE(r) << r.reason;
-    EXPECT_EQ(r.outcome, Outcome::Ok);
+    ASSERT_TRUE(r) << r.error().reason;
+    EXPECT_EQ(r->written, 5);
     EXPECT_EQ(ReadFile(dest / "cm07MAR2011bhav.csv"), "SYMBOL,SERIES\r\nABB,EQ\r\n");
     EXPECT_EQ(ReadFile(dest / "sub/deeper/x.csv"), "x");
     EXPECT_EQ(ReadFile(dest / "implied/y.csv"), "y");
     EXPECT_EQ(ReadFile(dest / "sub/here"), "x");  // a link inside the folder
-    EXPECT_EQ(prompts.shown.size(), 0u);          // replaced without a question
+    EXPECT_EQ(asked, 0);                          // replaced without a question
     EXPECT_EQ(Tree(dest), (std::vector<std::string>{"cm07MAR2011bhav.csv", "implied", "implied/y.csv", "sub",
                                                     "sub/deeper", "sub/deeper/x.csv", "sub/here"}));
 }
@@ -119,8 +127,10 @@ TEST_F(UnzipTest, MembersLeavingTheFolderAreRefusedAndTheRestWritten) {
                   {"chain", "", "sub/../.."},
                   {"good.csv", "good"}});
     const auto r = ExtractArchive(zip, dest);
-    EXPECT_EQ(r.outcome, Outcome::Refused);
-    EXPECT_NE(r.reason.find("../outside.txt"), std::string::npos);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::Refused);
+    EXPECT_NE(r.error().reason.find("../outside.txt"), std::string::npos);
+    EXPECT_EQ(r.error().written, 1);
     EXPECT_EQ(ReadFile(dest / "good.csv"), "good");
     EXPECT_EQ(Tree(dest), std::vector<std::string>{"good.csv"});
     EXPECT_EQ(Tree(tmp.path()), (std::vector<std::string>{"NSEFiles", "NSEFiles/good.csv", "day.zip"}));
@@ -134,8 +144,9 @@ TEST_F(UnzipTest, DamagedArchiveLeavesNoHalfWrittenMember) {
     WriteFile(zip, whole.substr(0, whole.size() / 2));
 
     const auto r = ExtractArchive(zip, dest);
-    EXPECT_EQ(r.outcome, Outcome::Damaged);
-    EXPECT_FALSE(r.reason.empty());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::Damaged);
+    EXPECT_FALSE(r.error().reason.empty());
     EXPECT_EQ(ReadFile(dest / "big.csv"), "from yesterday");  // neither half of today's nor removed
     for (const std::string& name : Tree(dest)) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }
@@ -148,17 +159,20 @@ TEST_F(UnzipTest, CorruptedMemberDataIsNotKept) {
     for (std::size_t i = middle; i < middle + 10; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
     WriteFile(zip, bytes);
     const auto r = ExtractArchive(zip, dest);
-    EXPECT_EQ(r.outcome, Outcome::Damaged) << r.reason;
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::Damaged) << r.error().reason;
     EXPECT_FALSE(fs::exists(dest / "day.csv"));
     EXPECT_TRUE(Tree(dest).empty());
 }
 
 TEST_F(UnzipTest, MissingOrForeignArchiveReportsFailure) {
     auto r = ExtractArchive(tmp / "nothing.zip", dest);
-    EXPECT_EQ(r.outcome, Outcome::MissingArchive);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::MissingArchive);
     WriteFile(zip, "<html>The page you asked for is not here</html>");
     r = ExtractArchive(zip, dest);
-    EXPECT_EQ(r.outcome, Outcome::NotAnArchive);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::NotAnArchive);
     EXPECT_TRUE(Tree(dest).empty());
 }
 
@@ -166,33 +180,33 @@ TEST_F(UnzipTest, PasswordAskedOnceThenSkippedForTheProgramsLife) {
     MakeZip(zip, {{"a.csv", "secret a"}, {"b.csv", "secret b"}}, "pw");
     const fs::path zip2 = tmp / "second.zip";
     MakeZip(zip2, {{"c.csv", "secret c"}}, "pw");
-    // The scripted prompts answer the input box with the empty text.
+    // No answer is typed.
 
     auto r = ExtractArchive(zip, dest);
-    EXPECT_EQ(r.outcome, Outcome::NoPassword);
-    ASSERT_EQ(prompts.Count("input"), 1);
-    EXPECT_EQ(prompts.shown[0].text, "Please Enter The Password!");
-    EXPECT_EQ(prompts.shown[0].title, "Ledrovo");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::NoPassword);
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(passwords.Skipping());
 
     r = ExtractArchive(zip2, dest);
-    EXPECT_EQ(r.outcome, Outcome::NoPassword);
-    EXPECT_EQ(prompts.Count("input"), 1);  // not asked again
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, Kind::NoPassword);
+    EXPECT_EQ(asked, 1);  // not asked again
     EXPECT_TRUE(Tree(dest).empty());
 }
 
 TEST_F(UnzipTest, PasswordGivenOpensEveryProtectedMember) {
     MakeZip(zip, {{"a.csv", "secret a"}, {"b.csv", "secret b"}}, "pw");
-    prompts.inputs = {"pw"};
+    answers = {"pw"};
     const auto r = ExtractArchive(zip, dest);
-    EXPECT_TRUE(r) << r.reason;
-    EXPECT_EQ(prompts.Count("input"), 1);  // the password serves the whole archive
+    EXPECT_TRUE(r) << r.error().reason;
+    EXPECT_EQ(asked, 1);  // the password serves the whole archive
     EXPECT_EQ(ReadFile(dest / "a.csv"), "secret a");
     EXPECT_EQ(ReadFile(dest / "b.csv"), "secret b");
 }
 
 TEST_F(UnzipTest, LongPasswordIsCutToTheBuffer) {
-    prompts.inputs = {"abcdefgh"};
+    answers = {"abcdefgh"};
     char buffer[5] = {'x', 'x', 'x', 'x', 'x'};
     EXPECT_EQ(passwords.Ask(buffer, 5), 0);
     EXPECT_EQ(std::string(buffer), "abcd");

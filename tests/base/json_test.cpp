@@ -29,13 +29,12 @@ class ParseJsonTest : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(ParseJsonTest, ReadsOrRefusesWithAReason) {
     const auto& c = GetParam();
-    std::string why;
-    const auto value = ParseJson(c.text, why);
-    ASSERT_EQ(value.has_value(), c.parses) << why;
+    const auto value = ParseJson(c.text);
+    ASSERT_EQ(value.ok(), c.parses) << (value ? "" : value.error());
     if (value)
         EXPECT_EQ(*value, nlohmann::json::parse(c.text));
     else
-        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(value.error().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,7 +41,7 @@ TEST(BseConvert, CodeLimitSymbolChoicePaddingHeadersAndEmptyLine) {
         options.codeAsSymbol = codeAsSymbol;
         std::ostringstream import, metastock;
         const auto r = ConvertBseStream(day, kDate, import, &metastock, options);
-        ASSERT_TRUE(r) << r.error;
+        ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(import.str(), "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN\r\n" +
                                     names("500010", "ABC LTD     ") + ",08-Jul-2019,10,11,9,10.5,950\r\n" +
                                     names("599999", "LAST EQ     ") +
@@ -82,8 +82,8 @@ TEST_P(BseFailure, LeavesEarlierFilesAlone) {
     ConvertOptions options;
     options.createMetastock = true;
     const auto r = ConvertBseDayFile(dayPath, importPath, kDate, options);
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find(GetParam().error), std::string::npos) << r.error();
     EXPECT_EQ(ReadFile(importPath), "earlier import");
     EXPECT_EQ(ReadFile(MetastockFilePath(dir.str(), kDate)), "earlier metastock");
     EXPECT_TRUE(std::filesystem::exists(dayPath));
@@ -106,7 +106,7 @@ TEST(BseConvert, RealBhavcopyFile) {
     ConvertOptions options;  // "Swap BSE Code" not ticked: the name is the symbol
     options.createMetastock = true;
     const auto r = ConvertBseDayFile(dayPath, importPath, kDate, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     EXPECT_FALSE(std::filesystem::exists(dayPath));
 
     bool crlf = false;

@@ -91,7 +91,7 @@ std::string Translate(const std::string& common, CommonFile kind, Date d) {
     std::istringstream in(common);
     std::ostringstream out;
     const auto r = CommonToOldLayout(in, out, kind, d);
-    EXPECT_TRUE(r) << r.error;
+    EXPECT_TRUE(r) << r.error();
     return out.str();
 }
 
@@ -104,7 +104,7 @@ Outputs ConvertNse(const std::string& day, const ConvertOptions& options) {
     std::istringstream in(day);
     std::ostringstream import, ms;
     const auto r = ConvertNseStream(in, nullptr, import, &ms, options);
-    EXPECT_TRUE(r) << r.error;
+    EXPECT_TRUE(r) << r.error();
     return {import.str(), ms.str()};
 }
 
@@ -307,13 +307,13 @@ TEST(CommonLayout, FoDayWritesTheSameBytesUnderACommaDecimalLocale) {
         const std::string dayFile = (dir / "fo24JAN2017bhav.csv").string();
         Files files;
         const auto translated = CommonToOldLayout((dir / "common.csv").string(), dayFile, CommonFile::NseFo, d);
-        EXPECT_TRUE(translated) << translated.error;
+        EXPECT_TRUE(translated) << translated.error();
         files.day = ReadFile(dayFile);
         ConvertOptions options;
         options.optionData = true;
         options.createMetastock = true;
         const auto r = ConvertFoUnitsDayFile(dayFile, d, dir.str(), options);
-        EXPECT_TRUE(r) << r.error;
+        EXPECT_TRUE(r) << r.error();
         files.import = ReadFile(ImportFilePath(dir.str(), d));
         files.metastock = ReadFile(dir / "fo24JAN2017bhavMS.txt");
         return files;
@@ -359,7 +359,7 @@ TEST(CommonLayout, FoUnitsNeedNoLotFile) {
     ASSERT_TRUE(CommonToOldLayout((dir / "common.csv").string(), (dir / "day.csv").string(), CommonFile::NseFo, d));
     ConvertOptions options;
     const auto r = ConvertFoUnitsDayFile((dir / "day.csv").string(), d, folder, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(Records(ReadFile(ImportFilePath(folder, d))),
               (std::vector<std::string>{"SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI",
                                         "ABC-I,08-Jul-2024,10,11,9,10.5,2500,4000"}));
@@ -383,8 +383,8 @@ TEST_P(CommonLayoutRejects, FileThatIsNotTheAskedOne) {
     testsupport::WriteFile(dir / "old.csv", "earlier");
     const auto r =
         CommonToOldLayout((dir / "common.csv").string(), (dir / "old.csv").string(), c.kind, MakeDate(2024, 7, 8));
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find(c.why), std::string::npos) << r.error();
     EXPECT_EQ(ReadFile(dir / "old.csv"), "earlier");
     EXPECT_TRUE(converttest::NoPartialFiles(dir.path()));
 }

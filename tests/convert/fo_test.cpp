@@ -50,7 +50,7 @@ MarketLots Lots(const std::string& text = kLotFile) {
     MarketLots lots;
     std::istringstream in(text);
     const auto r = lots.Load(in);
-    EXPECT_TRUE(r) << r.error;
+    EXPECT_TRUE(r) << r.error();
     return lots;
 }
 
@@ -69,7 +69,7 @@ TEST_P(FoConversion, WritesContracts) {
     std::istringstream day(kDayHeader + c.day);
     std::ostringstream import;
     const auto r = ConvertFoStream(day, kDate, Lots(), import, nullptr, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     auto expected = c.expected;
     expected.insert(expected.begin(), kImportHeader);
     EXPECT_EQ(Records(import.str()), expected);
@@ -129,8 +129,8 @@ TEST_P(FoFailure, IsReported) {
     std::istringstream day(kDayHeader + GetParam().day);
     std::ostringstream import;
     const auto r = ConvertFoStream(day, kDate, Lots(), import, nullptr, options);
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find(GetParam().error), std::string::npos) << r.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +178,7 @@ TEST(FoConvert, LargeGroupIsConverted) {
     std::istringstream in(day);
     std::ostringstream import;
     const auto r = ConvertFoStream(in, kDate, Lots(), import, nullptr, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     const auto lines = Records(import.str());
     ASSERT_EQ(lines.size(), 2501u);
     EXPECT_EQ(lines[2500], "ABC-I-CE-2500,02-Jan-2008,1,2,0.5,1.5,10,0");
@@ -216,7 +216,7 @@ TEST(FoConvert, RealLayoutFileRun) {
     options.createMetastock = true;
 
     const auto r = ConvertFoDayFile(dayPath, d, folder, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     EXPECT_FALSE(std::filesystem::exists(dayPath));
     EXPECT_TRUE(std::filesystem::exists(LotFilePath(folder)));
     EXPECT_TRUE(NoPartialFiles(dir.path()));

@@ -20,9 +20,9 @@ TEST_P(McxPage, FindsTheFirstLink) {
     testsupport::TempDir dir;
     const auto path = dir / "page.htm";
     testsupport::WriteFile(path, GetParam().page);
-    std::string link = "stale";
-    ASSERT_TRUE(GetBhavCopyLink(path.string(), link));
-    EXPECT_EQ(link, GetParam().link);
+    const auto link = GetBhavCopyLink(path.string());
+    ASSERT_TRUE(link) << link.error();
+    EXPECT_EQ(*link, GetParam().link);
     EXPECT_FALSE(std::filesystem::exists(path));  // deleted, link or not
 }
 
@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(McxLink, MissingPageFails) {
     testsupport::TempDir dir;
-    std::string link;
-    EXPECT_FALSE(GetBhavCopyLink((dir / "none.htm").string(), link));
+    const auto link = GetBhavCopyLink((dir / "none.htm").string());
+    ASSERT_FALSE(link);
+    EXPECT_NE(link.error().find("cannot open"), std::string::npos) << link.error();
 }
 }  // namespace

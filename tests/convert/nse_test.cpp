@@ -90,7 +90,7 @@ TEST(NseConvert, HeadersOpenInterestMetastockAndEmptyLineStop) {
     std::istringstream oi(kOpenInterest);
     std::ostringstream import, metastock;
     const auto r = ConvertNseStream(day, &oi, import, &metastock, Filter(false, true, false));
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(import.str(),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\n"
               "ABC,02-JAN-2008,10.5,11,10,10.75,950,700\r\n"
@@ -137,8 +137,8 @@ TEST_P(NseFailure, LeavesEarlierFilesAlone) {
     options.createMetastock = c.metastock;
 
     const auto r = ConvertNseDayFile(dayPath, d, c.oiFlag, options);
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)), "earlier import");
     EXPECT_EQ(ReadFile(MetastockFilePath(dir.str(), d)), "earlier metastock");
     EXPECT_TRUE(std::filesystem::exists(dayPath));
@@ -181,7 +181,7 @@ TEST(NseConvert, FileRunConsumesInputsAndKeepsUnrequestedMetastock) {
     ConvertOptions options = Filter(false, false, false);
 
     const auto r = ConvertNseDayFile(dayPath, d, false, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(ReadFile(ImportFilePath(dir.str(), d)),
               "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN,OI\r\nABC,02-JAN-2008,10.5,11,10,10.75,950,0\r\n");
     EXPECT_EQ(ReadFile(MetastockFilePath(dir.str(), d)), "earlier metastock");
@@ -211,7 +211,7 @@ TEST(NseConvert, RealBhavcopy2016WithEqFilter) {
     ConvertOptions options = Filter(false, true, false);
     options.createMetastock = true;
     const auto r = ConvertNseDayFile(dayPath, d, false, options);
-    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r) << r.error();
 
     bool crlf = false;
     const auto lines = Records(ReadFile(ImportFilePath(dir.str(), d)), &crlf);

@@ -104,7 +104,7 @@ protected:
     LogLines log;
     CountingWatchdog watchdog;
     StopToken stop;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     DownloadRequest request;
     Result<std::unique_ptr<Ledger>> opened = Ledger::Open(LedgerPath(t.program.str()));
     std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;

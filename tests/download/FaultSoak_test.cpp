@@ -125,7 +125,7 @@ protected:
     LogLines log;
     NoWatchdog quiet;
     StopToken stop;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     DownloadRequest request;
     std::vector<Date> dates;
 };

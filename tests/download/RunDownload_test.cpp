@@ -70,7 +70,7 @@ struct FakeSteps : IRunSteps {
         return AsResult(convertOk && fs::exists(csv));
     }
     Result<> CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
-                                 Date) override {
+                               Date) override {
         calls.push_back(std::string("common ") +
                         (format == DayFileFormat::NseEquity ? "nse"
                          : format == DayFileFormat::NseFo   ? "fo"
@@ -142,7 +142,7 @@ protected:
     NoProgress progress;
     FakeWatchdog watchdog;
     StopToken stop;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     DownloadRequest request;
     DownloadResult result;
     FakeSteps steps;

@@ -77,7 +77,7 @@ struct EndToEnd : ExportServerFixture {
         const fs::path source = fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy" / bhav;
         const std::string dayFile = ledrovo::ReplaceAll(out, ".txt", ".csv");
         fs::copy_file(source, dayFile, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(ledrovo::ConvertNseDayFile(dayFile, {}, false, choices).ok);
+        ASSERT_TRUE(ledrovo::ConvertNseDayFile(dayFile, {}, false, choices).ok());
         ASSERT_TRUE(fs::exists(out));
         if (!expect) return;
         for (const auto& line : Lines(source)) {
@@ -209,7 +209,7 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
         const fs::path dayFile = bse / ("eq" + ledrovo::FormatDate(d, "ddmmyy") + ".csv");
         fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file, dayFile);
         ASSERT_TRUE(
-            ledrovo::ConvertBseDayFile(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok);
+            ledrovo::ConvertBseDayFile(dayFile.string(), ledrovo::ImportFilePath(bse.string(), d), d, choices).ok());
         for (const auto& line : Lines(fs::path(LEDROVO_REALDATA_DIR) / "bse_eq" / file)) {
             const auto f = Split(line);
             if (f[0] == "SC_CODE" || std::atoi(f[0].c_str()) >= 600000) continue;
@@ -235,7 +235,7 @@ TEST_F(EndToEnd, BseDaysWithFullNamesAndFnOWithOpenInterest) {
     fs::copy_file(fs::path(LEDROVO_SOURCE_DIR) / "tests/e2e/data/fo23MAR2020bhav.csv", fo / "fo23MAR2020bhav.csv");
     fs::copy_file(fs::path(LEDROVO_REALDATA_DIR) / "fo_mktlots/fo_mktlots.csv", ledrovo::LotFilePath(fo.string()));
     choices.optionData = true;
-    ASSERT_TRUE(ledrovo::ConvertFoDayFile((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok);
+    ASSERT_TRUE(ledrovo::ConvertFoDayFile((fo / "fo23MAR2020bhav.csv").string(), foDay, fo.string(), choices).ok());
     const std::string foDb = (dir / "fodb").string();
     fs::create_directories(foDb);
     ASSERT_EQ(Export(ledrovo::Exchange::FO, fo, foDb, foDay, foDay, false), ledrovo::ExportOutcome::Done);

@@ -18,10 +18,9 @@ namespace {
 
 IndexDayQuotes ReadReal(const std::string& name, Date d) {
     std::ifstream in(fs::path(LEDROVO_REALDATA_DIR) / "nse_index" / name, std::ios::binary);
-    IndexDayQuotes quotes;
-    std::string why;
-    EXPECT_TRUE(ReadCloseAll(in, d, quotes, why)) << name << ": " << why;
-    return quotes;
+    auto quotes = ReadCloseAll(in, d);
+    EXPECT_TRUE(quotes) << name << ": " << quotes.error();
+    return quotes ? *std::move(quotes) : IndexDayQuotes{};
 }
 
 // The quote of a dialog name in one day's file, "" when none of its names is there.
@@ -71,12 +70,12 @@ TEST(IndexCloseAll, RealFilesAndRenames) {
 }
 
 TEST(IndexCloseAll, FileOfAnotherDateOrNoFileIsRefused) {
-    IndexDayQuotes quotes;
-    std::string why;
     std::ifstream real(fs::path(LEDROVO_REALDATA_DIR) / "nse_index/ind_close_all_01092026.csv", std::ios::binary);
-    EXPECT_FALSE(ReadCloseAll(real, MakeDate(2026, 9, 2), quotes, why));
-    EXPECT_NE(why.find("dated"), std::string::npos) << why;
+    auto quotes = ReadCloseAll(real, MakeDate(2026, 9, 2));
+    ASSERT_FALSE(quotes);
+    EXPECT_NE(quotes.error().find("dated"), std::string::npos) << quotes.error();
     std::istringstream page("<html><head><title>Access Restricted</title></head></html>\n");
-    EXPECT_FALSE(ReadCloseAll(page, MakeDate(2026, 9, 1), quotes, why));
-    EXPECT_NE(why.find("unknown header"), std::string::npos) << why;
+    quotes = ReadCloseAll(page, MakeDate(2026, 9, 1));
+    ASSERT_FALSE(quotes);
+    EXPECT_NE(quotes.error().find("unknown header"), std::string::npos) << quotes.error();
 }

@@ -102,14 +102,12 @@ class IndexSummaryRead : public ::testing::TestWithParam<SummaryCase> {};
 TEST_P(IndexSummaryRead, ColumnsByTheirHeaderNames) {
     const auto& c = GetParam();
     std::istringstream file(c.file);
-    IndexDayQuotes quotes;
-    std::string why;
-    const bool read = ReadIndexSummary(file, MakeDate(2020, 3, 17), quotes, why);
-    ASSERT_EQ(read, c.sensex != nullptr) << why;
-    if (read)
-        EXPECT_EQ(quotes.byName["S&P BSE SENSEX"], c.sensex);
+    const auto quotes = ReadIndexSummary(file, MakeDate(2020, 3, 17));
+    ASSERT_EQ(quotes.ok(), c.sensex != nullptr) << (quotes ? "" : quotes.error());
+    if (quotes)
+        EXPECT_EQ(quotes->byName.at("S&P BSE SENSEX"), c.sensex);
     else
-        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(quotes.error(), c.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,8 +22,11 @@ namespace {
 class SettingsTest : public ::testing::Test {
 protected:
     std::string Read(const std::string& name) { return store().Read(name); }
-    bool Write(const std::string& name, const std::string& text) { return store().Write(name, text); }
-    SettingsStore store() { return SettingsStore(*t.services.settings, t.prompts); }
+    bool Write(const std::string& name, const std::string& text) { return store().Write(name, text).ok(); }
+    SettingsStore store() {
+        return SettingsStore(*t.services.settings,
+                             [this](std::string_view label) { ShowErrorTrap(prompts, std::string(label)); });
+    }
 
     testsupport::TestServices t;
     const TempDir& dir = t.config;
@@ -202,29 +205,44 @@ TEST_F(SettingsFileTest, TwoProcessesWritingAtOnceKeepEveryValue) {
 }
 
 // The waits for today's day file: a value that cannot be read falls back to the default rather than
-// making a scheduled run wait for ever or not at all.
+// making a scheduled run wait for ever or not at all, and says so, naming the value; nothing stored
+// is no complaint.
 TEST_F(SettingsTest, RetryIntervalAndRetryUntil) {
     using std::chrono::minutes;
     using std::chrono::seconds;
+    const seconds kInterval(900);
+    const minutes kUntil(23 * 60 + 30);
+    const std::string badInterval = " is not a number of seconds from 1 to 3600: 900 used";
+    const std::string badUntil = " is not a time of day from 00:00 to 23:59: 23:30 used";
     const struct {
-        const char *interval, *until;
+        std::string interval, until;
         seconds wantInterval;
         minutes wantUntil;
+        std::string intervalComplaint, untilComplaint;
     } cases[] = {
-        {"", "", seconds(900), minutes(23 * 60 + 30)},
-        {"300", "19:45", seconds(300), minutes(19 * 60 + 45)},
-        {" 60 ", " 7:05 ", seconds(60), minutes(7 * 60 + 5)},
-        {"0", "24:00", seconds(900), minutes(23 * 60 + 30)},
-        {"3601", "19:60", seconds(900), minutes(23 * 60 + 30)},
-        {"ten", "1945", seconds(900), minutes(23 * 60 + 30)},
-        {"-5", "19:4", seconds(900), minutes(23 * 60 + 30)},
-        {"3600", "00:00", seconds(3600), minutes(0)},
-        {"15m", "+9:30", seconds(900), minutes(23 * 60 + 30)},
+        {"", "", kInterval, kUntil, "", ""},
+        {"300", "19:45", seconds(300), minutes(19 * 60 + 45), "", ""},
+        {" 60 ", " 7:05 ", seconds(60), minutes(7 * 60 + 5), "", ""},
+        {"3600", "00:00", seconds(3600), minutes(0), "", ""},
+        {"0", "24:00", kInterval, kUntil, "RetryInterval \"0\"" + badInterval, "RetryUntil \"24:00\"" + badUntil},
+        {"3601", "19:60", kInterval, kUntil, "RetryInterval \"3601\"" + badInterval, "RetryUntil \"19:60\"" + badUntil},
+        {"ten", "1945", kInterval, kUntil, "RetryInterval \"ten\"" + badInterval, "RetryUntil \"1945\"" + badUntil},
+        {"-5", "19:4", kInterval, kUntil, "RetryInterval \"-5\"" + badInterval, "RetryUntil \"19:4\"" + badUntil},
+        {"15m", "+9:30", kInterval, kUntil, "RetryInterval \"15m\"" + badInterval, "RetryUntil \"+9:30\"" + badUntil},
+        // A hand-edited value stays on one short line of the log, cut between characters.
+        {"1\t5", std::string(39, '9') + "\xC3\xA9" + "99", kInterval, kUntil, "RetryInterval \"1?5\"" + badInterval,
+         "RetryUntil \"" + std::string(39, '9') + "\xC3\xA9\"..." + badUntil},
     };
     for (const auto& c : cases) {
-        Write("RetryInterval", c.interval);
-        Write("RetryUntil", c.until);
-        EXPECT_EQ(store().RetryInterval(), c.wantInterval) << '"' << c.interval << '"';
-        EXPECT_EQ(store().RetryUntil(), c.wantUntil) << '"' << c.until << '"';
+        SCOPED_TRACE('"' + c.interval + "\" \"" + c.until + '"');
+        ASSERT_TRUE(Write("RetryInterval", c.interval));
+        ASSERT_TRUE(Write("RetryUntil", c.until));
+        const auto interval = store().RetryInterval();
+        const auto until = store().RetryUntil();
+        EXPECT_EQ(interval.value, c.wantInterval);
+        EXPECT_EQ(until.value, c.wantUntil);
+        EXPECT_EQ(interval.complaint, c.intervalComplaint);
+        EXPECT_EQ(until.complaint, c.untilComplaint);
     }
+    EXPECT_TRUE(prompts.shown.empty());
 }

@@ -5,7 +5,9 @@
 
 namespace testsupport {
 
-TestServices::TestServices() : settingsFile(config / "settings.ini"), settings(settingsFile, prompts) {
+TestServices::TestServices()
+    : settingsFile(config / "settings.ini"),
+      settings(settingsFile, [this](std::string_view label) { ledrovo::ShowErrorTrap(prompts, std::string(label)); }) {
     services.prompts = &prompts;
     services.settings = &settingsFile;
     services.processes = &noProcesses;

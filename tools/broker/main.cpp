@@ -123,8 +123,7 @@ int main(int argc, char** argv) {
             for (size_t eol; alive && (eol = buffer.find('\n')) != std::string::npos;) {
                 const std::string line = buffer.substr(0, eol);
                 buffer.erase(0, eol + 1);
-                std::string why;
-                const auto request = ledrovo::ParseJson(line, why);
+                const auto request = ledrovo::ParseJson(line);
                 const nlohmann::json reply =
                     request ? server.Handle(*request) : nlohmann::json{{"error", "Bad request"}};
                 alive = SendAll(fd, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");

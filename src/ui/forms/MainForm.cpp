@@ -75,9 +75,10 @@ void ShowExportOutcome(IPrompts& prompts, const ExportRequest& request, const Ex
 
 MainForm::MainForm(const Services& services, const MainViewFactory& makeView, int watchdogMs)
     : m_services(services),
-      m_settings(*services.settings, *services.prompts),
+      m_settings(*services.settings, [&prompts = *services.prompts](
+                                         std::string_view label) { ShowErrorTrap(prompts, std::string(label)); }),
       m_broker(services.activate, *services.processes),
-      m_passwords(*services.prompts),
+      m_passwords([&prompts = *services.prompts] { return prompts.InputBox("Please Enter The Password!", "Ledrovo"); }),
       m_view(makeView(*this)),
       m_watchdogMs(watchdogMs) {}
 

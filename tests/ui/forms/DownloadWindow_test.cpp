@@ -62,7 +62,7 @@ protected:
         server.UseAsMirror();
     }
 
-    void Write(const std::string& name, const std::string& text) { t.settings.Write(name, text); }
+    void Write(const std::string& name, const std::string& text) { EXPECT_TRUE(t.settings.Write(name, text)); }
 
     // Loads the main window for an exchange and a range.
     void Load(Exchange exchange, Date from, Date to, int watchdogMs = 200) {

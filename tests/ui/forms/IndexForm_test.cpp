@@ -69,13 +69,13 @@ protected:
         }
     }
     std::string Read(const std::string& name) { return store.Read(name); }
-    void Write(const std::string& name, const std::string& text) { store.Write(name, text); }
+    void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(store.Write(name, text)); }
 
     testsupport::TestServices t;
     testsupport::TempDir dataFolder;
     AliasPrompts prompts;
     SwitchableBackend backend{&t.settingsFile};
-    SettingsStore store{backend, prompts};
+    SettingsStore store{backend, [this](std::string_view label) { ShowErrorTrap(prompts, std::string(label)); }};
     PlainIndexView* view = nullptr;
     IndexForm form{store, prompts, [this](IndexForm&) {
                        auto v = std::make_unique<PlainIndexView>();

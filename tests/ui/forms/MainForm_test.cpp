@@ -31,7 +31,7 @@ protected:
         if (box == C::chkScriptName) form->SwapBseCodeToggled();
     }
     std::string Read(const std::string& name) { return t.settings.Read(name); }
-    void Write(const std::string& name, const std::string& text) { t.settings.Write(name, text); }
+    void Write(const std::string& name, const std::string& text) { EXPECT_TRUE(t.settings.Write(name, text)); }
     // A charting program that answers every call; databasepath with folder.
     void ChartingProgramAnswers(const std::string& folder = "") {
         object->databasePath = folder;

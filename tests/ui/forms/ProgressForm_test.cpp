@@ -48,7 +48,7 @@ protected:
     }
 
     testsupport::TestServices t;
-    ArchivePasswords passwords{t.prompts};
+    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
     LoopbackServer server;
     PlainProgressView* view = nullptr;
 };

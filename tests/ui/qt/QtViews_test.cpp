@@ -67,7 +67,7 @@ void ExpectTable(QWidget& window, const WindowTable& table) {
 class QtViews : public ::testing::Test {
 protected:
     void Start(Exchange exchange) {
-        t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange)));
+        EXPECT_TRUE(t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange))));
         Startup(t.services);
         form = std::make_unique<MainForm>(t.services, QtMainViews());
         form->Load();
@@ -131,7 +131,7 @@ TEST_F(QtViews, ProgressWindowIsModalForTheWholeRun) {
     Start(Exchange::NSE);
     bool visibleAfterStop = false, modalAfterStop = false;
     QDialog* shown = nullptr;
-    ArchivePasswords passwords(t.prompts);
+    ArchivePasswords passwords([&] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); });
     ProgressForm progress(
         [&](RunSinks& sinks) {
             QDialog& dialog = *shown;

@@ -143,7 +143,7 @@ protected:
         if (!HaveDisplay()) GTEST_SKIP() << "the windows need a display (run under xvfb-run)";
     }
     void Start(Exchange exchange, int watchdogMs = kWatchdogIntervalMs) {
-        t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange)));
+        EXPECT_TRUE(t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange))));
         Startup(t.services);
         form = std::make_unique<MainForm>(t.services, Win32MainViews(), watchdogMs);
         form->Load();

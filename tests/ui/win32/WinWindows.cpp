@@ -196,8 +196,7 @@ fs::path NewFolder() {
 
 std::wstring NewKey() {
     static int serial = 0;
-    return L"Software\\Ledrovo-views-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++serial);
+    return L"Software\\Ledrovo-views-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
 }
 }  // namespace
 
@@ -205,7 +204,8 @@ WinServices::WinServices()
     : program(NewFolder()),
       settingsKey(NewKey()),
       settingsBackend(platform::windows::RegistrySettings(WideToUtf8(settingsKey))),
-      settings(*settingsBackend, prompts) {
+      settings(*settingsBackend,
+               [this](std::string_view label) { ledrovo::ShowErrorTrap(prompts, std::string(label)); }) {
     services.prompts = &prompts;
     services.settings = settingsBackend.get();
     services.processes = &noProcesses;
