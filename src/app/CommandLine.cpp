@@ -64,25 +64,22 @@ bool IsLedgerCommand(const std::string& argText) {
     return !words.empty() && words[0] == "LEDGER";
 }
 
-std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std::string& why) {
+Result<LedgerCommand> ParseLedgerCommand(const std::string& argText) {
     const auto words = Words(argText);
     LedgerCommand c;
     if (words.size() != 2 && words.size() != 4) {
-        why = "give the exchange, and optionally the first and the last date";
-        return std::nullopt;
+        return Fail("give the exchange, and optionally the first and the last date");
     }
     if (const auto exchange = CommandExchange(words[1])) {
         c.exchange = *exchange;
     } else {
-        why = "no exchange " + words[1] + " (NSE, BSE or F&O)";
-        return std::nullopt;
+        return Fail("no exchange " + words[1] + " (NSE, BSE or F&O)");
     }
     if (words.size() == 4) {
         c.from = DayMonthYear(words[2]);
         c.to = DayMonthYear(words[3]);
         if (!c.from || !c.to || *c.from > *c.to) {
-            why = "the dates are dd-mm-yyyy, the first not after the last";
-            return std::nullopt;
+            return Fail("the dates are dd-mm-yyyy, the first not after the last");
         }
     }
     return c;
@@ -93,28 +90,24 @@ bool IsScheduleCommand(const std::string& argText) {
     return !words.empty() && (words[0] == "SCHEDULE" || words[0] == "UNSCHEDULE");
 }
 
-std::optional<ScheduleCommand> ParseScheduleCommand(const std::string& argText, std::string& why) {
+Result<ScheduleCommand> ParseScheduleCommand(const std::string& argText) {
     const auto words = Words(argText);
     ScheduleCommand c;
     c.remove = !words.empty() && words[0] == "UNSCHEDULE";
     if (words.size() < 2) {
-        why = "give the exchange";
-        return std::nullopt;
+        return Fail("give the exchange");
     }
     const auto exchange = CommandExchange(words[1]);
     if (!exchange) {
-        why = "no exchange " + words[1] + " (NSE, BSE or F&O)";
-        return std::nullopt;
+        return Fail("no exchange " + words[1] + " (NSE, BSE or F&O)");
     }
     c.exchange = *exchange;
     if (c.remove) {
         if (words.size() == 2) return c;
-        why = "UNSCHEDULE takes the exchange alone";
-        return std::nullopt;
+        return Fail("UNSCHEDULE takes the exchange alone");
     }
     if (words.size() < 3 || !ReadTimeOfDay(words[2], c.hour, c.minute)) {
-        why = "give the time of day as HH:MM, from 00:00 to 23:59";
-        return std::nullopt;
+        return Fail("give the time of day as HH:MM, from 00:00 to 23:59");
     }
     // Read as flags, written back where the AUTO grammar reads each: the option third, DOWNLOADONLY
     // fourth (which needs an option before it), TODAYONLY anywhere.
@@ -124,8 +117,7 @@ std::optional<ScheduleCommand> ParseScheduleCommand(const std::string& argText, 
         const std::string& w = words[i];
         if (w == "EODONLY" || w == "INDICESONLY" || w == "EXPORTONLY") {
             if (!option.empty() && option != w) {
-                why = option + " and " + w + " exclude each other";
-                return std::nullopt;
+                return Fail(option + " and " + w + " exclude each other");
             }
             option = w;
         } else if (w == "DOWNLOADONLY") {
@@ -133,13 +125,11 @@ std::optional<ScheduleCommand> ParseScheduleCommand(const std::string& argText, 
         } else if (w == "TODAYONLY") {
             todayOnly = true;
         } else {
-            why = "no AUTO word " + w + " (EODONLY, INDICESONLY, EXPORTONLY, DOWNLOADONLY, TODAYONLY)";
-            return std::nullopt;
+            return Fail("no AUTO word " + w + " (EODONLY, INDICESONLY, EXPORTONLY, DOWNLOADONLY, TODAYONLY)");
         }
     }
     if (downloadOnly && option.empty()) {
-        why = "DOWNLOADONLY needs EODONLY, INDICESONLY or EXPORTONLY before it";
-        return std::nullopt;
+        return Fail("DOWNLOADONLY needs EODONLY, INDICESONLY or EXPORTONLY before it");
     }
     if (!option.empty()) c.autoWords.push_back(option);
     if (downloadOnly) c.autoWords.push_back("DOWNLOADONLY");

@@ -6,6 +6,7 @@
 
 #include "base/Dates.h"
 #include "base/Exchanges.h"
+#include "base/Result.h"
 
 namespace ledrovo {
 
@@ -30,7 +31,7 @@ struct LedgerCommand {
 };
 // Whether the first word is LEDGER; then the command, or why it cannot be read.
 bool IsLedgerCommand(const std::string& argText);
-std::optional<LedgerCommand> ParseLedgerCommand(const std::string& argText, std::string& why);
+Result<LedgerCommand> ParseLedgerCommand(const std::string& argText);
 // SCHEDULE <NSE|BSE|F&O> HH:MM [words for AUTO] and UNSCHEDULE <NSE|BSE|F&O>: a weekday run of
 // "AUTO <exchange> <words>" in the system's scheduler, made or removed.
 struct ScheduleCommand {
@@ -48,7 +49,7 @@ inline constexpr const char* kScheduleUsage =
 // Whether the first word is SCHEDULE or UNSCHEDULE; then the command, or why it cannot be read.
 // Only the AUTO words and the exchange names pass, in any order: nothing else reaches the task.
 bool IsScheduleCommand(const std::string& argText);
-std::optional<ScheduleCommand> ParseScheduleCommand(const std::string& argText, std::string& why);
+Result<ScheduleCommand> ParseScheduleCommand(const std::string& argText);
 
 // The argument text as one string: the arguments joined by single blanks.
 std::string ArgumentText(int argc, char** argv);

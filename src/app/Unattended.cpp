@@ -91,7 +91,7 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
             settings.SetDatabaseFolder(*exchange, **probe.openDatabase);
         }
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         ShowErrorTrap(prompts, "Startup");
         return false;
     }

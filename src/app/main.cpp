@@ -24,19 +24,17 @@ int main(int argc, char** argv) {
     // Nobody answers a command line's boxes: they go to standard error and take their default button.
     HeadlessPrompts prompts(std::cerr);
     if (IsLedgerCommand(argText)) {
-        std::string why;
-        const auto command = ParseLedgerCommand(argText, why);
+        const auto command = ParseLedgerCommand(argText);
         if (!command) {
-            std::cerr << "ledrovo LEDGER <NSE|BSE|F&O> [dd-mm-yyyy dd-mm-yyyy]: " << why << "\n";
+            std::cerr << "ledrovo LEDGER <NSE|BSE|F&O> [dd-mm-yyyy dd-mm-yyyy]: " << command.error() << "\n";
             return 2;
         }
         return RunLedgerReport(*command, system.Wire(prompts), std::cout);
     }
     if (IsScheduleCommand(argText)) {
-        std::string why;
-        const auto command = ParseScheduleCommand(argText, why);
+        const auto command = ParseScheduleCommand(argText);
         if (!command) {
-            std::cerr << kScheduleUsage << ": " << why << "\n";
+            std::cerr << kScheduleUsage << ": " << command.error() << "\n";
             return 2;
         }
         return RunSchedule(*command, *platform::SystemTaskScheduler(), platform::ScheduledProgram(), std::cout,

@@ -24,11 +24,10 @@ fs::path HolidayFilePath(const std::string& folder, int year) {
     return PathOf(folder) / ("holidays-" + std::to_string(year) + ".json");
 }
 
-std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why) {
+Result<HolidayList> ParseHolidayList(std::string_view text, int year) {
     const auto json = ParseJson(text);
     if (!json || !json->is_object()) {
-        why = (json ? std::string("not a JSON object") : json.error()) + ": " + std::string(text.substr(0, 60));
-        return std::nullopt;
+        return Fail((json ? std::string("not a JSON object") : json.error()) + ": " + std::string(text.substr(0, 60)));
     }
     HolidayList list;
     for (const auto& [segment, entries] : json->items()) {
@@ -40,14 +39,14 @@ std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std
             const auto date = isText ? DateFromDayMonthName(field->get_ref<const std::string&>()) : std::nullopt;
             if (!date) {
                 // The entry's date as it stands, or its kind: never the whole entry, which may be huge.
-                why = segment + ": an entry without a trading date: " +
-                      (isText ? field->get_ref<const std::string&>().substr(0, 40) : std::string(entry.type_name()));
-                return std::nullopt;
+                return Fail(
+                    segment + ": an entry without a trading date: " +
+                    (isText ? field->get_ref<const std::string&>().substr(0, 40) : std::string(entry.type_name())));
             }
             // A list of another year (a year the service does not know answered with the current one).
             if (Year(*date) != year) {
-                why = segment + ": " + FormatDate(*date, "dd-mm-yyyy") + " in the list of " + std::to_string(year);
-                return std::nullopt;
+                return Fail(segment + ": " + FormatDate(*date, "dd-mm-yyyy") + " in the list of " +
+                            std::to_string(year));
             }
             // The Diwali evening session is listed, yet traded: it is no holiday.
             const auto description = entry.find("description");
@@ -57,10 +56,7 @@ std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std
             days.insert(*date);
         }
     }
-    if (!list.contains("CM") && !list.contains("FO")) {
-        why = "neither CM nor FO listed";
-        return std::nullopt;
-    }
+    if (!list.contains("CM") && !list.contains("FO")) return Fail("neither CM nor FO listed");
     return list;
 }
 
@@ -100,8 +96,7 @@ bool TradingCalendar::IsHoliday(Date d) {
 std::optional<std::set<Date>> TradingCalendar::Stored(const fs::path& file, int year) const {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    std::string why;
-    const auto list = ParseHolidayList(ReadWholeFile(file), year, why);
+    const auto list = ParseHolidayList(ReadWholeFile(file), year);
     if (!list) return std::nullopt;
     const auto it = list->find(m_segment);
     return it == list->end() ? std::set<Date>{} : it->second;

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "base/Dates.h"
-#include "base/Result.h"
 #include "base/Exchanges.h"
+#include "base/Result.h"
 
 namespace ledrovo {
 
@@ -29,9 +29,9 @@ using HolidayList = std::map<std::string, std::set<Date>, std::less<>>;
 // The exchange's reply: a JSON object whose members are segments, each an array of entries like
 // {"tradingDate":"26-Jan-2024","weekDay":"Friday","description":"Republic Day","Sr_no":1}.
 // Members that are not arrays are passed over, and so is the entry of the Diwali evening session,
-// which is traded. None, with why, when the text is no such object,
+// which is traded. A failure when the text is no such object,
 // an entry has no readable tradingDate, a date lies outside year, or neither CM nor FO is there.
-std::optional<HolidayList> ParseHolidayList(std::string_view text, int year, std::string& why);
+Result<HolidayList> ParseHolidayList(std::string_view text, int year);
 
 // Whether the stored list of year is good as it stands on today, by the day the file was last
 // written: a list written after its year had ended never changes; any other is good for a week.

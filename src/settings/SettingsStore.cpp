@@ -81,7 +81,7 @@ std::string SettingsStore::Read(const std::string& name) const {
         std::string value;
         if (QueryValueData(m_backend, name, value) != 0) return {};
         return value;
-    } catch (...) {
+    } catch (const std::exception&) {
         Fault("REGGRKV");
         return {};
     }
@@ -89,15 +89,16 @@ std::string SettingsStore::Read(const std::string& name) const {
 
 Result<> SettingsStore::Write(const std::string& name, const std::string& text) const {
     bool stored = false;
+    std::string why;
     try {
         stored = m_backend.Set(name, Trim(text));
-    } catch (...) {
-        stored = false;
+    } catch (const std::exception& e) {
+        why = std::string(": ") + e.what();
     }
     // The store is the user's own (file or per-user key): a refused write is a fault, never silent.
     if (stored) return Ok();
     Fault("REGCNK");
-    return Fail("cannot store " + name);
+    return Fail("cannot store " + name + why);
 }
 
 bool SettingsStore::FirstRun() const {

@@ -21,14 +21,13 @@ class ScheduleCommandTest : public ::testing::TestWithParam<ScheduleCase> {};
 TEST_P(ScheduleCommandTest, BecomesATaskOrIsRefused) {
     const ScheduleCase& c = GetParam();
     ASSERT_TRUE(IsScheduleCommand(c.args));
-    std::string why;
-    const auto command = ParseScheduleCommand(c.args, why);
+    const auto command = ParseScheduleCommand(c.args);
     if (std::string(c.task).empty()) {
-        EXPECT_FALSE(command);
-        EXPECT_NE(why, "");
+        ASSERT_FALSE(command);
+        EXPECT_NE(command.error(), "");
         return;
     }
-    ASSERT_TRUE(command) << why;
+    ASSERT_TRUE(command) << command.error();
     const platform::WeekdayTask task = ScheduledTask(*command, "/usr/lib/ledrovo/ledrovo");
     EXPECT_EQ(task.program, "/usr/lib/ledrovo/ledrovo");
     std::string text = task.name + " " + std::to_string(task.hour) + ":" + std::to_string(task.minute);
@@ -87,9 +86,7 @@ public:
 TEST(RunSchedule, PrintsTheReportAndExitsWithTheOutcome) {
     FakeScheduler scheduler;
     std::ostringstream out, err;
-    std::string why;
-    EXPECT_EQ(RunSchedule(*ParseScheduleCommand("SCHEDULE F&O 19:30 EODONLY", why), scheduler, "/p/ledrovo", out, err),
-              0);
+    EXPECT_EQ(RunSchedule(*ParseScheduleCommand("SCHEDULE F&O 19:30 EODONLY"), scheduler, "/p/ledrovo", out, err), 0);
     ASSERT_EQ(scheduler.scheduled.size(), 1u);
     EXPECT_EQ(
         scheduler.scheduled[0],
@@ -98,7 +95,7 @@ TEST(RunSchedule, PrintsTheReportAndExitsWithTheOutcome) {
     EXPECT_EQ(out.str(), "made it\n");
 
     scheduler.ok = false;
-    EXPECT_EQ(RunSchedule(*ParseScheduleCommand("UNSCHEDULE F&O", why), scheduler, "/p/ledrovo", out, err), 1);
+    EXPECT_EQ(RunSchedule(*ParseScheduleCommand("UNSCHEDULE F&O"), scheduler, "/p/ledrovo", out, err), 1);
     EXPECT_EQ(scheduler.removed, std::vector<std::string>{"FO"});
     EXPECT_EQ(err.str(), "kept it\n");
 }

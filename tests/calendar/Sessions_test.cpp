@@ -30,9 +30,8 @@ TEST(Sessions, TheDiwaliEveningOnTheHolidayListIsTraded) {
     EXPECT_FALSE(NamesMuhuratSession("Diwali-Balipratipada"));
     const std::string list = R"({"CM":[{"tradingDate":"31-Oct-2024","description":"Diwali"},)"
                              R"({"tradingDate":"01-Nov-2024","description":"Diwali Laxmi Pujan*"}],"FO":[]})";
-    std::string why;
-    const auto parsed = ParseHolidayList(list, 2024, why);
-    ASSERT_TRUE(parsed) << why;
+    const auto parsed = ParseHolidayList(list, 2024);
+    ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->at("CM"), (std::set<Date>{MakeDate(2024, 10, 31)}));
 }
 

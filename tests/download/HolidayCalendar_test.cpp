@@ -37,11 +37,10 @@ class HolidayListParse : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(HolidayListParse, ReadsOrRefuses) {
     const auto& c = GetParam();
-    std::string why;
-    const auto list = ParseHolidayList(c.text, 2024, why);
-    ASSERT_EQ(list.has_value(), c.parses) << why;
+    const auto list = ParseHolidayList(c.text, 2024);
+    ASSERT_EQ(list.ok(), c.parses) << (list ? "" : list.error());
     if (!list) {
-        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(list.error().empty());
         return;
     }
     const std::set<Date> cm(c.cm.begin(), c.cm.end());

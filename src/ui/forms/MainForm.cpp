@@ -87,7 +87,8 @@ MainForm::~MainForm() = default;
 void MainForm::Load() {
     try {
         LoadSteps();
-    } catch (...) {
+    } catch (const std::exception&) {
+        // The start-up trap has its own text; the program goes on as far as it can.
         m_failed = true;
         ShowErrorTrap(*m_services.prompts, "Startup");
     }
