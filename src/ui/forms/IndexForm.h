@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 #include "indices/IndexSelection.h"
 #include "settings/SettingsStore.h"
 #include "ui/forms/FormView.h"
