@@ -102,21 +102,8 @@ bool Prepare(const SettingsStore& settings, BrokerSession& session, IPrompts& pr
 int Export(const ExportRequest& request, const Services& services, const RunEvents& events, BrokerSession& session,
            Ledger* ledger) {
     const ExportResult result = RunExport(request, session, events, ledger);
-    IPrompts& prompts = *services.prompts;
-    for (size_t i = 0; i < result.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
-    switch (result.outcome) {
-        case ExportOutcome::InvalidRange:
-            prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
-            break;
-        case ExportOutcome::DatabaseError:
-            prompts.MsgBox(kDatabaseErrorText, Buttons::OK, Icon::Exclamation, kDatabaseErrorTitle);
-            break;
-        case ExportOutcome::Failed:
-            ShowErrorTrap(prompts, kExportFailedTrap);
-            break;
-        case ExportOutcome::Done:
-            return kExitDone;
-    }
+    for (const UserMessage& m : ExportMessages(request, result)) Show(*services.prompts, m);
+    if (result.Succeeded()) return kExitDone;
     events.Emit(event::Note{"Export failed: " + result.reason});
     return kExitFailed;
 }

@@ -12,14 +12,6 @@ std::string Day(Date d) {
     return FormatDate(d, "dd-mm-yyyy");
 }
 
-// "19:45"
-std::string ClockText(LocalTime t) {
-    const std::chrono::hh_mm_ss time(t - std::chrono::floor<std::chrono::days>(t));
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()));
-    return text;
-}
 
 LogLine Status(Date d, const std::string& status, bool final) {
     return {d, Day(d) + status, final};
@@ -76,6 +68,14 @@ struct LineOf {
 
 std::optional<LogLine> LogLineOf(const RunEvent& event) {
     return std::visit(LineOf{}, event);
+}
+
+std::string ClockText(LocalTime t) {
+    const std::chrono::hh_mm_ss time(t - std::chrono::floor<std::chrono::days>(t));
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()));
+    return text;
 }
 
 std::string FactorText(double factor) {

@@ -23,6 +23,9 @@ struct LogLine {
 // The line an event gives; none for an event the log does not show.
 std::optional<LogLine> LogLineOf(const RunEvent& event);
 
+// "19:45": a time of day as the log shows it.
+std::string ClockText(LocalTime t);
+
 // "2", "1.5", "0.1", "1.3333": a factor as the log shows it.
 std::string FactorText(double factor);
 

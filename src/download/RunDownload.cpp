@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/Paths.h"
+#include "base/RunLogLines.h"
 #include "base/Sha256.h"
 #include "base/TempFile.h"
 #include "calendar/Sessions.h"
@@ -294,14 +295,6 @@ private:
     std::vector<FetchedFile> m_files;
 };
 
-// "19:45"
-std::string ClockText(LocalTime t) {
-    const std::chrono::hh_mm_ss time(t - std::chrono::floor<std::chrono::days>(t));
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()));
-    return text;
-}
 
 // Waits until `until` by the run's clock, in short steps that serve the window's events; false as
 // soon as Stop is pressed.

@@ -62,6 +62,26 @@ std::string IndexDefinitionFile(const std::string& programFolder) {
     return InProgramFolder(programFolder, kIndexDefinition);
 }
 
+std::vector<UserMessage> ExportMessages(const ExportRequest& request, const ExportResult& result) {
+    using K = UserMessage::Kind;
+    std::vector<UserMessage> messages(result.listFaults.size(), UserMessage{K::ErrorTrap, kListFaultTrap});
+    switch (result.outcome) {
+        case ExportOutcome::InvalidRange:
+            messages.push_back({K::Warning, kInvalidRangeText, kInvalidRangeTitle});
+            break;
+        case ExportOutcome::DatabaseError:
+            messages.push_back({K::Warning, kDatabaseErrorText, kDatabaseErrorTitle});
+            break;
+        case ExportOutcome::Failed:
+            messages.push_back({K::ErrorTrap, kExportFailedTrap});
+            break;
+        case ExportOutcome::Done:
+            if (!request.unattended) messages.push_back({K::Information, kExportDoneText, kExportDoneTitle});
+            break;
+    }
+    return messages;
+}
+
 ExportResult RunExport(const ExportRequest& request, BrokerSession& session, const RunEvents& events, Ledger* ledger) {
     if (request.from > request.to) return {ExportOutcome::InvalidRange, "the start date is after the end date", {}};
     std::unique_ptr<AdjustedImports> adjusted;

@@ -10,6 +10,7 @@
 #include "base/Dates.h"
 #include "base/Exchanges.h"
 #include "base/RunEvents.h"
+#include "base/UserMessage.h"
 #include "ledger/Ledger.h"
 
 namespace ledrovo {
@@ -63,6 +64,11 @@ inline constexpr const char* kDatabaseErrorTitle = "Database Error...";
 inline constexpr const char* kExportFailedTrap = "ExportInAmi";
 inline constexpr const char* kExportDoneText = "Data exported to AmiBroker successfully.";
 inline constexpr const char* kExportDoneTitle = "Export Completed";
+
+// What the user is told of an export, in order, as the window and an unattended run show it: an
+// error trap for each list fault, then the outcome's message (the success message only for an
+// export somebody watches).
+std::vector<UserMessage> ExportMessages(const ExportRequest& request, const ExportResult& result);
 
 // Connects (starting the server when needed), loads the database, imports every calendar day of the
 // range and then the index file as asked (event::ExportProgress after each), refreshes, then saves

@@ -54,6 +54,20 @@ std::string ErrorTrapText(const std::string& label) {
     return "Error! in " + label + ", please inform " + kSupportEmail + " with some description";
 }
 
+void Show(IPrompts& prompts, const UserMessage& message) {
+    switch (message.kind) {
+        case UserMessage::Kind::Information:
+            prompts.MsgBox(message.text, Buttons::OK, Icon::Information, message.title);
+            break;
+        case UserMessage::Kind::Warning:
+            prompts.MsgBox(message.text, Buttons::OK, Icon::Exclamation, message.title);
+            break;
+        case UserMessage::Kind::ErrorTrap:
+            ShowErrorTrap(prompts, message.text);
+            break;
+    }
+}
+
 void ShowErrorTrap(IPrompts& prompts, const std::string& label) {
     prompts.MsgBox(ErrorTrapText(label), Buttons::OK, Icon::Exclamation, "Ehh  Error!");
 }

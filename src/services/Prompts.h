@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "base/UserMessage.h"
+
 namespace ledrovo {
 
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel };
@@ -49,5 +51,8 @@ inline constexpr const char* kSupportEmail = "support@ledrovo.in";
 // titled "Ehh  Error!" with the exclamation icon.
 std::string ErrorTrapText(const std::string& label);
 void ShowErrorTrap(IPrompts& prompts, const std::string& label);
+
+// A subsystem's message to the user, as its box.
+void Show(IPrompts& prompts, const UserMessage& message);
 
 }  // namespace ledrovo

@@ -53,24 +53,6 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The boxes of an export's outcome, as they have always been shown.
-void ShowExportOutcome(IPrompts& prompts, const ExportRequest& request, const ExportResult& result) {
-    for (size_t i = 0; i < result.listFaults.size(); ++i) ShowErrorTrap(prompts, kListFaultTrap);
-    switch (result.outcome) {
-        case ExportOutcome::InvalidRange:
-            prompts.MsgBox(kInvalidRangeText, Buttons::OK, Icon::Exclamation, kInvalidRangeTitle);
-            break;
-        case ExportOutcome::DatabaseError:
-            prompts.MsgBox(kDatabaseErrorText, Buttons::OK, Icon::Exclamation, kDatabaseErrorTitle);
-            break;
-        case ExportOutcome::Failed:
-            ShowErrorTrap(prompts, kExportFailedTrap);
-            break;
-        case ExportOutcome::Done:
-            if (!request.unattended) prompts.MsgBox(kExportDoneText, Buttons::OK, Icon::Information, kExportDoneTitle);
-            break;
-    }
-}
 }  // namespace
 
 MainForm::MainForm(const Services& services, const MainViewFactory& makeView, int watchdogMs)
@@ -315,7 +297,7 @@ void MainForm::ExportClicked() {
     prompts.SetHourglass(true);
     const ExportResult result = RunExport(request, m_broker, RunEvents{&adjustments}, ledger.get());
     prompts.SetHourglass(false);
-    ShowExportOutcome(prompts, request, result);
+    for (const UserMessage& m : ExportMessages(request, result)) Show(prompts, m);
     // What the adjustment did (and did not do) is shown once the export's own messages are done.
     if (!adjustments.Empty()) prompts.MsgBox(adjustments.Summary(), Buttons::OK, Icon::Information, kAdjustedTitle);
 }
