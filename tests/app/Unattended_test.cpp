@@ -43,6 +43,7 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     DownloadRequest bse;
     bse.exchange = Exchange::BSE;
     bse.dataFolder = DataFolder(Exchange::BSE);
+    bse.programFolder = t.program.str();
     bse.from = bse.to = today;
     bse.option = kIndicesOnly;
     bse.convert.codeAsSymbol = true;
@@ -86,9 +87,10 @@ TEST_F(UnattendedTest, ADayFetchedConvertedAndLogged) {
 
 // Nothing is silent: a missing day names its reason, and a weekend says it is one.
 TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendSaysSo) {
-    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, not served
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, at neither source
     EXPECT_EQ(t.out.str(),
-              "07-03-2011....Error! HTTP 404\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+              "07-03-2011....Error! HTTP 404; nse-equity 2: HTTP 404\n"
+              "*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 
     t.out.str("");
     t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday

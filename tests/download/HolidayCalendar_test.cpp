@@ -11,6 +11,7 @@
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedSources.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
 
@@ -195,7 +196,9 @@ protected:
         pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
     TradingCalendar Calendar() {
-        return TradingCalendar(dir.str(), Exchange::NSE, kToday, HolidayListFetch(site, kToday));
+        return TradingCalendar(
+            dir.str(), Exchange::NSE, kToday,
+            HolidayListFetch(site, testsupport::ShippedSources().Section(section::kNseHolidays), kToday));
     }
 
     struct Watchdog : IWatchdog {
@@ -217,9 +220,11 @@ const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
 // The list answers only a client that carries the cookies the site's page set, as the exchange's
 // does: the page is asked first, once, and its cookies go with every list request.
 TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
-    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
-    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
-    server.Serve(HolidayListAddress(2023, kToday), {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
+    server.Serve(testsupport::kNseHome, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
+    server.Serve(testsupport::HolidayAddress(2024, kToday),
+                 {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
+    server.Serve(testsupport::HolidayAddress(2023, kToday),
+                 {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
     auto calendar = Calendar();
     EXPECT_TRUE(calendar.IsHoliday(kRepublicDay));
     EXPECT_TRUE(calendar.IsHoliday(MakeDate(2023, 4, 7)));
@@ -244,8 +249,9 @@ TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
 // Without the page's cookies the list is refused: no holidays, nothing stored. (The mirror proves the
 // cookie step above.)
 TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
-    server.Serve(kSiteAddress, "<html>home</html>");
-    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
+    server.Serve(testsupport::kNseHome, "<html>home</html>");
+    server.Serve(testsupport::HolidayAddress(2024, kToday),
+                 {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
     EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
     // Refused (401): the page is visited once more for fresh cookies and the list asked once more.
     EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList, kHome, kList}));

@@ -305,7 +305,7 @@ nse_catch_up)
     # Every session since the first one fetched is there; the Friday before is not.
     run 2020-03-27 LEDGER NSE 23-03-2020 27-03-2020
     [ "$rc" -eq 0 ] || fail "LEDGER exit $rc with nothing missing"
-    grep -q "^23-03-2020  completed  1613 rows$" "$work/stdout" || fail "no ledger line of 23 March"
+    grep -q "^23-03-2020  completed  1613 rows  from nse-equity 1$" "$work/stdout" || fail "no ledger line of 23 March"
     grep -q "^No trading session missing$" "$work/stdout" || fail "LEDGER's summary"
     run 2020-03-27 LEDGER NSE 20-03-2020 27-03-2020
     [ "$rc" -eq 1 ] || fail "LEDGER exit $rc with 20 March missing"
