@@ -20,10 +20,12 @@ constexpr std::array<std::string_view, kColumnCount> kNames = {"SC_CODE", "SC_NA
                                                                "LOW",     "CLOSE",   "NO_OF_SHRS"};
 constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 4, 5, 6, 7, 11};
 
-// A line that begins "SC_CODE" is written as a header line; one whose first field is SC_CODE names
-// the columns.
+// A line that begins "SC_CODE" is written as a header line; one with a field SC_CODE names the
+// columns, and so is a first line that does, wherever the exchange puts the column.
 bool NamesColumns(const std::vector<std::string_view>& fields) {
-    return !fields.empty() && SameColumnName(fields[0], kNames[kCode]);
+    for (const std::string_view field : fields)
+        if (SameColumnName(field, kNames[kCode])) return true;
+    return false;
 }
 }  // namespace
 
@@ -46,13 +48,18 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
 
     while (ReadLine(day, line) && !line.empty()) {
         ++number;
-        if (line.compare(0, 7, "SC_CODE") == 0) {
+        // The header line; the first line is one too when it names the columns.
+        const bool begins = line.compare(0, 7, "SC_CODE") == 0;
+        if (begins || number == 1) {
             SplitView(line, ',', f);
-            if (NamesColumns(f))
+            const bool names = NamesColumns(f);
+            if (names)
                 if (auto r = c.Map(f, kNames); !r) return r;
-            WriteRecord(import, kImportHeader);
-            if (metastock) WriteRecord(*metastock, kMetastockHeader);
-            continue;
+            if (begins || names) {
+                WriteRecord(import, kImportHeader);
+                if (metastock) WriteRecord(*metastock, kMetastockHeader);
+                continue;
+            }
         }
         SplitView(line, ',', f);
         if (f.size() < c.Needed())

@@ -28,9 +28,12 @@ constexpr std::array<std::string_view, kColumnCount> kNames = {"SYMBOL", "SERIES
 constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 2, 3, 4, 5, 8, 10};
 
 // A line that begins "SYMBOL" is written as a header line (a data line of a symbol that begins so
-// too); only one whose first field is SYMBOL names the columns.
+// too); one with a field SYMBOL names the columns, and so is a first line that does, wherever the
+// exchange puts the column.
 bool NamesColumns(const std::vector<std::string_view>& fields) {
-    return !fields.empty() && SameColumnName(fields[0], kNames[kSymbol]);
+    for (const std::string_view field : fields)
+        if (SameColumnName(field, kNames[kSymbol])) return true;
+    return false;
 }
 }  // namespace
 
@@ -118,13 +121,18 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
 
     while (ReadLine(day, line) && !line.empty()) {
         ++number;
-        if (line.compare(0, 6, "SYMBOL") == 0) {
+        // The header line; the first line is one too when it names the columns.
+        const bool begins = line.compare(0, 6, "SYMBOL") == 0;
+        if (begins || number == 1) {
             SplitView(line, ',', f);
-            if (NamesColumns(f))
+            const bool names = NamesColumns(f);
+            if (names)
                 if (auto r = c.Map(f, kNames); !r) return r;
-            WriteRecord(import, kImportHeader);
-            if (metastock) WriteRecord(*metastock, kMetastockHeader);
-            continue;
+            if (begins || names) {
+                WriteRecord(import, kImportHeader);
+                if (metastock) WriteRecord(*metastock, kMetastockHeader);
+                continue;
+            }
         }
         SplitView(line, ',', f);
         if (f.size() < c.Needed())

@@ -126,6 +126,14 @@ std::string AddressFault(std::string_view address) {
     return {};
 }
 
+// The text without the blanks, tabs and line ends around it (a table edited on Windows ends its
+// lines with CR LF).
+std::string_view Blankless(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 bool KnownSection(std::string_view name) {
     return std::find(section::kAll.begin(), section::kAll.end(), name) != section::kAll.end();
 }
@@ -193,12 +201,12 @@ Result<SourceTable> SourceTable::Parse(std::string_view text, bool user) {
     size_t number = 0;
     for (size_t start = 0; start <= text.size(); ++number) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = TrimView(text.substr(start, end - start));
+        const std::string_view line = Blankless(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             if (line.back() != ']') return Fail(LineFault(number + 1, "a section name without its ']'"));
-            const std::string name = Lower(TrimView(line.substr(1, line.size() - 2)));
+            const std::string name = Lower(Blankless(line.substr(1, line.size() - 2)));
             if (!KnownSection(name)) return Fail(LineFault(number + 1, "unknown section [" + name + "]"));
             if (table.m_sections.contains(name))
                 return Fail(LineFault(number + 1, "section [" + name + "] given twice"));
@@ -210,7 +218,7 @@ Result<SourceTable> SourceTable::Parse(std::string_view text, bool user) {
         if (equals == std::string_view::npos)
             return Fail(LineFault(number + 1, "no '=' in \"" + std::string(line) + "\""));
         if (!current) return Fail(LineFault(number + 1, "a source before any [section]"));
-        const std::string_view key = TrimView(line.substr(0, equals));
+        const std::string_view key = Blankless(line.substr(0, equals));
         const auto place = key.size() <= 3 ? ParseDigits(key) : std::nullopt;
         if (!place || *place < 1)
             return Fail(LineFault(number + 1, "\"" + std::string(key) + "\" is no source number (1, 2, ...)"));
@@ -219,9 +227,9 @@ Result<SourceTable> SourceTable::Parse(std::string_view text, bool user) {
                 return Fail(LineFault(number + 1,
                                       "source " + std::to_string(*place) + " of [" + currentName + "] given twice"));
         Source source{currentName, *place, user, {}, {}};
-        const std::string_view value = TrimView(line.substr(equals + 1));
+        const std::string_view value = Blankless(line.substr(equals + 1));
         if (value.substr(0, kDailyReportsPrefix.size()) == kDailyReportsPrefix) {
-            source.reportKey = Trim(value.substr(kDailyReportsPrefix.size()));
+            source.reportKey = std::string(Blankless(value.substr(kDailyReportsPrefix.size())));
             if (source.reportKey.empty() || source.reportKey.find_first_of(" \t") != std::string::npos)
                 return Fail(LineFault(number + 1, "daily-reports: needs the key of the list's entry"));
             if (std::find(section::kDayFiles.begin(), section::kDayFiles.end(), currentName) ==
