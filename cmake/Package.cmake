@@ -1,11 +1,12 @@
 # The Debian package: the program folder /usr/lib/ledrovo (the program, the stand-in charting
-# server and the import definition files, which the program reads beside itself), the command
+# server, the import definition files and the table of sources, which the program reads beside
+# itself), the command
 # /usr/bin/ledrovo, a desktop entry and an icon. An installed program's folder is not the user's
 # to write: the program keeps its data folders in $XDG_DATA_HOME/ledrovo then.
 set(LEDROVO_PROGRAM_DIR lib/ledrovo)
 install(TARGETS ledrovo ledrovo-broker RUNTIME DESTINATION ${LEDROVO_PROGRAM_DIR})
 file(GLOB LEDROVO_FORMAT_FILES ${CMAKE_SOURCE_DIR}/src/amibroker/formats/*.format)
-install(FILES ${LEDROVO_FORMAT_FILES} DESTINATION ${LEDROVO_PROGRAM_DIR})
+install(FILES ${LEDROVO_FORMAT_FILES} ${LEDROVO_SOURCES_FILE} DESTINATION ${LEDROVO_PROGRAM_DIR})
 file(CREATE_LINK ../${LEDROVO_PROGRAM_DIR}/ledrovo ${CMAKE_BINARY_DIR}/ledrovo-command SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/ledrovo-command DESTINATION bin RENAME ledrovo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/ledrovo.desktop DESTINATION share/applications)

@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/TempFile.h"
 #include "base/Text.h"
+#include "transfer/FetchFirst.h"
 
 namespace ledrovo {
 namespace {
@@ -93,41 +94,53 @@ std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date fro
 }
 
 namespace {
-constexpr char kCorporateActionsApi[] =
-    "https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=";
-
 void Remove(const std::string& file) {
     std::error_code ec;
     std::filesystem::remove(PathOf(file), ec);
 }
 }  // namespace
 
-std::string CorporateActionsAddress(Date from, Date to) {
-    return kCorporateActionsApi + FormatDate(from, "dd-mm-yyyy") + "&to_date=" + FormatDate(to, "dd-mm-yyyy");
+std::string CorporateActionsAddress(const Source& source, Date from, Date to) {
+    return AddressOf(source, AddressDates{from, from, to, Year(from), {}});
 }
 
-Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to, Date today) {
+Result<> FetchCorporateActions(IFileTransfer& transfer, const std::vector<Source>& sources,
+                               const std::string& dataFolder, Date from, Date to, Date today) {
     using namespace std::chrono;
     const year_month_day first{from}, last{to};
+    const StopToken noStop;  // the transfer given ends early by itself
     for (auto month = first.year() / first.month(); month <= last.year() / last.month(); month += months{1}) {
         const Date start = sys_days{month / 1}, end = sys_days{month / std::chrono::last};
         const std::string kept = CorporateActionsPath(dataFolder, int(month.year()), int(unsigned(month.month())));
-        // A list fetched after its month ended holds every action of the month.
-        if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept))); fetched && *fetched > end) continue;
+        // A list fetched after its month ended holds every action of the month; one fetched today is
+        // asked for again tomorrow at the earliest (every request of the site's API is one more chance
+        // to be refused).
+        if (const auto fetched = FetchedOn(ReadWholeFile(PathOf(kept)));
+            fetched && (*fetched > end || *fetched >= today))
+            continue;
+        std::vector<Candidate> candidates;
+        for (const Source& s : sources)
+            if (!s.IsDailyReports()) candidates.push_back({s.Label(), CorporateActionsAddress(s, start, end)});
+        if (candidates.empty()) return Fail("no source of corporate actions in the table of sources");
         const std::string reply = TextOf(TemporaryNameBeside(PathOf(kept)));
-        if (const FetchResult fetched = transfer.Fetch(CorporateActionsAddress(start, end), reply); !fetched) {
-            Remove(reply);
-            return Fail(fetched.error().Text());
-        }
-        const std::string text = ReadWholeFile(PathOf(reply));
+        std::string keep;
+        const FirstFile got = FetchFirst(
+            transfer, candidates, reply,
+            [&](const std::string& file) -> std::string {
+                const std::string text = ReadWholeFile(PathOf(file));
+                const auto list = ReadCorporateActions(text);
+                const auto kept = list ? KeptCorporateActions(text, today) : std::nullopt;
+                if (!kept) {
+                    const std::string why = list ? std::string() : list.error();
+                    return "not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why);
+                }
+                keep = *kept;
+                return {};
+            },
+            noStop);
         Remove(reply);
-        const auto list = ReadCorporateActions(text);
-        const auto keep = list ? KeptCorporateActions(text, today) : std::nullopt;
-        if (!keep) {
-            const std::string why = list ? std::string() : list.error();
-            return Fail("not a list of corporate actions: " + (why.empty() ? text.substr(0, 60) : why));
-        }
-        if (!ReplaceFileWith(PathOf(kept), *keep)) return Fail("cannot write " + kept);
+        if (!got.served) return Fail(got.misses.empty() ? "stopped" : MissesText(got.misses));
+        if (!ReplaceFileWith(PathOf(kept), keep)) return Fail("cannot write " + kept);
     }
     return Ok();
 }

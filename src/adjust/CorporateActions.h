@@ -8,6 +8,7 @@
 
 #include "base/Dates.h"
 #include "base/Result.h"
+#include "sources/SourceTable.h"
 #include "transfer/FileTransfer.h"
 
 namespace ledrovo {
@@ -38,13 +39,15 @@ std::string CorporateActionsPath(const std::string& dataFolder, int year, int mo
 // add nothing.
 std::vector<CorporateAction> KeptActions(const std::string& dataFolder, Date from, Date to);
 
-// https://www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=DD-MM-YYYY&to_date=DD-MM-YYYY
-std::string CorporateActionsAddress(Date from, Date to);
+// The address of a source of corporate actions (its {from:...} and {to:...} forms) for from..to.
+std::string CorporateActionsAddress(const Source& source, Date from, Date to);
 
 // Keeps in dataFolder the list of corporate actions of every month from..to touches: one request a
-// month, for a month whose kept list was fetched before the month ended or is missing. The transfer
-// visits the site's home page for its cookies before the first request of the site's API. Fails,
-// with why, when a list could not be had or read (the months before it are kept).
-Result<> FetchCorporateActions(IFileTransfer& transfer, const std::string& dataFolder, Date from, Date to, Date today);
+// month (its sources asked in turn until one answers with a list), for a month whose kept list is
+// missing or was fetched before the month ended and before today. The transfer visits the site's home
+// page for its cookies before the first request of the site's API. Fails, with why, when a list could
+// not be had or read (the months before it are kept).
+Result<> FetchCorporateActions(IFileTransfer& transfer, const std::vector<Source>& sources,
+                               const std::string& dataFolder, Date from, Date to, Date today);
 
 }  // namespace ledrovo

@@ -85,6 +85,19 @@ Result<LedgerCommand> ParseLedgerCommand(const std::string& argText) {
     return c;
 }
 
+bool IsCheckCommand(const std::string& argText) {
+    const auto words = Words(argText);
+    return !words.empty() && words[0] == "CHECK";
+}
+
+Result<CheckCommand> ParseCheckCommand(const std::string& argText) {
+    const auto words = Words(argText);
+    if (words.size() != 2) return Fail("give the exchange alone");
+    const auto exchange = CommandExchange(words[1]);
+    if (!exchange) return Fail("no exchange " + words[1] + " (NSE, BSE or F&O)");
+    return CheckCommand{*exchange};
+}
+
 bool IsScheduleCommand(const std::string& argText) {
     const auto words = Words(argText);
     return !words.empty() && (words[0] == "SCHEDULE" || words[0] == "UNSCHEDULE");

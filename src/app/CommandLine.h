@@ -32,6 +32,14 @@ struct LedgerCommand {
 // Whether the first word is LEDGER; then the command, or why it cannot be read.
 bool IsLedgerCommand(const std::string& argText);
 Result<LedgerCommand> ParseLedgerCommand(const std::string& argText);
+// CHECK <NSE|BSE|F&O>: every source of the exchange's files asked once.
+struct CheckCommand {
+    Exchange exchange = Exchange::NSE;
+};
+inline constexpr const char* kCheckUsage = "ledrovo CHECK <NSE|BSE|F&O>";
+// Whether the first word is CHECK; then the command, or why it cannot be read.
+bool IsCheckCommand(const std::string& argText);
+Result<CheckCommand> ParseCheckCommand(const std::string& argText);
 // SCHEDULE <NSE|BSE|F&O> HH:MM [words for AUTO] and UNSCHEDULE <NSE|BSE|F&O>: a weekday run of
 // "AUTO <exchange> <words>" in the system's scheduler, made or removed.
 struct ScheduleCommand {

@@ -42,9 +42,13 @@ int RunLedgerReport(const LedgerCommand& command, const Services& services, std:
     std::set<Date> completed;
     for (const DateRecord& r : *dates) {
         long rows = 0;
-        for (const FileRecord& f : r.files) rows += f.rows;
+        std::string sources;  // the sources that served its files, where the ledger knows them
+        for (const FileRecord& f : r.files) {
+            rows += f.rows;
+            if (!f.source.empty()) sources += (sources.empty() ? "  from " : ", ") + f.source;
+        }
         out << FormatDate(r.date, "dd-mm-yyyy") << "  " << OutcomeText(r.outcome) << "  " << rows << " rows"
-            << (r.reason.empty() ? "" : "  " + r.reason) << "\n";
+            << (r.reason.empty() ? "" : "  " + r.reason) << sources << "\n";
         if (r.outcome == DateOutcome::Completed) completed.insert(r.date);
     }
     std::string missing;

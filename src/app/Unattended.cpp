@@ -31,6 +31,7 @@ UnattendedDownload UnattendedDownloadRequest(const CommandLine& cl, const Settin
     DownloadRequest r;
     r.exchange = cl.exchange;
     r.dataFolder = DataFolderPath(folders.dataRoot, cl.exchange);
+    r.programFolder = folders.program;
     r.from = from;
     r.to = to;
     r.option = cl.option == kExportOnly ? kEodAndIndices : cl.option;

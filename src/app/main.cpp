@@ -1,9 +1,10 @@
 // The program: an AUTO command line is an unattended run, without any window toolkit or form, its log
-// also kept in ledrovo.log; LEDGER, SCHEDULE and UNSCHEDULE are commands of their own; anything else
-// starts the windows.
+// also kept in ledrovo.log; LEDGER, CHECK, SCHEDULE and UNSCHEDULE are commands of their own; anything
+// else starts the windows.
 #include <iostream>
 #include <memory>
 
+#include "app/CheckCommand.h"
 #include "app/CommandLine.h"
 #include "app/Interactive.h"
 #include "app/LedgerReport.h"
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         return RunLedgerReport(*command, system.Wire(prompts), std::cout);
+    }
+    if (IsCheckCommand(argText)) {
+        const auto command = ParseCheckCommand(argText);
+        if (!command) {
+            std::cerr << kCheckUsage << ": " << command.error() << "\n";
+            return 2;
+        }
+        return RunSourceCheck(*command, system.Wire(prompts), std::cout);
     }
     if (IsScheduleCommand(argText)) {
         const auto command = ParseScheduleCommand(argText);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/SourceSections.h"
 #include "base/Text.h"
 
 namespace ledrovo {
@@ -9,20 +10,44 @@ namespace {
 using E = Exchange;
 using D = DayFileFormat;
 using I = IndexFileFormat;
+namespace S = section;
 
 // token, task name, database setting, data folder, definition, served, day file, delivery, lots,
-// series filter, code or name, index file, corporate actions, holiday segment, daily reports, key.
+// series filter, code or name, index file, corporate actions, holiday segment, daily reports, and the
+// sections of the old-layout and common-layout day files, the delivery, lot and index files.
 constexpr std::array<ExchangeProfile, kAllExchanges.size()> kProfiles = {{
-    {E::NSE, "NSE", "NSE", "NSEDatabase", "NSEFiles", "nse.format", true, D::NseEquity, true, false, true, false,
-     I::NseCloseAll, true, "CM", "CM", "CM-UDIFF-BHAVCOPY-CSV"},
-    {E::BSE, "BSE", "BSE", "BSEDatabase", "BSEFiles", "bse.format", true, D::BseEquity, false, false, false, true,
-     I::BseSummary, false, "CM", "CM", ""},
-    {E::FO, "F&O", "FO", "F&ODatabase", "F&OFiles", "nse.format", true, D::NseFo, false, true, false, false, I::None,
-     false, "FO", "FO", "FO-UDIFF-BHAVCOPY-CSV"},
-    {E::MCX, "MCX", "MCX", "MCXDatabase", "MCXFiles", "", false, D::None, false, false, false, false, I::None, false,
-     "", "", ""},
-    {E::NCDEX, "NCDEX", "NCDEX", "NCDDatabase", "NCDFiles", "", false, D::None, false, false, false, false, I::None,
-     false, "", "", ""},
+    {E::NSE,
+     "NSE",
+     "NSE",
+     "NSEDatabase",
+     "NSEFiles",
+     "nse.format",
+     true,
+     D::NseEquity,
+     true,
+     false,
+     true,
+     false,
+     I::NseCloseAll,
+     true,
+     "CM",
+     "CM",
+     S::kNseEquity,
+     S::kNseEquityCommon,
+     S::kNseDelivery,
+     "",
+     S::kNseIndices},
+    {E::BSE, "BSE", "BSE",         "BSEDatabase", "BSEFiles", "bse.format", true, D::BseEquity,  false,
+     false,  false, true,          I::BseSummary, false,      "CM",         "CM", S::kBseEquity, S::kBseEquityCommon,
+     "",     "",    S::kBseIndices},
+    {E::FO,   "F&O", "FO", "F&ODatabase", "F&OFiles", "nse.format",    true, D::NseFo,      false, true, false, false,
+     I::None, false, "FO", "FO",          S::kNseFo,  S::kNseFoCommon, "",   S::kNseFoLots, ""},
+    {E::MCX, "MCX", "MCX", "MCXDatabase", "MCXFiles", "", false, D::None, false,
+     false,  false, false, I::None,       false,      "", "",    "",      "",
+     "",     "",    ""},
+    {E::NCDEX, "NCDEX", "NCDEX", "NCDDatabase", "NCDFiles", "", false, D::None, false,
+     false,    false,   false,   I::None,       false,      "", "",    "",      "",
+     "",       "",      ""},
 }};
 }  // namespace
 

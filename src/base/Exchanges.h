@@ -41,10 +41,16 @@ struct ExchangeProfile {
     IndexFileFormat indexFile;
     bool corporateActions;            // its corporate actions can be read, so its history can be adjusted
     std::string_view holidaySegment;  // its segment of the exchange's holiday list; empty when none
-    // NSE's daily-reports list that shows its sessions ("CM", "FO"), and the key of its day file in
-    // that list; no key: the list does not say when its day file is published.
+    // NSE's daily-reports list that shows its sessions ("CM", "FO"): the {key} of its address.
     std::string_view dailyReports;
-    std::string_view dayFileReportKey;
+    // The sections of the table of sources (SourceSections.h) its files come from: the day file up to
+    // 5 July 2024 and from 8 July 2024 (the exchanges' common layout), the delivery file (open
+    // interest), the lot file and the index file; empty when it has none.
+    std::string_view oldDaySection;
+    std::string_view commonDaySection;
+    std::string_view deliverySection;
+    std::string_view lotSection;
+    std::string_view indexSection;
 };
 
 const ExchangeProfile& Profile(Exchange exchange);

@@ -55,6 +55,9 @@ struct DateWaiting {
 struct FileFetched {
     Date date{};
     FetchedFile file;
+    // What the sources asked before it said ("nse-equity 1: HTTP 404"); empty when the first one
+    // asked served it.
+    std::string after;
 };
 // The date's import file is written.
 struct DateConverted {
@@ -148,10 +151,9 @@ struct RunFinished {
 using RunEvent =
     std::variant<event::DateStarted, event::DateStage, event::DateWaiting, event::FileFetched, event::DateConverted,
                  event::DateCompleted, event::DateFailed, event::DateNotPublished, event::DateSkipped,
-                 event::IndexStepStarted, event::IndexFileFailed, event::IndexQuotesWritten,
-                 event::IndexQuotesMissing, event::ActionsNotFetched, event::HistoryAdjusted,
-                 event::HistoryNotAdjusted, event::HistoryCheck, event::ExportProgress, event::Note,
-                 event::RunFinished>;
+                 event::IndexStepStarted, event::IndexFileFailed, event::IndexQuotesWritten, event::IndexQuotesMissing,
+                 event::ActionsNotFetched, event::HistoryAdjusted, event::HistoryNotAdjusted, event::HistoryCheck,
+                 event::ExportProgress, event::Note, event::RunFinished>;
 
 // Whoever listens to a run.
 class IRunObserver {

@@ -30,7 +30,11 @@ struct LineOf {
     E operator()(const event::DateWaiting& e) const {
         return Status(e.date, "....Waiting: " + e.reason + ", next try at " + ClockText(e.nextTry), true);
     }
-    E operator()(const event::FileFetched&) const { return std::nullopt; }
+    // Said only when a source other than the first asked served the file.
+    E operator()(const event::FileFetched& e) const {
+        if (e.after.empty()) return std::nullopt;
+        return Status(e.date, "....from " + e.file.source + " (" + e.after + ")", true);
+    }
     E operator()(const event::DateConverted&) const { return std::nullopt; }
     E operator()(const event::DateCompleted& e) const { return Status(e.date, "....Completed", true); }
     E operator()(const event::DateFailed& e) const { return Status(e.date, "....Error! " + e.reason, true); }

@@ -1,8 +1,10 @@
 #include "convert/BseConverter.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "convert/Columns.h"
 #include "convert/FileNames.h"
 
 namespace ledrovo {
@@ -11,7 +13,29 @@ constexpr std::string_view kImportHeader = "SYMBOL,FULLNAME,DATE,OPEN,HIGH,LOW,C
 constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Open>,<High>,<Low>,<Close>,<Vol>";
 // Codes from here on are not equity scrips.
 constexpr double kFirstNonEquityCode = 600000;
+
+// The columns read, by their header names, and where a file without a header has them.
+enum Column : size_t { kCode, kName, kOpen, kHigh, kLow, kClose, kShares, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kNames = {"SC_CODE", "SC_NAME", "OPEN",      "HIGH",
+                                                               "LOW",     "CLOSE",   "NO_OF_SHRS"};
+constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 4, 5, 6, 7, 11};
+
+// A line that begins "SC_CODE" is written as a header line; one with a field SC_CODE names the
+// columns, and so is a first line that does, wherever the exchange puts the column.
+bool NamesColumns(const std::vector<std::string_view>& fields) {
+    for (const std::string_view field : fields)
+        if (SameColumnName(field, kNames[kCode])) return true;
+    return false;
+}
 }  // namespace
+
+Result<> CheckBseColumns(std::string_view header) {
+    std::vector<std::string_view> fields;
+    SplitView(header, ',', fields);
+    if (!NamesColumns(fields)) return Ok();
+    Columns columns(kPlaces);
+    return columns.Map(fields, kNames);
+}
 
 Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
                           const ConvertOptions& options) {
@@ -20,23 +44,34 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
     std::string line, out, msOut;
     std::vector<std::string_view> f;
     size_t number = 0;
+    Columns c(kPlaces);
 
     while (ReadLine(day, line) && !line.empty()) {
         ++number;
-        if (line.compare(0, 7, "SC_CODE") == 0) {
-            WriteRecord(import, kImportHeader);
-            if (metastock) WriteRecord(*metastock, kMetastockHeader);
-            continue;
+        // The header line; the first line is one too when it names the columns.
+        const bool begins = line.compare(0, 7, "SC_CODE") == 0;
+        if (begins || number == 1) {
+            SplitView(line, ',', f);
+            const bool names = NamesColumns(f);
+            if (names)
+                if (auto r = c.Map(f, kNames); !r) return r;
+            if (begins || names) {
+                WriteRecord(import, kImportHeader);
+                if (metastock) WriteRecord(*metastock, kMetastockHeader);
+                continue;
+            }
         }
         SplitView(line, ',', f);
-        if (f.size() < 12) return Fail("line " + std::to_string(number) + " has fewer than 12 fields");
+        if (f.size() < c.Needed())
+            return Fail("line " + std::to_string(number) + " has fewer than " + std::to_string(c.Needed()) + " fields");
 
         const bool codeAsSymbol = options.codeAsSymbol;
-        const std::string_view symbol = codeAsSymbol ? f[0] : f[1];
-        const std::string_view fullName = codeAsSymbol ? f[1] : f[0];
-        const auto code = ParseNumber(f[0]);
+        const std::string_view codeText = f[c[kCode]], name = f[c[kName]];
+        const std::string_view symbol = codeAsSymbol ? codeText : name;
+        const std::string_view fullName = codeAsSymbol ? name : codeText;
+        const auto code = ParseNumber(codeText);
         if (!code)
-            return Fail("line " + std::to_string(number) + ": scrip code \"" + std::string(f[0]) +
+            return Fail("line " + std::to_string(number) + ": scrip code \"" + std::string(codeText) +
                         "\" is not a number");
         if (*code >= kFirstNonEquityCode) continue;
 
@@ -46,9 +81,9 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
         out.append(fullName);
         out += ',';
         out += dateText;
-        for (const int i : {4, 5, 6, 7, 11}) {
+        for (const size_t i : {kOpen, kHigh, kLow, kClose, kShares}) {
             out += ',';
-            out.append(f[i]);
+            out.append(f[c[i]]);
         }
         WriteRecord(import, out);
         if (metastock) {
@@ -58,9 +93,9 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
             msOut.append(fullName);
             msOut += ",D,";
             msOut += msDateText;
-            for (const int i : {4, 5, 6, 7, 11}) {
+            for (const size_t i : {kOpen, kHigh, kLow, kClose, kShares}) {
                 msOut += ',';
-                msOut.append(f[i]);
+                msOut.append(f[c[i]]);
             }
             WriteRecord(*metastock, msOut);
         }

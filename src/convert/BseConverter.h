@@ -3,13 +3,20 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "base/Dates.h"
 #include "convert/ConvertIO.h"
 
 namespace ledrovo {
 
-// Converts a BSE day file read from day; every row is dated tradeDate. With options.codeAsSymbol the
+// Why a header line of the old BSE layout (first field SC_CODE) cannot be read: LayoutChanged naming a
+// column it lacks. Any other line passes.
+Result<> CheckBseColumns(std::string_view header);
+
+// Converts a BSE day file read from day; every row is dated tradeDate. Its columns are found by the
+// names of its header line (SC_CODE, SC_NAME, OPEN, HIGH, LOW, CLOSE, NO_OF_SHRS); before one, by the
+// old layout's places. With options.codeAsSymbol the
 // scrip code is the ticker, otherwise the name. metastock is null when no Metastock file is wanted.
 // Stops at the end or at the first empty line.
 Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,

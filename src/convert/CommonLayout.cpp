@@ -1,46 +1,110 @@
 #include "convert/CommonLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/Numbers.h"
 #include "base/Paths.h"
+#include "convert/Columns.h"
 #include "convert/FileNames.h"
 #include "convert/FoConverter.h"
 
 namespace ledrovo {
 namespace {
 
-// Columns of the common layout used here.
-enum Col {
-    kTradDt = 0,
-    kSgmt = 2,
-    kSrc = 3,
-    kFinInstrmTp = 4,
-    kFinInstrmId = 5,
-    kIsin = 6,
-    kTckrSymb = 7,
-    kSctySrs = 8,
-    kXpryDt = 9,
-    kStrkPric = 11,
-    kOptnTp = 12,
-    kOpnPric = 14,
-    kHghPric = 15,
-    kLwPric = 16,
-    kClsPric = 17,
-    kLastPric = 18,
-    kPrvsClsgPric = 19,
-    kSttlmPric = 21,
-    kOpnIntrst = 22,
-    kChngInOpnIntrst = 23,
-    kTtlTradgVol = 24,
-    kTtlTrfVal = 25,
-    kTtlNbOfTxsExctd = 26,
-    kNewBrdLotQty = 28,
-    kColumns = 34
+// Columns of the common layout used here, found by their names in the header.
+enum Col : size_t {
+    kTradDt,
+    kSgmt,
+    kSrc,
+    kFinInstrmTp,
+    kFinInstrmId,
+    kIsin,
+    kTckrSymb,
+    kSctySrs,
+    kXpryDt,
+    kStrkPric,
+    kOptnTp,
+    kOpnPric,
+    kHghPric,
+    kLwPric,
+    kClsPric,
+    kLastPric,
+    kPrvsClsgPric,
+    kSttlmPric,
+    kOpnIntrst,
+    kChngInOpnIntrst,
+    kTtlTradgVol,
+    kTtlTrfVal,
+    kTtlNbOfTxsExctd,
+    kNewBrdLotQty,
+    kColCount
 };
+constexpr std::array<std::string_view, kColCount> kNames = {"TradDt",
+                                                            "Sgmt",
+                                                            "Src",
+                                                            "FinInstrmTp",
+                                                            "FinInstrmId",
+                                                            "ISIN",
+                                                            "TckrSymb",
+                                                            "SctySrs",
+                                                            "XpryDt",
+                                                            "StrkPric",
+                                                            "OptnTp",
+                                                            "OpnPric",
+                                                            "HghPric",
+                                                            "LwPric",
+                                                            "ClsPric",
+                                                            "LastPric",
+                                                            "PrvsClsgPric",
+                                                            "SttlmPric",
+                                                            "OpnIntrst",
+                                                            "ChngInOpnIntrst",
+                                                            "TtlTradgVol",
+                                                            "TtlTrfVal",
+                                                            "TtlNbOfTxsExctd",
+                                                            "NewBrdLotQty"};
+// Their places in kCommonHeader.
+constexpr std::array<size_t, kColCount> kPlaces = {0,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 14,
+                                                   15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 28};
+
+// The columns each kind of file is read by, checks included, in the order a missing one is named.
+constexpr std::array<size_t, 15> kEquityColumns = {kTradDt,       kSgmt,        kSrc,       kTckrSymb,        kSctySrs,
+                                                   kOpnPric,      kHghPric,     kLwPric,    kClsPric,         kLastPric,
+                                                   kPrvsClsgPric, kTtlTradgVol, kTtlTrfVal, kTtlNbOfTxsExctd, kIsin};
+constexpr std::array<size_t, 18> kFoColumns = {
+    kTradDt,  kSgmt,   kSrc,     kFinInstrmTp, kTckrSymb,    kXpryDt,       kStrkPric,  kOptnTp,    kOpnPric,
+    kHghPric, kLwPric, kClsPric, kSttlmPric,   kTtlTradgVol, kNewBrdLotQty, kTtlTrfVal, kOpnIntrst, kChngInOpnIntrst};
+constexpr std::array<size_t, 16> kBseColumns = {
+    kTradDt,  kSgmt,   kSrc,     kFinInstrmId, kTckrSymb,     kSctySrs,         kFinInstrmTp, kOpnPric,
+    kHghPric, kLwPric, kClsPric, kLastPric,    kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal};
+
+std::span<const size_t> ColumnsOf(CommonFile kind) {
+    switch (kind) {
+        case CommonFile::NseEquity:
+            return kEquityColumns;
+        case CommonFile::NseFo:
+            return kFoColumns;
+        case CommonFile::BseEquity:
+            break;
+    }
+    return kBseColumns;
+}
+
+// Where the columns of kind stand in header: a failure naming the first one missing ("layout
+// changed"), or "unknown header" when the header names none of the layout's columns (another file).
+Result<Columns> MapHeader(std::string_view header, CommonFile kind) {
+    std::vector<std::string_view> fields;
+    SplitView(header, ',', fields);
+    if (!NamesAny(fields, kNames)) return Fail("unknown header: " + std::string(header.substr(0, 80)));
+    Columns columns(kPlaces);
+    if (auto r = columns.Map(fields, kNames, ColumnsOf(kind)); !r) return r.failure();
+    return columns;
+}
 
 constexpr std::string_view kNseHeader =
     "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,";
@@ -107,10 +171,14 @@ public:
           m_asked(FormatDate(tradeDate, "yyyy-mm-dd")),
           m_timestamp(OldDate(tradeDate)) {}
 
-    // The header line is the common layout's; the old layout's header is written for it.
-    Result<> Header(std::string_view header, std::ostream& out) const {
+    // The header line is the common layout's, its columns found by name; the old layout's header is
+    // written for it.
+    Result<> Header(std::string_view header, std::ostream& out) {
         if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // a byte-order mark
-        if (header != kCommonHeader) return Fail("unknown header: " + std::string(header.substr(0, 80)));
+        auto columns = MapHeader(header, m_kind);
+        if (!columns) return columns.failure();
+        m_c = *columns;
+        m_fields = static_cast<size_t>(std::count(header.begin(), header.end(), ',')) + 1;
         WriteRecord(out, m_kind == CommonFile::NseEquity ? kNseHeader
                          : m_kind == CommonFile::NseFo   ? kFoHeader
                                                          : kBseHeader);
@@ -119,11 +187,12 @@ public:
 
     // A row of the day, exchange and segment asked for.
     Result<> Check(const std::vector<std::string_view>& f, size_t number) const {
-        if (f.size() != kColumns) return Fail(Line(number) + " has " + std::to_string(f.size()) + " fields, not 34");
-        if (f[kTradDt] != m_asked)
-            return Fail(Line(number) + ": trade date " + std::string(f[kTradDt]) + ", asked for " + m_asked);
-        if (f[kSgmt] != m_segment || f[kSrc] != m_source)
-            return Fail(Line(number) + ": segment " + std::string(f[kSrc]) + " " + std::string(f[kSgmt]) +
+        if (f.size() != m_fields)
+            return Fail(Line(number) + " has " + std::to_string(f.size()) + " fields, not " + std::to_string(m_fields));
+        if (f[m_c[kTradDt]] != m_asked)
+            return Fail(Line(number) + ": trade date " + std::string(f[m_c[kTradDt]]) + ", asked for " + m_asked);
+        if (f[m_c[kSgmt]] != m_segment || f[m_c[kSrc]] != m_source)
+            return Fail(Line(number) + ": segment " + std::string(f[m_c[kSrc]]) + " " + std::string(f[m_c[kSgmt]]) +
                         ", asked for " + std::string(m_source) + " " + std::string(m_segment));
         return {};
     }
@@ -165,54 +234,65 @@ private:
     }
 
     void Equity(const std::vector<std::string_view>& f) {
-        for (const int c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric, kPrvsClsgPric,
-                            kTtlTradgVol, kTtlTrfVal})
-            Add(f[c]);
+        for (const size_t c : {kTckrSymb, kSctySrs, kOpnPric, kHghPric, kLwPric, kClsPric, kLastPric, kPrvsClsgPric,
+                               kTtlTradgVol, kTtlTrfVal})
+            Add(f[m_c[c]]);
         Add(m_timestamp);
-        Add(f[kTtlNbOfTxsExctd]);
-        Add(f[kIsin]);
+        Add(f[m_c[kTtlNbOfTxsExctd]]);
+        Add(f[m_c[kIsin]]);
     }
 
     Result<> Fo(const std::vector<std::string_view>& f, size_t number) {
-        const std::string_view instrument = FoInstrument(f[kFinInstrmTp]);
+        const std::string_view instrument = FoInstrument(f[m_c[kFinInstrmTp]]);
         if (instrument.empty()) return {};  // not a future or an option
-        const auto expiry = ParseIsoDate(f[kXpryDt]);
-        if (!expiry) return Fail(Line(number) + ": expiry \"" + std::string(f[kXpryDt]) + "\" is not a date");
-        const auto contracts = ParseNumber(f[kTtlTradgVol]);
-        const auto lot = ParseNumber(f[kNewBrdLotQty]);
+        const auto expiry = ParseIsoDate(f[m_c[kXpryDt]]);
+        if (!expiry) return Fail(Line(number) + ": expiry \"" + std::string(f[m_c[kXpryDt]]) + "\" is not a date");
+        const auto contracts = ParseNumber(f[m_c[kTtlTradgVol]]);
+        const auto lot = ParseNumber(f[m_c[kNewBrdLotQty]]);
         if (!contracts || !lot) return Fail(Line(number) + ": volume or lot is not a number");
         if (!std::isfinite(*contracts * *lot)) return Fail(Line(number) + ": volume in units is out of range");
-        const std::string_view strike = PlainStrike(f[kStrkPric]);
+        const std::string_view strike = PlainStrike(f[m_c[kStrkPric]]);
         Add(instrument);
-        Add(f[kTckrSymb]);
+        Add(f[m_c[kTckrSymb]]);
         Add(OldDate(*expiry));
         Add(strike.empty() ? std::string_view("0") : strike);
-        Add(f[kOptnTp].empty() ? std::string_view("XX") : f[kOptnTp]);
-        for (const int c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) Add(f[c]);
+        Add(f[m_c[kOptnTp]].empty() ? std::string_view("XX") : f[m_c[kOptnTp]]);
+        for (const size_t c : {kOpnPric, kHghPric, kLwPric, kClsPric, kSttlmPric}) Add(f[m_c[c]]);
         Add(FormatWhole(*contracts * *lot));
-        Add(Lakhs(f[kTtlTrfVal]));
-        Add(f[kOpnIntrst].empty() ? std::string_view("0") : f[kOpnIntrst]);
-        Add(f[kChngInOpnIntrst].empty() ? std::string_view("0") : f[kChngInOpnIntrst]);
+        Add(Lakhs(f[m_c[kTtlTrfVal]]));
+        Add(f[m_c[kOpnIntrst]].empty() ? std::string_view("0") : f[m_c[kOpnIntrst]]);
+        Add(f[m_c[kChngInOpnIntrst]].empty() ? std::string_view("0") : f[m_c[kChngInOpnIntrst]]);
         Add(m_timestamp);
-        m_foRows.push_back({FoRank(instrument), std::string(f[kTckrSymb]), m_row});
+        m_foRows.push_back({FoRank(instrument), std::string(f[m_c[kTckrSymb]]), m_row});
         return {};
     }
 
     // SC_NAME from the short scrip id ("RELIANCE"), the nearest to the old column's short name: the
     // long FinInstrmNm would change every user's tickers.
     void Bse(const std::vector<std::string_view>& f) {
-        for (const int c : {kFinInstrmId, kTckrSymb, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric, kClsPric,
-                            kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
-            Add(f[c]);  // the trailing comma leaves TDCLOINDI empty
+        for (const size_t c : {kFinInstrmId, kTckrSymb, kSctySrs, kFinInstrmTp, kOpnPric, kHghPric, kLwPric, kClsPric,
+                               kLastPric, kPrvsClsgPric, kTtlNbOfTxsExctd, kTtlTradgVol, kTtlTrfVal})
+            Add(f[m_c[c]]);  // the trailing comma leaves TDCLOINDI empty
     }
 
     const CommonFile m_kind;
+    Columns m_c{kPlaces};
+    size_t m_fields = 0;  // the header's: every row has as many
     const std::string_view m_segment, m_source;
     const std::string m_asked, m_timestamp;
     std::string m_row;
     std::vector<FoRow> m_foRows;
 };
 }  // namespace
+
+Result<> CheckCommonColumns(std::string_view header, CommonFile kind) {
+    if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);
+    std::vector<std::string_view> fields;
+    SplitView(header, ',', fields);
+    if (!NamesAny(fields, kNames)) return Ok();
+    Columns columns(kPlaces);
+    return columns.Map(fields, kNames, ColumnsOf(kind));
+}
 
 Result<> CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate) {
     Rewriter rewriter(kind, tradeDate);

@@ -11,7 +11,8 @@
 
 namespace ledrovo {
 
-// The one header line every file in the common layout starts with.
+// The header line the files in the common layout started with (July 2024); their columns are found
+// by these names, so another order or an added column reads the same.
 inline constexpr std::string_view kCommonHeader =
     "TradDt,BizDt,Sgmt,Src,FinInstrmTp,FinInstrmId,ISIN,TckrSymb,SctySrs,XpryDt,FininstrmActlXpryDt,StrkPric,"
     "OptnTp,FinInstrmNm,OpnPric,HghPric,LwPric,ClsPric,LastPric,PrvsClsgPric,UndrlygPric,SttlmPric,OpnIntrst,"
@@ -29,10 +30,17 @@ enum class CommonFile { NseEquity, NseFo, BseEquity };
 //   order, by instrument and symbol (the rows of one kind and symbol in the order read).
 // - BSE equity: SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,
 //   NET_TURNOV,TDCLOINDI.
-// Fails, writing nothing more, on a file that is not the asked one: no header or another header, a row
-// of another segment or exchange, a row without the 34 fields, or a trade date other than tradeDate.
-// Reading ends at the end or at the first empty line.
+// Fails, writing nothing more, on a file that is not the asked one: no header or a header that names
+// none of the layout's columns ("unknown header"), a row of another segment or exchange, a row with
+// another number of fields than the header, or a trade date other than tradeDate; and on a header
+// that lacks a column the kind reads (LayoutChanged). Reading ends at the end or at the first empty
+// line.
 Result<> CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind, Date tradeDate);
+
+// Why a header of the common layout cannot be read for kind: LayoutChanged naming a column it lacks.
+// A header that names none of the layout's columns passes (it is another file, which the rewrite
+// refuses).
+Result<> CheckCommonColumns(std::string_view header, CommonFile kind);
 
 // The same from commonFile into oldFile; oldFile appears only when the whole file was good.
 // commonFile is left in place.

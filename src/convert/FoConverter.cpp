@@ -8,6 +8,7 @@
 
 #include "base/Numbers.h"
 #include "base/Paths.h"
+#include "convert/Columns.h"
 #include "convert/FileNames.h"
 
 namespace ledrovo {
@@ -17,8 +18,35 @@ constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Ope
 constexpr size_t kMinLotFields = 16;
 // A lot file lists every F&O underlying, well over a hundred: fewer than this is a reply cut short.
 constexpr size_t kMinLotUnderlyings = 20;
-constexpr size_t kMinDayFields = 13;
 constexpr int kMaxOptionExpiries = 3;
+
+// The columns read, by their header names, and where a file without a header has them.
+enum Column : size_t {
+    kInstrument,
+    kSymbol,
+    kExpiry,
+    kStrike,
+    kOptionType,
+    kOpen,
+    kHigh,
+    kLow,
+    kClose,
+    kContracts,
+    kOpenInterest,
+    kColumnCount
+};
+constexpr std::array<std::string_view, kColumnCount> kNames = {"INSTRUMENT", "SYMBOL",    "EXPIRY_DT", "STRIKE_PR",
+                                                               "OPTION_TYP", "OPEN",      "HIGH",      "LOW",
+                                                               "CLOSE",      "CONTRACTS", "OPEN_INT"};
+constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12};
+
+// A line that holds "INSTRUMENT" is written as a header line; one with a field INSTRUMENT names the
+// columns.
+bool NamesColumns(const std::vector<std::string_view>& fields) {
+    for (const std::string_view field : fields)
+        if (SameColumnName(field, kNames[kInstrument])) return true;
+    return false;
+}
 
 bool IsHeaderSymbol(std::string_view field) {
     field = TrimView(field);
@@ -80,10 +108,11 @@ public:
           m_msDate(FormatDate(date, kFileDatePattern)),
           m_tags(ExpiryTags()) {}
 
-    Result<> Emit(std::string_view symbol, const Group& group);
+    Result<> Emit(std::string_view symbol, const Group& group, const Columns& columns);
 
 private:
-    Result<> Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow);
+    Result<> Write(std::string_view ticker, const std::vector<std::string_view>& f, const Columns& c, int lotColumn,
+                   int lotRow);
 
     const MarketLots& m_lots;
     std::ostream& m_import;
@@ -102,14 +131,14 @@ private:
     std::string m_ticker, m_out;
 };
 
-Result<> FoWriter::Emit(std::string_view symbol, const Group& group) {
+Result<> FoWriter::Emit(std::string_view symbol, const Group& group, const Columns& c) {
     const int lotRow = m_lots.FindRow(TrimView(symbol));
 
     // Sort key: field 2 rebuilt from its characters 1-2, 4-6 and its last four, read as a date.
     m_order.clear();
     for (size_t i = 0; i < group.Size(); ++i) {
         group.Fields(i, m_fields);
-        const std::string_view raw = m_fields[2];
+        const std::string_view raw = m_fields[c[kExpiry]];
         if (raw != m_lastRaw) {
             m_lastRaw = raw;
             m_lastKey = m_lastDate = std::nullopt;
@@ -139,53 +168,69 @@ Result<> FoWriter::Emit(std::string_view symbol, const Group& group) {
     for (size_t k = 0; k < m_order.size(); ++k) {
         group.Fields(m_order[k].line, m_fields);
         const auto& f = m_fields;
-        if (StartsWith(f[0], "OPT")) {
+        if (StartsWith(f[c[kInstrument]], "OPT")) {
             const auto expiry = m_order[k].date;
-            if (!expiry) return Fail("expiry " + Quoted(f[2]) + " of " + std::string(symbol) + " is not a date");
+            if (!expiry)
+                return Fail("expiry " + Quoted(f[c[kExpiry]]) + " of " + std::string(symbol) + " is not a date");
             if (expiry != lastExpiry) {
                 if (lastExpiry) ++e;
                 lastExpiry = expiry;
             }
             if (e >= kMaxOptionExpiries) continue;
-            m_ticker.assign(f[1]).append(m_tags[e]).append("-").append(f[4]).append("-").append(f[3]);
-            if (auto r = Write(m_ticker, f, e + 1, lotRow); !r) return r;
+            m_ticker.assign(f[c[kSymbol]])
+                .append(m_tags[e])
+                .append("-")
+                .append(f[c[kOptionType]])
+                .append("-")
+                .append(f[c[kStrike]]);
+            if (auto r = Write(m_ticker, f, c, e + 1, lotRow); !r) return r;
         } else {
             if (k >= m_tags.size()) return Fail(std::string(symbol) + " has more futures than expiry tags");
-            m_ticker.assign(f[1]).append(m_tags[k]);
-            if (auto r = Write(m_ticker, f, static_cast<int>(k) + 1, lotRow); !r) return r;
+            m_ticker.assign(f[c[kSymbol]]).append(m_tags[k]);
+            if (auto r = Write(m_ticker, f, c, static_cast<int>(k) + 1, lotRow); !r) return r;
         }
     }
     return {};
 }
 
-Result<> FoWriter::Write(std::string_view ticker, const std::vector<std::string_view>& f, int lotColumn, int lotRow) {
+Result<> FoWriter::Write(std::string_view ticker, const std::vector<std::string_view>& f, const Columns& c,
+                         int lotColumn, int lotRow) {
     const auto lot = m_lots.Lot(lotRow, lotColumn);
     if (!lot)
         return Fail("lot " + Quoted(m_lots.Cell(lotRow, lotColumn)) + " of " + std::string(ticker) +
                     " is not a number");
-    const auto contracts = ParseNumber(f[10]);
-    if (!contracts) return Fail("contracts " + Quoted(f[10]) + " of " + std::string(ticker) + " is not a number");
-    const auto openInterest = ParseNumber(f[12]);
+    const auto contracts = ParseNumber(f[c[kContracts]]);
+    if (!contracts)
+        return Fail("contracts " + Quoted(f[c[kContracts]]) + " of " + std::string(ticker) + " is not a number");
+    const auto openInterest = ParseNumber(f[c[kOpenInterest]]);
     if (!openInterest)
-        return Fail("open interest " + Quoted(f[12]) + " of " + std::string(ticker) + " is not a number");
+        return Fail("open interest " + Quoted(f[c[kOpenInterest]]) + " of " + std::string(ticker) + " is not a number");
     const double units = *lot * *contracts;
     if (!std::isfinite(units)) return Fail("volume of " + std::string(ticker) + " is out of range");
     const std::string volume = FormatWhole(units);
     const std::string oi = FormatWhole(*openInterest);
 
     m_out.assign(ticker).append(",").append(m_date);
-    for (const int i : {5, 6, 7, 8}) m_out.append(",").append(f[i]);
+    for (const size_t i : {kOpen, kHigh, kLow, kClose}) m_out.append(",").append(f[c[i]]);
     m_out.append(",").append(volume).append(",").append(oi);
     WriteRecord(m_import, m_out);
     if (m_metastock) {
         m_out.assign(ticker).append(",").append(ticker).append(",D,").append(m_msDate);
-        for (const int i : {5, 6, 7, 8}) m_out.append(",").append(f[i]);
+        for (const size_t i : {kOpen, kHigh, kLow, kClose}) m_out.append(",").append(f[c[i]]);
         m_out.append(",").append(volume).append(",").append(oi);
         WriteRecord(*m_metastock, m_out);
     }
     return {};
 }
 }  // namespace
+
+Result<> CheckFoColumns(std::string_view header) {
+    std::vector<std::string_view> fields;
+    SplitView(header, ',', fields);
+    if (!NamesColumns(fields)) return Ok();
+    Columns columns(kPlaces);
+    return columns.Map(fields, kNames);
+}
 
 MarketLots::MarketLots() {
     Reset();
@@ -274,38 +319,56 @@ Result<> ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, s
     std::string current, line;
     std::vector<std::string_view> f;
     size_t number = 0;
+    Columns c(kPlaces);
 
     while (ReadLine(day, line)) {
         ++number;
         if (line.find("INSTRUMENT") != std::string::npos) {
+            SplitView(line, ',', f);
+            if (NamesColumns(f)) {
+                Columns named = c;
+                if (auto r = named.Map(f, kNames); !r) return r;
+                // Rows held so far are written by the columns they came with.
+                if (named != c && !group.Empty()) {
+                    if (auto r = writer.Emit(current, group, c); !r) return r;
+                    group.Clear();
+                    current.clear();
+                }
+                c = named;
+            }
             WriteRecord(import, kImportHeader);
             if (metastock) WriteRecord(*metastock, kMetastockHeader);
             continue;
         }
         const bool optionData = options.optionData;
-        if (!StartsWith(line, "FUT") && !optionData) continue;
+        // Futures alone: a line whose instrument comes first is passed over before it is split.
+        if (!optionData && c[kInstrument] == 0 && !StartsWith(line, "FUT")) continue;
 
         SplitView(line, ',', f);
-        if (f.size() < kMinDayFields) return Fail("line " + std::to_string(number) + " has fewer than 13 fields");
+        if (f.size() < c.Needed())
+            return Fail("line " + std::to_string(number) + " has fewer than " + std::to_string(c.Needed()) + " fields");
+        const std::string_view instrument = f[c[kInstrument]];
+        if (!optionData && !StartsWith(instrument, "FUT")) continue;
         bool untraded = false;
-        if (StartsWith(f[0], "OPT")) {
-            const auto open = ParseNumber(f[5]), high = ParseNumber(f[6]), low = ParseNumber(f[7]);
+        if (StartsWith(instrument, "OPT")) {
+            const auto open = ParseNumber(f[c[kOpen]]), high = ParseNumber(f[c[kHigh]]), low = ParseNumber(f[c[kLow]]);
             if (!open || !high || !low)
                 return Fail("line " + std::to_string(number) + ": open, high or low is not a number");
             untraded = *open == 0 && *high == 0 && *low == 0;
         }
 
-        if (f[1] != current) {
+        const std::string_view symbol = f[c[kSymbol]];
+        if (symbol != current) {
             if (!group.Empty())
-                if (auto r = writer.Emit(current, group); !r) return r;
-            current = f[1];
+                if (auto r = writer.Emit(current, group, c); !r) return r;
+            current = symbol;
             group.Clear();
         }
         if (!untraded) group.Add(line, f);
     }
     if (day.bad()) return Fail("cannot read the day file");
     if (!group.Empty())
-        if (auto r = writer.Emit(current, group); !r) return r;
+        if (auto r = writer.Emit(current, group, c); !r) return r;
     if (!import || (metastock && !*metastock)) return Fail("cannot write the output");
     return {};
 }

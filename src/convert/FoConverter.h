@@ -56,7 +56,13 @@ private:
 bool IsLotFile(std::istream& in);
 bool IsLotFile(const std::string& path);
 
-// Converts an F&O day file read from day to its end; every line written is dated date. lots gives
+// Why a header line of the old F&O layout (a field INSTRUMENT) cannot be read: LayoutChanged naming a
+// column it lacks. Any other line passes.
+Result<> CheckFoColumns(std::string_view header);
+
+// Converts an F&O day file read from day to its end; its columns are found by the names of its header
+// line (INSTRUMENT, SYMBOL, EXPIRY_DT, STRIKE_PR, OPTION_TYP, OPEN, HIGH, LOW, CLOSE, CONTRACTS,
+// OPEN_INT), before one by the old layout's places; every line written is dated date. lots gives
 // the market lots; options are kept only with options.optionData. metastock is null when no
 // Metastock file is wanted.
 Result<> ConvertFoStream(std::istream& day, Date date, const MarketLots& lots, std::ostream& import,

@@ -1,9 +1,11 @@
 #include "convert/NseConverter.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "base/Paths.h"
+#include "convert/Columns.h"
 #include "convert/FileNames.h"
 
 namespace ledrovo {
@@ -18,7 +20,30 @@ constexpr std::string_view kDeliveryTitle = "Security Wise Delivery Position";
 constexpr size_t kMinDeliveryFields = 6;
 // Start of its column names, line 4.
 constexpr std::string_view kDeliveryHeader = "Record Type,";
+
+// The columns read, by their header names, and where a file without a header has them.
+enum Column : size_t { kSymbol, kSeries, kOpen, kHigh, kLow, kClose, kVolume, kTimestamp, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kNames = {"SYMBOL", "SERIES", "OPEN",      "HIGH",
+                                                               "LOW",    "CLOSE",  "TOTTRDQTY", "TIMESTAMP"};
+constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 2, 3, 4, 5, 8, 10};
+
+// A line that begins "SYMBOL" is written as a header line (a data line of a symbol that begins so
+// too); one with a field SYMBOL names the columns, and so is a first line that does, wherever the
+// exchange puts the column.
+bool NamesColumns(const std::vector<std::string_view>& fields) {
+    for (const std::string_view field : fields)
+        if (SameColumnName(field, kNames[kSymbol])) return true;
+    return false;
+}
 }  // namespace
+
+Result<> CheckNseColumns(std::string_view header) {
+    std::vector<std::string_view> fields;
+    SplitView(header, ',', fields);
+    if (!NamesColumns(fields)) return Ok();
+    Columns columns(kPlaces);
+    return columns.Map(fields, kNames);
+}
 
 bool IsOpenInterestFile(std::istream& in) {
     // A reply cut short mostly ends inside a line, where a quantity may have lost its last digits.
@@ -92,15 +117,27 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
     std::vector<std::string_view> f;
     std::string lastDateText, lastDateFormatted;  // every row of a day carries the same date
     size_t number = 0;
+    Columns c(kPlaces);
 
     while (ReadLine(day, line) && !line.empty()) {
         ++number;
-        if (line.compare(0, 6, "SYMBOL") == 0) {
-            WriteRecord(import, kImportHeader);
-            if (metastock) WriteRecord(*metastock, kMetastockHeader);
-            continue;
+        // The header line; the first line is one too when it names the columns.
+        const bool begins = line.compare(0, 6, "SYMBOL") == 0;
+        if (begins || number == 1) {
+            SplitView(line, ',', f);
+            const bool names = NamesColumns(f);
+            if (names)
+                if (auto r = c.Map(f, kNames); !r) return r;
+            if (begins || names) {
+                WriteRecord(import, kImportHeader);
+                if (metastock) WriteRecord(*metastock, kMetastockHeader);
+                continue;
+            }
         }
         SplitView(line, ',', f);
+        if (f.size() < c.Needed())
+            return Fail("line " + std::to_string(number) + " has fewer than " + std::to_string(c.Needed()) + " fields");
+        const std::string_view symbol = f[c[kSymbol]], date = f[c[kTimestamp]];
 
         if (!openInterest) {
             oi.assign(1, '0');
@@ -110,41 +147,44 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
                 if (auto r = oiTable.Load(*openInterest); !r) return r;
                 oiLoaded = true;
             }
-            const auto found = oiTable.Lookup(f[0]);
+            const auto found = oiTable.Lookup(symbol);
             if (!found) return found.failure();
             oi = *found;
         }
 
-        if (f.size() < 11) return Fail("line " + std::to_string(number) + " has fewer than 11 fields");
         out.clear();
-        for (const int i : {0, 10, 2, 3, 4, 5, 8}) {
-            out.append(f[i]);
+        out.append(symbol);
+        out += ',';
+        out.append(date);
+        for (const size_t i : {kOpen, kHigh, kLow, kClose, kVolume}) {
             out += ',';
+            out.append(f[c[i]]);
         }
+        out += ',';
         out += oi;
 
         if (metastock) {
-            if (f[10] != lastDateText) {
-                const auto d = ParseDayMonthYear(f[10]);
-                if (!d)
-                    return Fail("line " + std::to_string(number) + ": \"" + std::string(f[10]) + "\" is not a date");
-                lastDateText = f[10];
+            if (date != lastDateText) {
+                const auto d = ParseDayMonthYear(date);
+                if (!d) return Fail("line " + std::to_string(number) + ": \"" + std::string(date) + "\" is not a date");
+                lastDateText = date;
                 lastDateFormatted = FormatDate(*d, kFileDatePattern);
             }
             msOut.clear();
-            msOut.append(f[0]);
+            msOut.append(symbol);
             msOut += ',';
-            msOut.append(f[0]);
+            msOut.append(symbol);
             msOut += ",D,";
             msOut += lastDateFormatted;
-            for (const int i : {2, 3, 4, 5, 8}) {
+            for (const size_t i : {kOpen, kHigh, kLow, kClose, kVolume}) {
                 msOut += ',';
-                msOut.append(f[i]);
+                msOut.append(f[c[i]]);
             }
         }
 
+        const std::string_view series = f[c[kSeries]];
         const bool all = options.filterAll || (eqChoice.empty() && beChoice.empty());
-        if (all || (!eqChoice.empty() && f[1] == eqChoice) || (!beChoice.empty() && f[1] == beChoice)) {
+        if (all || (!eqChoice.empty() && series == eqChoice) || (!beChoice.empty() && series == beChoice)) {
             WriteRecord(import, out);
             if (metastock) WriteRecord(*metastock, msOut);
         }

@@ -42,7 +42,13 @@ private:
 bool IsOpenInterestFile(std::istream& in);
 bool IsOpenInterestFile(const std::string& path);
 
-// Converts an NSE day file read from day. openInterest is null when the day's open-interest file was
+// Why a header line of the old NSE layout (first field SYMBOL) cannot be read: LayoutChanged naming a
+// column it lacks. Any other line passes.
+Result<> CheckNseColumns(std::string_view header);
+
+// Converts an NSE day file read from day. Its columns are found by the names of its header line
+// (SYMBOL, SERIES, OPEN, HIGH, LOW, CLOSE, TOTTRDQTY, TIMESTAMP); before one, by the old layout's
+// places. openInterest is null when the day's open-interest file was
 // not fetched (open interest "0"); it is read at the first data row. metastock is null when no
 // Metastock file is wanted. Stops at the end or at the first empty line.
 Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import, std::ostream* metastock,

@@ -12,32 +12,37 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kZipEnding[] = ".zip";
-constexpr char kOiBase[] = "https://nsearchives.nseindia.com/archives/equities/mto/MTO_";
-constexpr char kOiEnding[] = ".DAT";
-constexpr char kLotAddress[] = "https://nsearchives.nseindia.com/content/fo/fo_mktlots.csv";
 
-constexpr Date kEver = Date::min();
 const Date kCommonFrom = MakeDate(2024, 7, 8);
+const Date kOldLast = MakeDate(2024, 7, 5);
 
-const std::vector<DaySource> kNseSources = {
-    {kEver, "https://nsearchives.nseindia.com/content/historical/EQUITIES/{yyyy}/{MMM}/cm{ddMMMyyyy}bhav.csv.zip",
-     "cm{ddMMMyyyy}bhav.csv.zip", nullptr, nullptr, SourceKind::Zip, SourceLayout::Old},
-    {kCommonFrom, "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_{yyyymmdd}_F_0000.csv.zip",
-     "BhavCopy_NSE_CM_0_0_0_{yyyymmdd}_F_0000.csv.zip", nullptr, nullptr, SourceKind::Zip, SourceLayout::Common},
+// The names a day's file takes, by the exchange's day-file reader and layout; date forms in braces,
+// {MMM} in capitals giving JUL.
+struct DayNames {
+    DayFileFormat format;
+    SourceLayout layout;
+    const char* localName;  // the fetched file in the data folder
+    // The CSV in the archive; none: the archive's name without ".zip" (or the fetched file itself when
+    // it is not zipped).
+    const char* memberName;
+    // The file the exchange's converter reads; none for NSE, whose day file is named like every
+    // per-date file.
+    const char* dayFileName;
+    SourceKind kind;
 };
-const std::vector<DaySource> kBseSources = {
-    {kEver, "https://www.bseindia.com/download/BhavCopy/Equity/EQ{ddmmyy}_CSV.ZIP", "eq{ddmmyy}_csv.zip",
-     "eq{ddmmyy}.csv", "eq{ddmmyy}.csv", SourceKind::Zip, SourceLayout::Old},
-    {kCommonFrom, "https://www.bseindia.com/download/BhavCopy/Equity/BhavCopy_BSE_CM_0_0_0_{yyyymmdd}_F_0000.CSV",
-     "BhavCopy_BSE_CM_0_0_0_{yyyymmdd}_F_0000.CSV", nullptr, "eq{ddmmyy}.csv", SourceKind::PlainCsv,
-     SourceLayout::Common},
-};
-const std::vector<DaySource> kFoSources = {
-    {kEver, "https://nsearchives.nseindia.com/content/historical/DERIVATIVES/{yyyy}/{MMM}/fo{ddMMMyyyy}bhav.csv.zip",
-     "fo{ddMMMyyyy}bhav.csv.zip", nullptr, "fo{ddMMMyyyy}bhav.csv", SourceKind::Zip, SourceLayout::Old},
-    {kCommonFrom, "https://nsearchives.nseindia.com/content/fo/BhavCopy_NSE_FO_0_0_0_{yyyymmdd}_F_0000.csv.zip",
-     "BhavCopy_NSE_FO_0_0_0_{yyyymmdd}_F_0000.csv.zip", nullptr, "fo{ddMMMyyyy}bhav.csv", SourceKind::Zip,
-     SourceLayout::Common},
+
+const DayNames kDayNames[] = {
+    {DayFileFormat::NseEquity, SourceLayout::Old, "cm{ddMMMyyyy}bhav.csv.zip", nullptr, nullptr, SourceKind::Zip},
+    {DayFileFormat::NseEquity, SourceLayout::Common, "BhavCopy_NSE_CM_0_0_0_{yyyymmdd}_F_0000.csv.zip", nullptr,
+     nullptr, SourceKind::Zip},
+    {DayFileFormat::BseEquity, SourceLayout::Old, "eq{ddmmyy}_csv.zip", "eq{ddmmyy}.csv", "eq{ddmmyy}.csv",
+     SourceKind::Zip},
+    {DayFileFormat::BseEquity, SourceLayout::Common, "BhavCopy_BSE_CM_0_0_0_{yyyymmdd}_F_0000.CSV", nullptr,
+     "eq{ddmmyy}.csv", SourceKind::PlainCsv},
+    {DayFileFormat::NseFo, SourceLayout::Old, "fo{ddMMMyyyy}bhav.csv.zip", nullptr, "fo{ddMMMyyyy}bhav.csv",
+     SourceKind::Zip},
+    {DayFileFormat::NseFo, SourceLayout::Common, "BhavCopy_NSE_FO_0_0_0_{yyyymmdd}_F_0000.csv.zip", nullptr,
+     "fo{ddMMMyyyy}bhav.csv", SourceKind::Zip},
 };
 
 // Every {pattern} replaced by d in that pattern; "MMM" written in capitals asks for a capital month.
@@ -68,46 +73,29 @@ Date CommonLayoutFrom() {
     return kCommonFrom;
 }
 
-const std::vector<DaySource>& DaySources(Exchange exchange) {
-    static const std::vector<DaySource> kNone;
-    switch (Profile(exchange).dayFile) {
-        case DayFileFormat::NseEquity:
-            return kNseSources;
-        case DayFileFormat::BseEquity:
-            return kBseSources;
-        case DayFileFormat::NseFo:
-            return kFoSources;
-        case DayFileFormat::None:
-            break;
-    }
-    return kNone;
+Date OldLayoutLast() {
+    return kOldLast;
 }
 
 DayFile DayFileFor(Exchange exchange, Date d, const std::string& dataFolder) {
-    const DaySource* chosen = nullptr;
-    for (const auto& s : DaySources(exchange))
-        if (s.from <= d) chosen = &s;
-    if (!chosen) return {};
+    const ExchangeProfile& profile = Profile(exchange);
+    const SourceLayout layout = d >= kCommonFrom ? SourceLayout::Common : SourceLayout::Old;
+    const DayNames* names = nullptr;
+    for (const DayNames& n : kDayNames)
+        if (n.format == profile.dayFile && n.layout == layout) names = &n;
+    if (!names) return {};
     DayFile f;
-    f.address = Expand(chosen->address, d);
-    f.localPath = dataFolder + kNameSeparator + Expand(chosen->localName, d);
-    if (chosen->memberName)
-        f.memberPath = dataFolder + kNameSeparator + Expand(chosen->memberName, d);
+    f.section = std::string(layout == SourceLayout::Common ? profile.commonDaySection : profile.oldDaySection);
+    f.localPath = dataFolder + kNameSeparator + Expand(names->localName, d);
+    if (names->memberName)
+        f.memberPath = dataFolder + kNameSeparator + Expand(names->memberName, d);
     else
-        f.memberPath = chosen->kind == SourceKind::Zip ? WithoutZipEnding(f.localPath) : f.localPath;
+        f.memberPath = names->kind == SourceKind::Zip ? WithoutZipEnding(f.localPath) : f.localPath;
     f.dayFilePath =
-        chosen->dayFileName ? dataFolder + kNameSeparator + Expand(chosen->dayFileName, d) : DayFilePath(dataFolder, d);
-    f.kind = chosen->kind;
-    f.layout = chosen->layout;
+        names->dayFileName ? dataFolder + kNameSeparator + Expand(names->dayFileName, d) : DayFilePath(dataFolder, d);
+    f.kind = names->kind;
+    f.layout = layout;
     return f;
-}
-
-std::string OpenInterestAddress(Date d) {
-    return kOiBase + FormatDate(d, "ddmmyyyy") + kOiEnding;
-}
-
-std::string LotFileAddress() {
-    return kLotAddress;
 }
 
 std::string FindFileNoCase(const std::string& path) {

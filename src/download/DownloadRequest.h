@@ -17,7 +17,10 @@ namespace ledrovo {
 
 struct DownloadRequest {
     Exchange exchange = Exchange::NSE;
-    std::string dataFolder;       // the exchange's data folder
+    std::string dataFolder;  // the exchange's data folder
+    // The program's folder: its sources.ini says where each file is fetched (with the user's
+    // sources.user.ini beside the data folders over it), read when the run begins.
+    std::string programFolder;
     Date from{}, to{};            // both included
     bool allowWeekend = false;    // Saturdays and Sundays are fetched like other days
     int option = kEodAndIndices;  // what to fetch: a DownloadOption (not export only)

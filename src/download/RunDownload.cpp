@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "base/Paths.h"
 #include "base/RunLogLines.h"
@@ -14,8 +16,10 @@
 #include "convert/FileNames.h"
 #include "convert/FoConverter.h"
 #include "convert/NseConverter.h"
+#include "download/DayFileFetch.h"
 #include "download/RunSteps.h"
 #include "platform/System.h"
+#include "transfer/FetchFirst.h"
 
 namespace ledrovo {
 namespace fs = std::filesystem;
@@ -24,78 +28,12 @@ namespace {
 // The lot-file reply lands here first; only a lot file replaces the one in use.
 constexpr char kLotReplyEnding[] = ".new";
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(PathOf(path), ec);
-}
-
-// Runs one step on its own: an exception in it fails the step, never the run.
-template <class F>
-Result<> Step(F&& f) {
-    try {
-        return f();
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
-}
-
-// Removes a file the date no longer needs; a failure to remove fails nothing.
-void Discard(const std::string& path) {
-    std::error_code ec;
-    if (Exists(path)) fs::remove(PathOf(path), ec);
-}
-
-// What the ledger keeps of a file fetched for a date.
-FetchedFile Fingerprinted(const std::string& address, const std::string& file) {
-    FetchedFile r{address};
-    if (const auto print = FingerprintOf(PathOf(file))) {
-        r.size = print->size;
-        r.sha256 = print->sha256;
-    }
-    return r;
-}
-
 // The data rows of an import file (all its lines but the header).
 long ImportRows(const std::string& importFile) {
     std::ifstream in(PathOf(importFile), std::ios::binary);
     long lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     return lines > 0 ? lines - 1 : 0;
-}
-
-// A reply that came with a good status but is not a file: nothing, or a page of the site.
-std::string NotAFile(const std::string& file) {
-    std::FILE* f = platform::OpenForReading(PathOf(file));
-    if (!f) return "";
-    char head[64];
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    if (n == 0) return "an empty reply instead of the file";
-    size_t i = 0;
-    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
-    if (i < n && head[i] == '<') return "an HTML page instead of the file";
-    return "";
-}
-
-DateFailure FailureOf(const TransferFailure& f) {
-    using K = TransferFailure::Kind;
-    switch (f.kind) {
-        case K::Http:
-            return f.status == 404 || f.status == 410 ? DateFailure::NotPublished
-                   : f.status == 401 || f.status == 403 ? DateFailure::Refused
-                                                         : DateFailure::Unreachable;
-        case K::Refused:
-            return DateFailure::Refused;
-        case K::HostNotFound:
-        case K::NoConnection:
-        case K::TimedOut:
-        case K::Reset:
-            return DateFailure::Unreachable;
-        case K::Aborted:
-            return DateFailure::Stopped;
-        default:
-            return DateFailure::Broken;
-    }
 }
 
 // What one try of a date came to.
@@ -106,28 +44,40 @@ struct Attempt {
     std::vector<FetchedFile> files;
 };
 
-// One try of a date once its line has begun: the fetch, unpacking, the second files and the
-// conversion. Its interim steps are told as they happen; its end is told by the caller, which
+// One try of a date once its line has begun: the day's file from its sources, the second files and
+// the conversion. Its interim steps are told as they happen; its end is told by the caller, which
 // knows whether the run waits and tries again.
 class DateRun {
 public:
-    DateRun(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps, Date d,
-            const DayFile& file)
-        : m_request(request), m_sinks(sinks), m_transfer(transfer), m_steps(steps), m_date(d), m_file(file) {}
+    DateRun(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
+            const SourceTable& sources, Date d, const DayFile& file)
+        : m_request(request),
+          m_sinks(sinks),
+          m_transfer(transfer),
+          m_steps(steps),
+          m_sources(sources),
+          m_date(d),
+          m_file(file) {}
 
     Attempt Run() {
-        if (m_file.address.empty()) return Failed("no file for this exchange", DateFailure::Broken);
-        const FetchResult fetched = m_transfer.Fetch(m_file.address, m_file.localPath);
-        if (!fetched) {
-            if (m_sinks.stop.StopRequested()) return Failed("stopped", DateFailure::Stopped);
-            const TransferFailure& why = fetched.error();
-            return Failed(why.kind == TransferFailure::Kind::Aborted ? "no answer in time" : why.Text(), FailureOf(why));
-        }
-        Fetched(m_file.address, m_file.localPath);
-        if (const std::string notAFile = NotAFile(m_file.localPath); !notAFile.empty()) {
-            Discard(m_file.localPath);
-            return Failed(notAFile, DateFailure::NotPublished);
-        }
+        if (m_file.section.empty()) return Failed("no file for this exchange", DateFailure::Broken);
+        const std::vector<Source>& sources = m_sources.Section(m_file.section);
+        if (sources.empty())
+            return Failed("no source of " + m_file.section + " in the table of sources", DateFailure::Broken);
+        // The old F&O layout counts contracts: without a lot file no volume can be had.
+        DayFileFetch::BeforeUnpacking lots;
+        if (m_file.layout == SourceLayout::Old && Format() == DayFileFormat::NseFo)
+            lots = [this]() -> Result<> {
+                const std::string lotFile = LotFilePath(Folder());
+                if (!m_lotAsked && (m_request.refreshLotFile || !Exists(lotFile))) FetchLotFile(lotFile);
+                m_lotAsked = true;
+                return Exists(lotFile) ? Result<>() : Fail("no lot file");
+            };
+        DayFileFetch day(m_request, m_sinks, m_transfer, m_steps, m_date, m_file, std::move(lots));
+        const auto served = day.Fetch(sources);
+        if (!served) return Failed(served.error().first, served.error().second);
+        m_member = served->member;
+        Fetched(served->fetched, served->after, true);
         bool ok = false;
         if (m_file.layout == SourceLayout::Common)
             ok = Common();
@@ -149,9 +99,10 @@ private:
 
     Attempt Failed(const std::string& reason, DateFailure failure) { return {false, reason, failure, {}}; }
 
-    void Fetched(const std::string& address, const std::string& file) {
-        m_files.push_back(Fingerprinted(address, file));
-        m_sinks.events.Emit(event::FileFetched{m_date, m_files.back()});
+    // The day file first, as the ledger counts its rows.
+    void Fetched(const FetchedFile& file, const std::string& after, bool dayFile) {
+        m_files.insert(dayFile ? m_files.begin() : m_files.end(), file);
+        m_sinks.events.Emit(event::FileFetched{m_date, file, after});
     }
 
     void Stage(event::DateStage::Stage stage) { m_sinks.events.Emit(event::DateStage{m_date, stage}); }
@@ -162,17 +113,29 @@ private:
         return r.ok();
     }
 
+    // A second file of the date (the delivery file, the lot file) from its section's sources in turn,
+    // taken when isFile says it is one; false when none gave one (nothing is then kept).
+    bool FetchSecondFile(std::string_view section, const std::string& file, const std::function<bool()>& isFile) {
+        std::vector<Candidate> candidates;
+        for (const Source& s : m_sources.Section(section))
+            if (!s.IsDailyReports()) candidates.push_back({s.Label(), AddressOf(s, m_date)});
+        const FirstFile got = FetchFirst(
+            m_transfer, candidates, file, [&](const std::string&) { return isFile() ? "" : "not the file"; },
+            m_sinks.stop);
+        if (!got.served) {
+            Discard(file);
+            return false;
+        }
+        Fetched(Fingerprinted(got.address, file, candidates[*got.served].label), SkippedText(got.misses), false);
+        return true;
+    }
+
     // The date's open-interest file beside its day file. A reply that is no delivery file counts as
     // not fetched and is not kept.
     bool FetchOpenInterest(const std::string& dayFile) {
         const std::string oiFile = OpenInterestPathFromDayFile(dayFile);
-        const std::string address = OpenInterestAddress(m_date);
-        const bool fetched = m_transfer.Fetch(address, oiFile).ok() && IsOpenInterestFile(oiFile);
-        if (fetched)
-            Fetched(address, oiFile);
-        else
-            Discard(oiFile);
-        return fetched;
+        const std::string_view section = Profile(m_request.exchange).deliverySection;
+        return !section.empty() && FetchSecondFile(section, oiFile, [&] { return IsOpenInterestFile(oiFile); });
     }
 
     // Converts the NSE day file with its open interest; a failed date leaves neither file behind.
@@ -180,66 +143,29 @@ private:
         const std::string& dayFile = m_file.dayFilePath;
         if (ok) {
             const bool withOpenInterest = FetchOpenInterest(dayFile);
-            ok = Check(Step([&] { return m_steps.ConvertNse(dayFile, m_date, withOpenInterest); }),
-                       "conversion failed");
+            ok =
+                Check(Step([&] { return m_steps.ConvertNse(dayFile, m_date, withOpenInterest); }), "conversion failed");
         }
         if (!ok)
             for (const std::string& file : {dayFile, OpenInterestPathFromDayFile(dayFile)}) Discard(file);
         return ok;
     }
 
-    // The member the archive was to hold, found in any letter case. A member with nothing in it is
-    // no day's file: converting it would give an empty import file and call the date complete.
-    std::string Member() {
-        const std::string member = FindFileNoCase(m_file.memberPath);
-        std::error_code ec;
-        const bool exists = Exists(member);
-        const bool empty = exists && fs::file_size(PathOf(member), ec) == 0 && !ec;
-        if ((!exists || empty) && m_reason.empty()) {
-            const std::string name = TextOf(PathOf(m_file.memberPath).filename());
-            m_reason = exists ? name + " is empty" : "the archive holds no " + name;
-        }
-        return member;
-    }
-
-    bool Extract() {
-        return Check(Step([&] { return m_steps.Extract(m_file.localPath, Folder()); }), "archive damaged");
-    }
-
     bool Nse() {
-        Stage(event::DateStage::Stage::Extracted);
-        bool ok = Extract();
-        Discard(m_file.localPath);
-        const std::string csv = Member();
-        ok = ok && m_reason.empty() && Check(Step([&] {
-                                                 fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath),
-                                                               fs::copy_options::overwrite_existing);
-                                                 return Ok();
-                                             }),
-                                             "cannot copy the day file");
-        Discard(csv);
         Stage(event::DateStage::Stage::Converting);
-        // A date whose archive did not unpack asks for nothing more and keeps its earlier import file.
-        return ConvertNse(ok);
+        return ConvertNse(true);
     }
 
     bool Bse() {
-        Stage(event::DateStage::Stage::Converting);
-        bool ok = Extract();
-        const std::string csv = Member();
         const std::string importFile = ImportFilePath(Folder(), m_date);
-        ok = ok && m_reason.empty() &&
-             Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
-        Discard(m_file.localPath);
-        return ok;
+        return Check(Step([&] { return m_steps.ConvertBse(m_member, importFile, m_date); }), "conversion failed");
     }
 
     // The lot file replaced only by a reply that is one; any other reply is not kept.
     void FetchLotFile(const std::string& lotFile) {
         const std::string reply = lotFile + kLotReplyEnding;
-        const bool isLotFile = m_transfer.Fetch(LotFileAddress(), reply).ok() && IsLotFile(reply);
-        if (isLotFile) {
-            Fetched(LotFileAddress(), reply);
+        const std::string_view section = Profile(m_request.exchange).lotSection;
+        if (!section.empty() && FetchSecondFile(section, reply, [&] { return IsLotFile(reply); })) {
             std::error_code ec;
             platform::RenameOver(PathOf(reply), PathOf(lotFile), ec);
         }
@@ -247,51 +173,34 @@ private:
     }
 
     bool Fo() {
-        const std::string lotFile = LotFilePath(Folder());
-        if (m_request.refreshLotFile || !Exists(lotFile)) FetchLotFile(lotFile);
-        Stage(event::DateStage::Stage::Converting);
-        // Without a lot file no volume can be had: the date fails unconverted.
-        bool ok = Check(Exists(lotFile) ? Result<>() : Fail("no lot file"), "no lot file") && Extract();
-        Discard(m_file.localPath);
-        const std::string csv = Member();
-        ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.ConvertFo(csv, m_date); }), "conversion failed");
-        return ok;
+        return Check(Step([&] { return m_steps.ConvertFo(m_member, m_date); }), "conversion failed");
     }
 
-    // A date of the exchanges' common layout: the file is checked and rewritten into the old layout
-    // first, so a reply that is not the day's file ends as an error with the import files untouched.
+    // A date of the exchanges' common layout, already checked and rewritten into the old layout: a
+    // reply that was not the day's file never came this far.
     bool Common() {
         const DayFileFormat format = Format();
-        const bool nse = format == DayFileFormat::NseEquity;
-        Stage(nse ? event::DateStage::Stage::Extracted : event::DateStage::Stage::Converting);
-        bool ok = true;
-        if (m_file.kind == SourceKind::Zip) {
-            ok = Extract();
-            Discard(m_file.localPath);
-        }
-        const std::string commonFile = Member();
         const std::string& oldFile = m_file.dayFilePath;
-        ok = ok && m_reason.empty() &&
-             Check(Step([&] { return m_steps.CommonToOldLayout(format, commonFile, oldFile, m_date); }),
-                   "not the day's file");
-        Discard(commonFile);
-        if (nse) {
+        if (format == DayFileFormat::NseEquity) {
             Stage(event::DateStage::Stage::Converting);
-            return ConvertNse(ok);
+            return ConvertNse(true);
         }
         if (format == DayFileFormat::BseEquity)
-            return ok && Check(Step([&] { return m_steps.ConvertBse(oldFile, ImportFilePath(Folder(), m_date), m_date); }),
-                               "conversion failed");
-        return ok && Check(Step([&] { return m_steps.ConvertFoUnits(oldFile, m_date); }), "conversion failed");
+            return Check(Step([&] { return m_steps.ConvertBse(oldFile, ImportFilePath(Folder(), m_date), m_date); }),
+                         "conversion failed");
+        return Check(Step([&] { return m_steps.ConvertFoUnits(oldFile, m_date); }), "conversion failed");
     }
 
     const DownloadRequest& m_request;
     RunSinks& m_sinks;
     IFileTransfer& m_transfer;
     IRunSteps& m_steps;
+    const SourceTable& m_sources;
     Date m_date;
     const DayFile& m_file;
     std::string m_reason;
+    std::string m_member;  // the day's CSV, unpacked and checked
+    bool m_lotAsked = false;
     std::vector<FetchedFile> m_files;
 };
 
@@ -312,7 +221,7 @@ bool WaitUntil(RunSinks& sinks, LocalTime until) {
 // A session that is fetched: its line, its transfer and its processing. Today's file, when the run
 // waits for it, is tried again until the deadline while it is not published, one line per wait.
 DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
-                     Date d) {
+                     const SourceTable& sources, Date d) {
     const RunEvents& events = sinks.events;
     const bool waits = request.waitForToday && d == sinks.today() && sinks.clock;
     for (;;) {
@@ -320,21 +229,9 @@ DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTrans
         events.Emit(event::DateStarted{d});
         // No file to fetch for other exchanges: the date fails.
         const DayFile file = DayFileFor(request.exchange, d, request.dataFolder);
-        // Not in the exchange's daily reports yet: the file is not asked for on this try.
-        std::string unlisted;
-        if (waits) (void)Step([&] {
-                unlisted = steps.NotYetListed(d);
-                return Ok();
-            });
-        Attempt attempt;
-        if (!unlisted.empty()) {
-            attempt = {false, unlisted, DateFailure::NotPublished, {}};
-        } else {
-            platform::DeleteUrlCacheEntry(file.address);
-            sinks.watchdog.Arm();
-            attempt = DateRun(request, sinks, transfer, steps, d, file).Run();
-            sinks.watchdog.Disarm();
-        }
+        sinks.watchdog.Arm();
+        const Attempt attempt = DateRun(request, sinks, transfer, steps, sources, d, file).Run();
+        sinks.watchdog.Disarm();
         if (attempt.ok) {
             events.Emit(event::DateCompleted{d, attempt.files});
             return {d, DateOutcome::Completed};
@@ -370,8 +267,19 @@ FetchResult WatchedTransfer::Fetch(const std::string& address, const std::string
     return r;
 }
 
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer,
-                           IRunSteps& steps) {
+SourceTable RunSources(const DownloadRequest& request, const RunEvents& events) {
+    const std::string dataRoot = TextOf(PathOf(request.dataFolder).parent_path());
+    auto loaded = LoadSources(request.programFolder, dataRoot);
+    if (!loaded) {
+        events.Emit(event::Note{"Sources not read: " + loaded.error()});
+        return {};
+    }
+    for (const std::string& note : loaded->notes) events.Emit(event::Note{note});
+    return std::move(loaded->table);
+}
+
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
+                           const SourceTable& sources) {
     DownloadResult result;
     const RunEvents& events = sinks.events;
     RemoveStaleTemporaries(PathOf(request.dataFolder));
@@ -406,15 +314,15 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
                 result.dates.push_back({d, DateOutcome::Holiday});
                 continue;
             }
-            result.dates.push_back(FetchDate(request, sinks, transfer, steps, d));
+            result.dates.push_back(FetchDate(request, sinks, transfer, steps, sources, d));
         }
     }
 
     // A run the user stopped fetches nothing more, index quotes included.
     if (stopped()) return result;
     if (request.indexStep)
-        result.indices = Step([&] { return steps.DownloadIndices(); }).ok() ? IndexOutcome::Completed
-                                                                             : IndexOutcome::Failed;
+        result.indices =
+            Step([&] { return steps.DownloadIndices(); }).ok() ? IndexOutcome::Completed : IndexOutcome::Failed;
     // Stop pressed during the index step ends the run there, without the closing line.
     if (stopped()) return result;
     if (request.adjustHistory && Profile(request.exchange).corporateActions && request.option != kIndicesOnly) {
@@ -437,9 +345,10 @@ RunTransfer::RunTransfer(RunSinks& sinks) : m_http(m_pacing) {
 }
 
 DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks) {
+    const SourceTable sources = RunSources(request, sinks.events);
     RunTransfer transfer(sinks);
-    ExchangeSteps steps(request, transfer, sinks);
-    return RunDownload(request, sinks, transfer, steps);
+    ExchangeSteps steps(request, transfer, sinks, sources);
+    return RunDownload(request, sinks, transfer, steps, sources);
 }
 
 }  // namespace ledrovo

@@ -15,6 +15,8 @@
 #include "calendar/TradingCalendar.h"
 #include "download/DaySources.h"
 #include "download/DownloadRequest.h"
+#include "download/ExchangeLists.h"
+#include "sources/SourceTable.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/HttpTransfer.h"
 #include "transfer/Pacing.h"
@@ -59,8 +61,13 @@ public:
     // The day's file in the exchanges' common layout rewritten into the old layout that exchange's
     // converter reads; a failure when it is not that day's file of that exchange (unknown header,
     // other trade date, other segment): nothing is written then.
-    virtual Result<> CommonToOldLayout(DayFileFormat format, const std::string& commonFile,
-                                       const std::string& oldFile, Date d) = 0;
+    virtual Result<> CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
+                                       Date d) = 0;
+    // Why the day file's header cannot be read by its converter ("layout changed: no column X"); the
+    // date ends with that reason, whatever other sources hold. Asked before any conversion.
+    virtual Result<> CheckColumns(DayFileFormat /*format*/, SourceLayout /*layout*/, const std::string& /*file*/) {
+        return Ok();
+    }
     // ConvertFo for an F&O day file whose contracts already hold units: the common layout carries
     // each contract's lot, so no lot file is read.
     virtual Result<> ConvertFoUnits(const std::string& dayFile, Date d) = 0;
@@ -68,9 +75,9 @@ public:
     virtual Result<> DownloadIndices() = 0;
     // What d is to the exchange (the holiday list may be fetched here, once a year of dates).
     virtual DayStatus Classify(Date d) = 0;
-    // Why today's day file is not to be asked for yet (the exchange's daily reports do not list it);
-    // empty when it is to be fetched. Asked before each try of a run that waits for today's file.
-    virtual std::string NotYetListed(Date /*today*/) { return {}; }
+    // What NSE's daily-reports list says of the day's file whose entry has fileKey: asked for a
+    // daily-reports source, and for today's file when its first source does not have it.
+    virtual Listing DailyReportsEntry(std::string_view /*fileKey*/, Date /*d*/) { return {}; }
     // The day's file was not published by the deadline: the index step leaves the day out too.
     virtual void Unpublished(Date /*d*/) {}
     // Keeps the corporate actions of the request's range in its data folder (adjusted history).
@@ -93,12 +100,23 @@ private:
 };
 
 // Runs to the end of the range (or a stop, which ends it before the next request and tells no
-// closing line), with the real transfer and steps. Only sessions are fetched, and Saturdays and
-// Sundays when allowed.
+// closing line), with the real transfer and steps and the table of sources of the request's program
+// folder (what the user's table changed, or why it was refused, told first). Only sessions are
+// fetched, and Saturdays and Sundays when allowed.
 DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks);
 
-// The same with the transfer and the steps given.
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer,
-                           IRunSteps& steps);
+// The table of sources of a run: the program folder's, with the user's beside the data folders over
+// it; what it says of the user's table (or why none could be read at all) told as notes. Empty when
+// the program's own cannot be read.
+SourceTable RunSources(const DownloadRequest& request, const RunEvents& events);
+
+// The same with the transfer, the steps and the table of sources given. Each day file is asked of its
+// section's sources in turn: a source that does not have it (404, a page, an empty or wrong file, a
+// file of another date) or refuses the client sends the request to the next at once, and the date
+// fails only when none has it. Today's file is asked of its first source; when that does not have it,
+// the exchange's daily-reports list decides: a listed file is fetched from the listed address and then
+// the other sources, an unlisted one is not published yet and nothing more is asked.
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
+                           const SourceTable& sources);
 
 }  // namespace ledrovo

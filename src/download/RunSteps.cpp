@@ -4,8 +4,10 @@
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Paths.h"
+#include "base/SourceSections.h"
 #include "convert/BseConverter.h"
 #include "convert/CommonLayout.h"
+#include "convert/DayFileColumns.h"
 #include "convert/FileNames.h"
 #include "convert/FoConverter.h"
 #include "convert/NseConverter.h"
@@ -40,8 +42,13 @@ Result<> Converted(const Result<>& r) {
     return Fail("conversion failed: " + r.error());
 }
 
-ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks)
-    : m_request(request), m_sinks(sinks), m_lists(transfer, sinks.watchdog, sinks.stop), m_transfer(transfer) {}
+ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks,
+                             const SourceTable& sources)
+    : m_request(request),
+      m_sinks(sinks),
+      m_sources(sources),
+      m_lists(transfer, sinks.watchdog, sinks.stop),
+      m_transfer(transfer) {}
 
 Result<> ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
     return Extracted(ExtractArchive(archive, folder, m_sinks.passwords));
@@ -77,9 +84,14 @@ Result<> ExchangeSteps::ConvertFoUnits(const std::string& dayFile, Date d) {
     return Converted(ConvertFoUnitsDayFile(dayFile, d, m_request.dataFolder, m_request.convert));
 }
 
+Result<> ExchangeSteps::CheckColumns(DayFileFormat format, SourceLayout layout, const std::string& file) {
+    return CheckDayFileColumns(file, format, layout == SourceLayout::Common);
+}
+
 Result<> ExchangeSteps::DownloadIndices() {
-    const IndexRequest indices{m_request.exchange, m_request.dataFolder, m_request.from, m_request.to,
-                               m_request.indices};
+    const IndexRequest indices{m_request.exchange, m_request.dataFolder,
+                               m_request.from,     m_request.to,
+                               m_request.indices,  m_sources.Section(Profile(m_request.exchange).indexSection)};
     // The days with an index file: the sessions whose day file was not late, and Saturdays and Sundays
     // when they are allowed.
     return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.events, m_sinks.watchdog, m_sinks.stop,
@@ -98,11 +110,13 @@ TradingCalendar& ExchangeSteps::Calendar() {
         TradingCalendar::WeekendSession weekendSession;
         if (m_request.unattended && !m_request.allowWeekend)
             weekendSession = [this](Date day) {
-                const Publication p =
-                    AskPublication(m_lists, m_request.exchange, day, TempQuotesFilePath(m_request.dataFolder));
-                return p == Publication::Published || p == Publication::NotYet;
+                const Listing l =
+                    AskDailyReports(m_lists, m_sources.Section(section::kNseDailyReports), m_request.exchange, "", day,
+                                    day, TempQuotesFilePath(m_request.dataFolder));
+                return l.state == Listing::State::NotYet;
             };
-        m_calendar.emplace(m_request.dataFolder, m_request.exchange, today, HolidayListFetch(m_lists, today),
+        m_calendar.emplace(m_request.dataFolder, m_request.exchange, today,
+                           HolidayListFetch(m_lists, m_sources.Section(section::kNseHolidays), today),
                            std::move(weekendSession));
     }
     return *m_calendar;
@@ -112,15 +126,14 @@ DayStatus ExchangeSteps::Classify(Date d) {
     return Calendar().Classify(d);
 }
 
-std::string ExchangeSteps::NotYetListed(Date today) {
-    // BSE publishes on its own time: NSE's list says nothing of it.
-    if (Profile(m_request.exchange).dayFileReportKey.empty()) return {};
-    const Publication p = AskPublication(m_lists, m_request.exchange, today, TempQuotesFilePath(m_request.dataFolder));
-    return p == Publication::NotYet ? "not in the exchange's daily reports yet" : "";
+Listing ExchangeSteps::DailyReportsEntry(std::string_view fileKey, Date d) {
+    return AskDailyReports(m_lists, m_sources.Section(section::kNseDailyReports), m_request.exchange, fileKey, d,
+                           m_sinks.today(), TempQuotesFilePath(m_request.dataFolder));
 }
 
 Result<> ExchangeSteps::FetchCorporateActions() {
-    return ledrovo::FetchCorporateActions(m_lists, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today());
+    return ledrovo::FetchCorporateActions(m_lists, m_sources.Section(section::kNseCorporateActions),
+                                          m_request.dataFolder, m_request.from, m_request.to, m_sinks.today());
 }
 
 }  // namespace ledrovo

@@ -11,7 +11,9 @@ namespace ledrovo {
 
 class ExchangeSteps : public IRunSteps {
 public:
-    ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks);
+    // The lists, the index files and the corporate actions come from sources' sections; sources
+    // outlives the steps.
+    ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks, const SourceTable& sources);
 
     Result<> Extract(const std::string& archive, const std::string& folder) override;
     Result<> ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) override;
@@ -20,13 +22,14 @@ public:
     Result<> CommonToOldLayout(DayFileFormat format, const std::string& commonFile, const std::string& oldFile,
                                Date d) override;
     Result<> ConvertFoUnits(const std::string& dayFile, Date d) override;
+    Result<> CheckColumns(DayFileFormat format, SourceLayout layout, const std::string& file) override;
     Result<> DownloadIndices() override;
     // By the exchange's calendar: its holiday list of the year, kept in its data folder and asked for
     // through the run's transfer when missing or stale, and for today's weekend day in an unattended
     // run, the exchange's daily reports.
     DayStatus Classify(Date d) override;
-    // NSE and F&O: by the exchange's daily reports, which list each of today's files once published.
-    std::string NotYetListed(Date today) override;
+    // By the exchange's daily-reports list (nse-daily-reports), asked each time.
+    Listing DailyReportsEntry(std::string_view fileKey, Date d) override;
     void Unpublished(Date d) override { m_unpublished.insert(d); }
     // Through the site, like the holiday list.
     Result<> FetchCorporateActions() override;
@@ -36,6 +39,7 @@ private:
 
     const DownloadRequest& m_request;
     RunSinks& m_sinks;
+    const SourceTable& m_sources;
     WatchedTransfer m_lists;  // the exchange's lists, each request under the watchdog
     IFileTransfer& m_transfer;
     std::optional<TradingCalendar> m_calendar;  // made when first needed

@@ -1,12 +1,21 @@
 #include "indices/IndexCloseAll.h"
 
+#include <array>
+#include <string_view>
+
 #include "base/Numbers.h"
 #include "base/Text.h"
+#include "convert/Columns.h"
 #include "indices/ReadDate.h"
 
 namespace ledrovo {
 namespace {
-constexpr char kCloseAllBase[] = "https://nsearchives.nseindia.com/content/indices/ind_close_all_";
+// The columns read, by their header names.
+enum Column : size_t { kName, kDate, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kNames = {
+    "Index Name",          "Index Date", "Open Index Value", "High Index Value", "Low Index Value",
+    "Closing Index Value", "Volume"};
+constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 2, 3, 4, 5, 8};
 
 // Dialog name -> the names the closing files used for it, as seen in the files of 2012 to 2026.
 const std::map<std::string, std::vector<std::string>>& NameTable() {
@@ -33,10 +42,6 @@ std::optional<std::string> Value(const std::string& field) {
 
 }  // namespace
 
-std::string IndexCloseAllAddress(Date d) {
-    return kCloseAllBase + FormatDate(d, "ddmmyyyy") + ".csv";
-}
-
 std::vector<std::string> CloseAllNames(const std::string& dialogName) {
     std::vector<std::string> names{dialogName};
     const auto it = NameTable().find(dialogName);
@@ -54,18 +59,24 @@ Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate) {
     };
     if (!next()) return Fail("empty file");
     if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (line != kCloseAllHeader) return Fail("unknown header: " + line.substr(0, 80));
+    // The columns by their names: another order or an added column reads the same.
+    std::vector<std::string_view> header;
+    SplitView(line, ',', header);
+    if (!NamesAny(header, kNames)) return Fail("unknown header: " + line.substr(0, 80));
+    Columns c(kPlaces);
+    if (auto mapped = c.Map(header, kNames); !mapped) return mapped.failure();
     const std::string dateText = FormatDate(fileDate, "ddmmyyyy");
     while (next()) {
         if (line.empty()) continue;
         const auto f = Split(line, ',');
-        if (f.size() < 9) return Fail("short row: " + line);
-        if (!DateTextIs(f[1], fileDate))
-            return Fail("row dated " + f[1] + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy"));
+        if (f.size() < c.Needed()) return Fail("short row: " + line);
+        const std::string& date = f[c[kDate]];
+        if (!DateTextIs(date, fileDate))
+            return Fail("row dated " + date + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy"));
         std::string quote = dateText;
         bool numbers = true;
-        for (const int i : {2, 3, 4, 5, 8}) {
-            const auto v = Value(f[i]);
+        for (const size_t i : {kOpen, kHigh, kLow, kClose, kVolume}) {
+            const auto v = Value(f[c[i]]);
             // "nan" or "abc" where a number belongs: the row holds no quote.
             if (!v) {
                 numbers = false;
@@ -74,7 +85,8 @@ Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate) {
             quote += "," + *v;
         }
         if (!numbers) continue;
-        if (quotes.byName.emplace(Upper(Trim(f[0])), quote).second) quotes.names.push_back(Trim(f[0]));
+        const std::string name = Trim(f[c[kName]]);
+        if (quotes.byName.emplace(Upper(name), quote).second) quotes.names.push_back(name);
     }
     if (file.bad()) return Fail("cannot read the file");
     return quotes;

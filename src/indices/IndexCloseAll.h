@@ -12,12 +12,10 @@
 
 namespace ledrovo {
 
+// The header the files have had since 2013; the columns are found by their names.
 inline constexpr const char* kCloseAllHeader =
     "Index Name,Index Date,Open Index Value,High Index Value,Low Index Value,Closing Index Value,Points Change,"
     "Change(%),Volume,Turnover (Rs. Cr.),P/E,P/B,Div Yield";
-
-// https://nsearchives.nseindia.com/content/indices/ind_close_all_DDMMYYYY.csv
-std::string IndexCloseAllAddress(Date d);
 
 // The names an index of the dialog carries in the closing files over the years, the dialog's own name
 // first; compared without regard to letter case. Only the dialog name for an index not in the table.
@@ -25,8 +23,9 @@ std::vector<std::string> CloseAllNames(const std::string& dialogName);
 
 // One day's closing file: upper-cased index name -> "DDMMYYYY,open,high,low,close,volume" dated
 // fileDate, a "-" value written 0; a row with any other value that is no finite decimal gives no
-// quote. Fails on an unknown header, a short row, or a row dated other than fileDate (read day-first
-// or month-first: some files print their dates month-first).
+// quote. Fails on a header that names none of the file's columns ("unknown header"), a header that
+// lacks one read ("layout changed: no column ..."), a short row, or a row dated other than fileDate
+// (read day-first or month-first: some files print their dates month-first).
 Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate);
 
 }  // namespace ledrovo

@@ -12,17 +12,20 @@
 #include "indices/IndexCloseAll.h"
 #include "indices/IndexSummary.h"
 #include "platform/System.h"
+#include "transfer/FetchFirst.h"
 
 namespace ledrovo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const IndexDaySource kNseSource{IndexCloseAllAddress, ReadCloseAll, CloseAllNames};
-const IndexDaySource kBseSource{IndexSummaryAddress, ReadIndexSummary, SummaryNames};
+const IndexDaySource kNseSource{ReadCloseAll, CloseAllNames};
+const IndexDaySource kBseSource{ReadIndexSummary, SummaryNames};
 
+// The file's name in an address: its last path step, without a query.
 std::string FileName(const std::string& address) {
-    return address.substr(address.rfind('/') + 1);
+    const std::string path = address.substr(0, address.find('?'));
+    return path.substr(path.rfind('/') + 1);
 }
 
 // "a, b or c"
@@ -75,25 +78,39 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
     std::optional<Date> newest;  // the dates go upwards: the last file read
     for (const Date d : IndexDays(request.from, request.to, isIndexDay)) {
         if (stop.StopRequested()) break;
-        const std::string address = source.address(d);
-        platform::DeleteUrlCacheEntry(address);
-        watchdog.Arm();
-        const FetchResult fetched = transfer.Fetch(address, temp);
-        if (stop.StopRequested()) break;
-        std::string why;
-        if (fetched) {
-            std::ifstream in(PathOf(temp), std::ios::binary);
-            auto quotes = source.read(in, d);
-            if (quotes) {
-                newest = d;
-                files.push_back(std::move(*quotes));
-                continue;
-            }
-            why = ": " + quotes.error();
-        } else {
-            why = " not fetched: " + fetched.error().Text();
+        std::vector<Candidate> candidates;
+        for (const Source& s : request.sources)
+            if (!s.IsDailyReports()) candidates.push_back({s.Label(), AddressOf(s, d)});
+        if (candidates.empty()) {
+            events.Emit(event::IndexFileFailed{d, "", "no source in the table of sources"});
+            ok = false;
+            continue;
         }
-        events.Emit(event::IndexFileFailed{d, FileName(address), why});
+        for (const Candidate& c : candidates) platform::DeleteUrlCacheEntry(c.address);
+        std::optional<IndexDayQuotes> read;
+        watchdog.Arm();
+        const FirstFile first = FetchFirst(
+            transfer, candidates, temp,
+            [&](const std::string& file) {
+                std::ifstream in(PathOf(file), std::ios::binary);
+                auto quotes = source.read(in, d);
+                if (!quotes) return quotes.error();
+                read = std::move(*quotes);
+                return std::string();
+            },
+            stop);
+        if (stop.StopRequested()) break;
+        if (first.served) {
+            newest = d;
+            files.push_back(std::move(*read));
+            continue;
+        }
+        // Told as the first source's file, with what the others said after it.
+        const Miss& main = first.misses.front();
+        std::string why = (main.failure.kind == TransferFailure::Kind::None ? ": " : " not fetched: ") + main.reason;
+        const std::vector<Miss> others(first.misses.begin() + 1, first.misses.end());
+        if (!others.empty()) why += "; " + SkippedText(others);
+        events.Emit(event::IndexFileFailed{d, FileName(candidates.front().address), why});
         ok = false;
     }
     std::error_code ec;

@@ -14,15 +14,15 @@
 #include "base/RunEvents.h"
 #include "indices/IndexNames.h"
 #include "indices/IndexSelection.h"
+#include "sources/SourceTable.h"
 #include "transfer/FileTransfer.h"
 
 namespace ledrovo {
 
 inline constexpr const char* kIndexFileHeader = "SYMBOL,DATE,OPEN,HIGH,LOW,CLOSE,VOLUMN";
 
-// An exchange's daily index file.
+// An exchange's daily index file, as its reader takes it.
 struct IndexDaySource {
-    std::string (*address)(Date d);
     // Every index of the file and its quote; fails when the reply is not that date's file.
     Result<IndexDayQuotes> (*read)(std::istream& file, Date d);
     // The names an index of the dialog has carried in the files.
@@ -41,6 +41,8 @@ struct IndexRequest {
     std::string dataFolder;
     Date from{}, to{};
     IndexSelection indices;  // as the dialog holds them, saved or not
+    // Where the exchange's index file comes from (the section its profile names), in the order asked.
+    std::vector<Source> sources;
 };
 
 // Whether a date has an index file (a session, by the exchange's calendar).
@@ -50,7 +52,8 @@ using IndexDayTest = std::function<bool(Date)>;
 std::vector<Date> IndexDays(Date from, Date to, const IndexDayTest& isIndexDay);
 
 // The index step of a download run: tells its start and, for NSE and BSE, fetches the day file of each
-// date of IndexDays (one request each, Stop tested before every one), then writes every ticked entry's
+// date of IndexDays (from its sources in turn until one gives that date's file; Stop tested before
+// every request), then writes every ticked entry's
 // rows of those files to the index file under its alias, in list order, telling each alias written. A
 // day file that cannot be had or is not that date's file is told (IndexFileFailed) and adds nothing;
 // an entry in none of the files read is told (IndexQuotesMissing). The names of the newest file read

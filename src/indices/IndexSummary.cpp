@@ -11,8 +11,6 @@
 namespace ledrovo {
 namespace {
 
-constexpr char kSummaryBase[] = "https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_";
-
 // The Sensex row's names, newest first.
 const std::vector<std::string> kSensexNames = {"S&P BSE SENSEX", "BSE SENSEX", "SENSEX"};
 
@@ -70,10 +68,6 @@ bool NextLine(std::istream& in, std::string& line) {
 }
 
 }  // namespace
-
-std::string IndexSummaryAddress(Date d) {
-    return kSummaryBase + FormatDate(d, "ddmmyyyy") + ".csv";
-}
 
 std::vector<std::string> SummaryNames(const std::string& dialogName) {
     if (dialogName == "^BSESN") return kSensexNames;

@@ -13,9 +13,6 @@
 
 namespace ledrovo {
 
-// https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_DDMMYYYY.csv
-std::string IndexSummaryAddress(Date d);
-
 // The names the dialog's "^BSESN" (the Sensex) has had in the file; any other name stands for
 // itself. Compared without regard to letter case.
 std::vector<std::string> SummaryNames(const std::string& dialogName);

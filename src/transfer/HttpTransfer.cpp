@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <string_view>
 #include <thread>
 
 #include "base/Paths.h"
@@ -24,7 +25,7 @@ namespace ledrovo {
 struct HttpTransfer::State {
     CURL* curl = nullptr;
     bool downloading = false;
-    bool inTransfer = false;   // the libcurl call is running (it cannot be nested on one handle)
+    bool inTransfer = false;  // the libcurl call is running (it cannot be nested on one handle)
     bool abortRequested = false;
     bool writeFailed = false;
     bool receiving = false;
@@ -49,14 +50,18 @@ constexpr char kUserAgent[] =
     "Safari/537.36";
 
 // Headers a host's own pages would send: the exchanges' sites answer only requests that come from
-// one of their pages.
-struct HostHeaders {
-    const char* host;
+// one of their pages. The first entry whose host is the address's, whose path begins the address's
+// path and whose text is in its query gives the header: NSE's reports service is asked from its
+// reports pages, the derivatives' reports from their own.
+struct PageHeader {
+    std::string_view host, path, query;
     const char* header;
 };
-constexpr HostHeaders kHostHeaders[] = {
-    {"www.bseindia.com", "Referer: https://www.bseindia.com/"},
-    {"www.nseindia.com", "Referer: https://www.nseindia.com/"},
+constexpr PageHeader kPageHeaders[] = {
+    {"www.nseindia.com", "/api/reports", "derivatives", "Referer: https://www.nseindia.com/all-reports-derivatives"},
+    {"www.nseindia.com", "/api/reports", "", "Referer: https://www.nseindia.com/all-reports"},
+    {"www.nseindia.com", "", "", "Referer: https://www.nseindia.com/"},
+    {"www.bseindia.com", "", "", "Referer: https://www.bseindia.com/"},
 };
 
 long ToLong(curl_off_t v) {
@@ -100,6 +105,23 @@ std::string HostOf(const std::string& url) {
     const auto start = scheme == std::string::npos ? 0 : scheme + 3;
     const auto end = url.find_first_of("/?#", start);
     return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The page header of an exchange's address (by its own host, also when a mirror serves it); null for
+// other hosts.
+const char* PageHeaderOf(const std::string& address) {
+    const std::string host = HostOf(address);
+    const auto scheme = address.find("://");
+    const auto pathStart = address.find_first_of("/?#", scheme == std::string::npos ? 0 : scheme + 3);
+    const std::string_view rest =
+        pathStart == std::string::npos ? std::string_view() : std::string_view(address).substr(pathStart);
+    const auto q = rest.find('?');
+    const std::string_view path = rest.substr(0, q),
+                           query = q == std::string_view::npos ? std::string_view() : rest.substr(q);
+    for (const auto& h : kPageHeaders)
+        if (host == h.host && path.substr(0, h.path.size()) == h.path && query.find(h.query) != std::string_view::npos)
+            return h.header;
+    return nullptr;
 }
 
 // Waits until `until`, raising a progress report every 100 ms so the window stays live; false when the
@@ -272,9 +294,7 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
     for (const char* h : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
                           "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
         headers = curl_slist_append(headers, h);
-    // By the exchange's host, also when a mirror serves it.
-    for (const auto& h : kHostHeaders)
-        if (HostOf(address) == h.host) headers = curl_slist_append(headers, h.header);
+    if (const char* page = PageHeaderOf(address)) headers = curl_slist_append(headers, page);
     st.writeFailed = false;
     st.receiving = false;
     st.stalled = false;
@@ -369,8 +389,7 @@ bool VisitHomePage(HttpTransfer::State& st, const std::string& home, const std::
 // doubled for each try made; at most maxBackoff.
 std::chrono::milliseconds BackoffFor(const Politeness& p, int triesMade, curl_off_t retryAfter) {
     using std::chrono::milliseconds;
-    if (retryAfter > 0)
-        return std::min(p.maxBackoff, milliseconds(std::min<curl_off_t>(retryAfter, 86400) * 1000));
+    if (retryAfter > 0) return std::min(p.maxBackoff, milliseconds(std::min<curl_off_t>(retryAfter, 86400) * 1000));
     milliseconds wait = p.backoff;
     for (int i = 0; i < triesMade && wait < p.maxBackoff; ++i) wait *= 2;
     return std::min(wait, p.maxBackoff);
@@ -378,8 +397,7 @@ std::chrono::milliseconds BackoffFor(const Politeness& p, int triesMade, curl_of
 
 // The requests of one transfer: paced, transient failures tried again after growing waits, a refusal
 // once more after a pause and a visit of the home page, whose cookies go with the next try.
-Attempt Attempts(HttpTransfer::State& st, const std::string& address, const std::string& url,
-                 const std::string& file) {
+Attempt Attempts(HttpTransfer::State& st, const std::string& address, const std::string& url, const std::string& file) {
     TransferPacing& book = *st.pacing;
     const Politeness& p = book.politeness;
     const std::string host = HostOf(address);

@@ -14,6 +14,7 @@
 #include "base/RunLogLines.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedSources.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
 
@@ -360,7 +361,7 @@ TEST_F(AdjustedImportsTest, CloseJumpStillApartIsNamedAndTheCopiesGoWithTheImpor
 
 // The corporate actions of a range, one request a month after the site's cookie step, which the
 // transfer takes; a month's kept list is asked for again only while it may still grow (fetched before
-// the month ended).
+// the month ended), and not on the day it was fetched.
 TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
     testsupport::TempDir dir;
     testsupport::LoopbackServer server;
@@ -370,15 +371,16 @@ TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
     HttpTransfer transfer{pacing};
     using testsupport::Reply;
     const Date today = MakeDate(2026, 12, 13);
-    const std::string november = CorporateActionsAddress(MakeDate(2026, 11, 1), MakeDate(2026, 11, 30));
-    const std::string december = CorporateActionsAddress(MakeDate(2026, 12, 1), MakeDate(2026, 12, 31));
+    const std::string november = testsupport::CorporateActionsAddress(MakeDate(2026, 11, 1), MakeDate(2026, 11, 30));
+    const std::string december = testsupport::CorporateActionsAddress(MakeDate(2026, 12, 1), MakeDate(2026, 12, 31));
+    const auto& sources = testsupport::ShippedSources().Section(section::kNseCorporateActions);
     server.Serve("https://www.nseindia.com/", {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
     server.Serve(november,
                  {Reply{200, R"([{"symbol":"ABC","series":"EQ","subject":"Bonus 1:1","exDate":"20-Nov-2026"}])", "",
                         "nsit=abc123"}});
     server.Serve(december, {Reply{200, R"({"data":[]})", "", "nsit=abc123"}});
     const auto fetched =
-        FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
+        FetchCorporateActions(transfer, sources, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
     ASSERT_TRUE(fetched) << fetched.error();
     const std::string nsePath = "/www.nseindia.com/api/corporates-corporateActions?index=equities&from_date=";
     EXPECT_EQ(server.Targets(),
@@ -387,11 +389,17 @@ TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
     EXPECT_EQ(KeptActions(dir.str(), MakeDate(2026, 11, 1), MakeDate(2026, 12, 31)),
               (std::vector<CorporateAction>{{"ABC", "EQ", "Bonus 1:1", MakeDate(2026, 11, 20)}}));
 
+    // Later the same day: nothing is asked again.
+    ASSERT_TRUE(
+        FetchCorporateActions(transfer, sources, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today));
+    EXPECT_EQ(server.Targets().size(), 3u);
+
     // The next day: November is complete, December asked again; a page instead of the list keeps
     // what was kept and says why.
+    const Date tomorrow = today + std::chrono::days{1};
     server.Serve(december, {Reply{200, "<html>Access Denied</html>", "", "nsit=abc123"}});
     const auto refused =
-        FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), today);
+        FetchCorporateActions(transfer, sources, dir.str(), MakeDate(2026, 11, 20), MakeDate(2026, 12, 5), tomorrow);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("not a list of corporate actions"), std::string::npos) << refused.error();
     EXPECT_EQ(server.Targets().back(), nsePath + "01-12-2026&to_date=31-12-2026");
@@ -402,7 +410,7 @@ TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
     // No answer at all: the transfer's reason.
     server.Serve(december, {Reply{404, "", ""}});
     const auto missing =
-        FetchCorporateActions(transfer, dir.str(), MakeDate(2026, 12, 1), MakeDate(2026, 12, 1), today);
+        FetchCorporateActions(transfer, sources, dir.str(), MakeDate(2026, 12, 1), MakeDate(2026, 12, 1), tomorrow);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "HTTP 404");
 }

@@ -72,6 +72,28 @@ TEST_F(LedgerReportTest, TheLandedLedgerReportsAsBeforeOnceMigrated) {
     EXPECT_EQ(text, kLandedNse);
 }
 
+// Each date's line names the sources that served its files, after what the line said before; a date
+// without files reads as it did.
+TEST_F(LedgerReportTest, ADatesLineNamesItsSources) {
+    auto ledger = Ledger::Open(Path()).value();
+    ASSERT_TRUE(ledger->Record(Exchange::NSE, {MakeDate(2026, 9, 1),
+                                               DateOutcome::Completed,
+                                               "",
+                                               "",
+                                               {{"https://a.example/day.zip", 10, "", 2417, "nse-equity-common 2"},
+                                                {"https://a.example/mto.dat", 5, "", 0, "nse-delivery 1 user"}}}));
+    ASSERT_TRUE(ledger->Record(Exchange::NSE, {MakeDate(2026, 9, 2), DateOutcome::Failed,
+                                               "HTTP 404; nse-equity-common "
+                                               "2: HTTP 404"}));
+    std::string text;
+    Report(Exchange::NSE, text);
+    EXPECT_NE(text.find("\n01-09-2026  completed  2417 rows  from nse-equity-common 2, nse-delivery 1 user\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n02-09-2026  failed  0 rows  HTTP 404; nse-equity-common 2: HTTP 404\n"), std::string::npos)
+        << text;
+}
+
 class DamagedLedgerReport : public LedgerReportTest, public ::testing::WithParamInterface<testsupport::Damage> {};
 
 // Every session "not completed" of a ledger that cannot be read would be a lie: the report names the

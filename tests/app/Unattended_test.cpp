@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
+#include "calendar/TradingCalendar.h"
 #include "ledger/Ledger.h"
+#include "support/HolidayList.h"
 #include "support/LedgerFiles.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedAddresses.h"
 #include "support/TestServices.h"
 #include "support/Zip.h"
 
@@ -43,6 +46,7 @@ TEST_F(UnattendedTest, RequestsFromTheCommandLineAndTheSettings) {
     DownloadRequest bse;
     bse.exchange = Exchange::BSE;
     bse.dataFolder = DataFolder(Exchange::BSE);
+    bse.programFolder = t.program.str();
     bse.from = bse.to = today;
     bse.option = kIndicesOnly;
     bse.convert.codeAsSymbol = true;
@@ -86,9 +90,10 @@ TEST_F(UnattendedTest, ADayFetchedConvertedAndLogged) {
 
 // Nothing is silent: a missing day names its reason, and a weekend says it is one.
 TEST_F(UnattendedTest, AMissingDayFailsTheRunAndAWeekendSaysSo) {
-    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, not served
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);  // Monday 7 March 2011, at neither source
     EXPECT_EQ(t.out.str(),
-              "07-03-2011....Error! HTTP 404\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+              "07-03-2011....Error! HTTP 404; nse-equity 2: HTTP 404\n"
+              "*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 
     t.out.str("");
     t.services.today = [] { return MakeDate(2011, 3, 6); };  // a Sunday
@@ -159,6 +164,58 @@ TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
     t.out.str("");
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitDone);
     EXPECT_EQ(t.out.str(), "15-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+}
+
+// Today's file at none of its sources, and the exchange's daily reports, asked each time the first
+// source does not have it, do not list it: the run waits as the settings say and asks the site's
+// reports service nothing, then ends with the status of a late file.
+TEST_F(UnattendedTest, TodaysFileNotInTheDailyReportsIsWaitedForWithoutTheOtherSources) {
+    const Date tuesday = MakeDate(2026, 12, 15);
+    t.services.today = [tuesday] { return tuesday; };
+    auto now = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::sys_days(tuesday)) +
+               std::chrono::hours(18) + std::chrono::minutes(45);
+    t.services.clock = {[&now] { return std::chrono::floor<std::chrono::seconds>(now); },
+                        [&now](std::chrono::milliseconds d) { now += d; }};
+    ASSERT_TRUE(t.settings.Write("RetryInterval", "600"));
+    ASSERT_TRUE(t.settings.Write("RetryUntil", "19:00"));
+    server.Serve(testsupport::kNseHome, "<html>home</html>");
+    server.Serve(testsupport::DailyReportsAddress(Exchange::NSE),
+                 R"({"currentDate":"15-Dec-2026","CurrentDay":[],"PreviousDay":[]})");
+
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitLate);
+    EXPECT_EQ(
+        t.out.str(),
+        "15-12-2026....Waiting: not in the exchange's daily reports yet, next try at 18:55\n"
+        "15-12-2026....Waiting: not in the exchange's daily reports yet, next try at 19:00\n"
+        "15-12-2026....Error! not published by 19:00\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    const auto targets = server.Targets();
+    const auto asked = [&](const std::string& address) {
+        return std::count(targets.begin(), targets.end(), testsupport::LoopbackServer::Target(address));
+    };
+    EXPECT_EQ(asked(testsupport::DayFileAddress(Exchange::NSE, tuesday)), 3);
+    EXPECT_EQ(asked(testsupport::DailyReportsAddress(Exchange::NSE)), 3);
+    for (const auto& target : targets) EXPECT_EQ(target.find("/api/reports"), std::string::npos) << target;
+}
+
+// The next weekday evening: today's file is published and the holiday list kept from the day before:
+// the run asks the site's API nothing (each request of it is one more chance to be refused).
+TEST_F(UnattendedTest, TheNextEveningsRunAsksNoApi) {
+    const Date wednesday = MakeDate(2026, 12, 16);
+    t.services.today = [wednesday] { return wednesday; };
+    const fs::path kept = HolidayFilePath(DataFolder(Exchange::NSE), 2026);
+    testsupport::WriteFile(kept, testsupport::HolidayListReply({"25-Dec-2026"}));
+    fs::last_write_time(kept, std::chrono::file_clock::from_sys(
+                                  std::chrono::sys_seconds{std::chrono::sys_days(wednesday) - std::chrono::hours(5)}));
+    std::string day = testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) /
+                                            "nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv");
+    for (size_t p = 0; (p = day.find("2026-08-28", p)) != std::string::npos;) day.replace(p, 10, "2026-12-16");
+    server.Serve(testsupport::DayFileAddress(Exchange::NSE, wednesday),
+                 testsupport::ZipBytes({{"BhavCopy_NSE_CM_0_0_0_20261216_F_0000.csv", day}}));
+    EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitDone);
+    EXPECT_EQ(t.out.str(), "16-12-2026....Completed\n*** Use Export2AmiBroker Option to Export Downloaded Data\n");
+    for (const auto& target : server.Targets())
+        EXPECT_EQ(target.find("/www.nseindia.com/"), std::string::npos) << target;
+    EXPECT_TRUE(server.Asked(testsupport::DeliveryAddress(wednesday)));  // the files' host is asked, as ever
 }
 
 // A machine whose ledger was damaged: the run sets it aside, rebuilds it from the kept import files,

@@ -13,10 +13,11 @@
 #include "download/RunSteps.h"
 #include "indices/IndexCloseAll.h"
 #include "ledger/Ledger.h"
+#include "support/DataRoot.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedAddresses.h"
 #include "support/TempDir.h"
-#include "support/DataRoot.h"
 #include "transfer/HttpTransfer.h"
 
 using namespace ledrovo;
@@ -73,6 +74,8 @@ protected:
         request.option = kEodOnly;
         request.indexStep = false;
         request.convert.filterAll = true;
+        request.programFolder = t.program.str();
+        testsupport::InstallShippedSources(t.program.path());
     }
 
     bool Run(Exchange exchange, Date from, Date to) {
@@ -85,8 +88,8 @@ protected:
         std::optional<LedgerRecorder> recorder;
         if (ledger) events.Subscribe(&recorder.emplace(*ledger, exchange, events));
         RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.today};
-        ExchangeSteps steps(request, transfer, sinks);
-        return RunDownload(request, sinks, transfer, steps).Succeeded();
+        ExchangeSteps steps(request, transfer, sinks, sources);
+        return RunDownload(request, sinks, transfer, steps, sources).Succeeded();
     }
     std::string Folder(ledrovo::Exchange ex) const { return t.DataFolder(ex); }
     std::vector<std::string> Lines(const fs::path& file) {
@@ -106,6 +109,7 @@ protected:
     StopToken stop;
     ArchivePasswords passwords{testsupport::NoPassword};
     DownloadRequest request;
+    SourceTable sources = testsupport::ShippedSources();
     Result<std::unique_ptr<Ledger>> opened = Ledger::Open(LedgerPath(t.program.str()));
     std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
 };
@@ -123,15 +127,16 @@ const std::string kHtml =
 // the index quotes from the day's closing file.
 TEST_F(CommonLayoutRun, NseDateFromTheNewAddress) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
+    server.Serve(testsupport::DayFileAddress(Exchange::NSE, d),
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
-    server.Serve(OpenInterestAddress(d),
+    server.Serve(testsupport::DeliveryAddress(d),
                  "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,28082026,0000000\n"
                  "Trade Date <28-AUG-2026>,Settlement Type <N>\nRecord Type,Sr No,Name of Security,Type,Quantity "
                  "Traded,Deliverable Quantity,% of Deliverable\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
-    server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) +
-                                              "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
+    server.Serve(
+        testsupport::IndexFileAddress(Exchange::NSE, d),
+        std::string(kCloseAllHeader) + "\nNifty 50,28-08-2026,24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
     request.option = kEodAndIndices;
     request.indexStep = true;
     request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
@@ -167,12 +172,12 @@ std::string ExcerptOf(Date d) {
 // holiday list names, and a Budget-day Saturday, without weekends being allowed.
 TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
     const Date diwali = MakeDate(2024, 11, 1), budget = MakeDate(2025, 2, 1);
-    server.Serve(kSiteAddress, "<html>home</html>");
-    server.Serve(HolidayListAddress(2024, t.today()),
+    server.Serve(testsupport::kNseHome, "<html>home</html>");
+    server.Serve(testsupport::HolidayAddress(2024, t.today()),
                  R"({"CM":[{"tradingDate":"01-Nov-2024","weekDay":"Friday","description":"Diwali Laxmi Pujan*"}],)"
                  R"("FO":[]})");
     for (const Date d : {diwali, budget}) {
-        server.Serve(DayFileFor(Exchange::NSE, d, "").address, ExcerptOf(d));
+        server.Serve(testsupport::DayFileAddress(Exchange::NSE, d), ExcerptOf(d));
         EXPECT_TRUE(Run(Exchange::NSE, d, d)) << FormatDate(d, "dd-mm-yyyy");
         EXPECT_EQ(log.Text(), FormatDate(d, "dd-mm-yyyy") + "....Completed\r\n" + kClosing);
         const auto lines = Lines(Folder(Exchange::NSE) + "/" + FormatDate(d, "yyyymmdd") + ".txt");
@@ -192,10 +197,10 @@ TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
 // not kept.
 TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
+    server.Serve(testsupport::DayFileAddress(Exchange::NSE, d),
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
-    server.Serve(OpenInterestAddress(d), kHtml);
+    server.Serve(testsupport::DeliveryAddress(d), kHtml);
     EXPECT_TRUE(Run(Exchange::NSE, d, d));
     EXPECT_EQ(log.Text(), "28-08-2026....Completed\r\n" + kClosing);
     const auto lines = Lines(Folder(Exchange::NSE) + "/20260828.txt");
@@ -209,7 +214,7 @@ TEST_F(CommonLayoutRun, NseDeliveryPageMeansNoOpenInterest) {
 TEST_F(CommonLayoutRun, BseDateIsAPlainCsv) {
     const Date d = MakeDate(2024, 7, 8);
     const std::string head = "2024-07-08,2024-07-08,CM,BSE,STK,";
-    server.Serve(DayFileFor(Exchange::BSE, d, "").address,
+    server.Serve(testsupport::DayFileAddress(Exchange::BSE, d),
                  kHeader +
                      Row(head + "500002,INE117A01022,ABB,A,,,,,ABB INDIA LIMITED",
                          "7200.00,7300.00,7150.00,7250.50,7250.00,"
@@ -244,7 +249,7 @@ TEST_F(CommonLayoutRun, FoDateCarriesItsOwnLot) {
             "40000,900000000.00,9000,F1,25,,,,,") +
         Row(head + "STF,50000,,SBIN,,2024-07-25,2024-07-25,,,SBIN24JULFUT",
             "850.00,860.00,845.00,855.00,855.00,850.00,854.00,855.00,90000000,0,10,1000.00,10,F1,750,,,,,");
-    server.Serve(DayFileFor(Exchange::FO, d, "").address, Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
+    server.Serve(testsupport::DayFileAddress(Exchange::FO, d), Zip("BhavCopy_NSE_FO_0_0_0_20240708_F_0000.csv", day));
     request.convert.optionData = true;
     EXPECT_TRUE(Run(Exchange::FO, d, d));
     EXPECT_EQ(log.Text(), "08-07-2024....Completed\r\n" + kClosing);
@@ -272,12 +277,14 @@ struct BadReply {
 class CommonLayoutBadReply : public CommonLayoutRun, public ::testing::WithParamInterface<BadReply> {};
 
 // A reply that is not the asked file fails the date with its reason, in the log and in the ledger,
-// and leaves the earlier import file as it was.
+// and leaves the earlier import file as it was. (One source for each file: what a source's reply
+// comes to.)
 TEST_P(CommonLayoutBadReply, DateEndsInErrorWithItsReasonAndNothingIsWritten) {
     const auto& c = GetParam();
+    sources = testsupport::FirstSourcesTable();
     const Date d = MakeDate(2024, 7, 9);
-    if (!c.replies.empty()) server.Serve(DayFileFor(c.exchange, d, "").address, c.replies);
-    server.Serve(OpenInterestAddress(d), "1\n2\n3\n");
+    if (!c.replies.empty()) server.Serve(testsupport::DayFileAddress(c.exchange, d), c.replies);
+    server.Serve(testsupport::DeliveryAddress(d), "1\n2\n3\n");
     testsupport::WriteFile(Folder(c.exchange) + "/20240709.txt", "earlier");
     EXPECT_FALSE(Run(c.exchange, d, d));
     EXPECT_EQ(log.Text(), "09-07-2024....Error! " + c.reason + "\r\n" + kClosing);
@@ -351,11 +358,11 @@ class CommonLayoutHostileReply : public CommonLayoutRun, public ::testing::WithP
 TEST_P(CommonLayoutHostileReply, IsRefusedAndNothingOfItIsWritten) {
     const auto& c = GetParam();
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
+    server.Serve(testsupport::DayFileAddress(Exchange::NSE, d),
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
-    if (!c.holidays.empty()) server.Serve(HolidayListAddress(2026, t.today()), c.holidays);
-    server.Serve(IndexCloseAllAddress(d), c.closing);
+    if (!c.holidays.empty()) server.Serve(testsupport::HolidayAddress(2026, t.today()), c.holidays);
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, d), c.closing);
     request.option = kEodAndIndices;
     request.indexStep = true;
     request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
@@ -445,26 +452,26 @@ TEST(PoliteClient, RefusedOnceThenServed) {
 TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     const Date thursday = MakeDate(2026, 8, 27), monday = MakeDate(2026, 8, 31);
     t.today = [monday] { return monday; };
-    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=run1; Path=/"}});
+    server.Serve(testsupport::kNseHome, {Reply{200, "<html>home</html>", "nsit=run1; Path=/"}});
     const std::string cookie = "nsit=run1";
     const auto api = [&](const std::string& address, const std::string& body) {
         server.Serve(address, {Reply{200, body, "", cookie}});
     };
-    api(HolidayListAddress(2026, monday),
+    api(testsupport::HolidayAddress(2026, monday),
         R"({"CM":[{"tradingDate":"14-Sep-2026","weekDay":"Monday","description":"Ganesh Chaturthi"}]})");
-    api(DailyReportsAddress(Exchange::NSE),
+    api(testsupport::DailyReportsAddress(Exchange::NSE),
         R"({"currentDate":"31-Aug-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
         R"("fileActlName":"BhavCopy_NSE_CM_0_0_0_20260831_F_0000.csv.zip","tradingDate":"31-Aug-2026"}]})");
-    api(CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), "[]");
+    api(testsupport::CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), "[]");
     for (const Date d : {thursday, MakeDate(2026, 8, 28), monday}) {
-        server.Serve(DayFileFor(Exchange::NSE, d, "").address, ExcerptOf(d));
-        server.Serve(OpenInterestAddress(d),
+        server.Serve(testsupport::DayFileAddress(Exchange::NSE, d), ExcerptOf(d));
+        server.Serve(testsupport::DeliveryAddress(d),
                      "Security Wise Delivery Position - Compulsory Rolling Settlement\n10,MTO,0,0\n"
                      "Trade Date <x>,Settlement Type <N>\nRecord Type,Sr No,Name of Security,Type,Quantity "
                      "Traded,Deliverable Quantity,% of Deliverable\n20,1,20MICRONS,EQ,241206,120000,49.75\n");
-        server.Serve(IndexCloseAllAddress(d), std::string(kCloseAllHeader) + "\nNifty 50," +
-                                                  FormatDate(d, "dd-mm-yyyy") +
-                                                  ",24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
+        server.Serve(testsupport::IndexFileAddress(Exchange::NSE, d),
+                     std::string(kCloseAllHeader) + "\nNifty 50," + FormatDate(d, "dd-mm-yyyy") +
+                         ",24100,24200,24000,24150,1,1,300000000,1,1,1,1\n");
     }
     request.exchange = Exchange::NSE;
     request.dataFolder = Folder(Exchange::NSE);
@@ -474,7 +481,7 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     request.indexStep = true;
     request.indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
     request.adjustHistory = true;
-    request.unattended = request.waitForToday = true;  // today's file: the daily reports are asked
+    request.unattended = request.waitForToday = true;  // today's file, there at once: no daily reports asked
     const WaitClock clock{[monday] { return LocalTime(monday) + std::chrono::hours(19); },
                           [](std::chrono::milliseconds) { ADD_FAILURE() << "no wait: the file is listed"; }};
     const RunEvents events{&log};
@@ -491,8 +498,8 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
         }
     }
     EXPECT_EQ(homeVisits, 1);
-    EXPECT_EQ(apiCalls, 3);  // holiday list, daily reports, corporate actions: none refused
-    EXPECT_EQ(seen.size(), 1u + 3u + 3u * 3u);
+    EXPECT_EQ(apiCalls, 2);  // holiday list and corporate actions, none refused; today's file came at once
+    EXPECT_EQ(seen.size(), 1u + 2u + 3u * 3u);
     EXPECT_EQ(server.Connections(), 1u);
 }
 
@@ -501,11 +508,11 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
 // otherwise adjust without them.
 TEST_F(CommonLayoutRun, CorporateActionsNotFetchedFailTheRunButNotItsDates) {
     const Date d = MakeDate(2026, 8, 28);
-    server.Serve(DayFileFor(Exchange::NSE, d, "").address,
+    server.Serve(testsupport::DayFileAddress(Exchange::NSE, d),
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
-    server.Serve(kSiteAddress, "<html>home</html>");
-    server.Serve(CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), kHtml);
+    server.Serve(testsupport::kNseHome, "<html>home</html>");
+    server.Serve(testsupport::CorporateActionsAddress(MakeDate(2026, 8, 1), MakeDate(2026, 8, 31)), kHtml);
     request.adjustHistory = true;
 
     EXPECT_FALSE(Run(Exchange::NSE, d, d));

@@ -12,6 +12,7 @@
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedAddresses.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
 
@@ -36,7 +37,9 @@ protected:
         pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
     }
     TradingCalendar Calendar() {
-        return TradingCalendar(dir.str(), Exchange::NSE, kToday, HolidayListFetch(site, kToday));
+        return TradingCalendar(
+            dir.str(), Exchange::NSE, kToday,
+            HolidayListFetch(site, testsupport::ShippedSources().Section(section::kNseHolidays), kToday));
     }
 
     struct Watchdog : IWatchdog {
@@ -58,9 +61,11 @@ const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
 // The list answers only a client that carries the cookies the site's page set, as the exchange's
 // does: the page is asked first, once, and its cookies go with every list request.
 TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
-    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
-    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
-    server.Serve(HolidayListAddress(2023, kToday), {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
+    server.Serve(testsupport::kNseHome, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
+    server.Serve(testsupport::HolidayAddress(2024, kToday),
+                 {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
+    server.Serve(testsupport::HolidayAddress(2023, kToday),
+                 {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
     auto calendar = Calendar();
     EXPECT_TRUE(calendar.IsHoliday(kRepublicDay));
     EXPECT_TRUE(calendar.IsHoliday(MakeDate(2023, 4, 7)));
@@ -85,8 +90,9 @@ TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
 // Without the page's cookies the list is refused: no holidays, nothing stored. (The mirror proves the
 // cookie step above.)
 TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
-    server.Serve(kSiteAddress, "<html>home</html>");
-    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
+    server.Serve(testsupport::kNseHome, "<html>home</html>");
+    server.Serve(testsupport::HolidayAddress(2024, kToday),
+                 {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
     EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
     // Refused (401): the page is visited once more for fresh cookies and the list asked once more.
     EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList, kHome, kList}));
@@ -102,41 +108,72 @@ TEST_F(HolidayFetchTest, StopAsksNothing) {
 struct ReportCase {
     const char* name;
     std::string reply;
-    Exchange exchange;
-    Publication expected;
+    const char* fileKey;
+    Date day;
+    Listing expected;
 };
 
 class DailyReports : public ::testing::TestWithParam<ReportCase> {};
 
-TEST_P(DailyReports, TellWhetherTodaysFileIsOut) {
-    EXPECT_EQ(ReadDailyReports(GetParam().reply, GetParam().exchange, MakeDate(2026, 9, 8)), GetParam().expected);
+// What the list says of a day's file: listed with its address, not yet (the list is today's), no
+// session (the list is of another day), or no longer listed for an earlier day.
+TEST_P(DailyReports, TellWhetherAndWhereADaysFileIsOut) {
+    const auto& c = GetParam();
+    EXPECT_EQ(ReadDailyReports(c.reply, c.fileKey, c.day, MakeDate(2026, 9, 8)), c.expected);
 }
 
 const std::string kCmFile =
     R"({"fileKey":"CM-UDIFF-BHAVCOPY-CSV","fileActlName":"BhavCopy_NSE_CM_0_0_0_20260908_F_0000.csv.zip",)"
     R"("filePath":"https://nsearchives.nseindia.com/content/cm/","tradingDate":"08-Sep-2026"})";
+const std::string kCmYesterday =
+    R"({"fileKey":"CM-UDIFF-BHAVCOPY-CSV","fileActlName":"BhavCopy_NSE_CM_0_0_0_20260907_F_0000.csv.zip",)"
+    R"("filePath":"https://nsearchives.nseindia.com/content/cm","tradingDate":"07-Sep-2026"})";
+constexpr char kCmKey[] = "CM-UDIFF-BHAVCOPY-CSV";
+const Date kSep8 = MakeDate(2026, 9, 8), kSep7 = MakeDate(2026, 9, 7);
+using S = Listing::State;
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, DailyReports,
-    ::testing::Values(ReportCase{"published", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
-                                 Exchange::NSE, Publication::Published},
-                      ReportCase{"bseByTheEquityList",
-                                 R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", Exchange::BSE,
-                                 Publication::Published},
-                      ReportCase{"foNotYet", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
-                                 Exchange::FO, Publication::NotYet},
-                      ReportCase{"emptyLists", R"({"currentDate":"08-Sep-2026","CurrentDay":[],"PreviousDay":[]})",
-                                 Exchange::NSE, Publication::NotYet},
-                      ReportCase{"yesterdaysFile",
-                                 R"({"currentDate":"08-Sep-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
-                                 R"("tradingDate":"07-Sep-2026"}]})",
-                                 Exchange::NSE, Publication::NotYet},
-                      ReportCase{"noSessionToday", R"({"currentDate":"07-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
-                                 Exchange::NSE, Publication::NoSession},
-                      ReportCase{"aPage", "<html>Access Denied</html>", Exchange::NSE, Publication::Unknown},
-                      ReportCase{"noDate", R"({"CurrentDay":[]})", Exchange::NSE, Publication::Unknown}),
+    ::testing::Values(
+        ReportCase{
+            "published",
+            R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
+            kCmKey,
+            kSep8,
+            {S::Listed, "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260908_F_0000.csv.zip"}},
+        ReportCase{"foNotYet",
+                   R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
+                   "FO-UDIFF-BHAVCOPY-CSV",
+                   kSep8,
+                   {S::NotYet, ""}},
+        ReportCase{"emptyLists",
+                   R"({"currentDate":"08-Sep-2026","CurrentDay":[],"PreviousDay":[]})",
+                   kCmKey,
+                   kSep8,
+                   {S::NotYet, ""}},
+        ReportCase{"yesterdaysFileIsNotTodays",
+                   R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmYesterday + "]}",
+                   kCmKey,
+                   kSep8,
+                   {S::NotYet, ""}},
+        // The day before, from the previous day's list; the path's last slash supplied.
+        ReportCase{
+            "yesterdayFromThePreviousDay",
+            R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + R"(],"PreviousDay":[)" + kCmYesterday + "]}",
+            kCmKey,
+            kSep7,
+            {S::Listed, "https://nsearchives.nseindia.com/content/cm/BhavCopy_NSE_CM_0_0_0_20260907_F_0000.csv.zip"}},
+        ReportCase{"earlierDayNoLongerListed",
+                   R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
+                   kCmKey,
+                   MakeDate(2026, 9, 1),
+                   {S::NotListed, ""}},
+        ReportCase{"noSessionToday",
+                   R"({"currentDate":"07-Sep-2026","CurrentDay":[)" + kCmYesterday + "]}",
+                   kCmKey,
+                   kSep8,
+                   {S::NoSession, ""}},
+        ReportCase{"tradedTodayAsked", R"({"currentDate":"08-Sep-2026","CurrentDay":[]})", "", kSep8, {S::NotYet, ""}},
+        ReportCase{"aPage", "<html>Access Denied</html>", kCmKey, kSep8, {S::Unknown, ""}},
+        ReportCase{"noDate", R"({"CurrentDay":[]})", kCmKey, kSep8, {S::Unknown, ""}}),
     ledrovo::test::ByName());
-
-// The same questions to every exchange's calendar, with each exchange's answers: a weekday, a listed
-// holiday, a holiday of one segment only, the Diwali evening on the list, announced Saturdays, a plain
-// weekend, and today's Sunday that the exchange's daily reports show as a session.

@@ -14,8 +14,9 @@
 #include "download/ExchangeLists.h"
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
-#include "support/LoopbackServer.h"
 #include "support/DataRoot.h"
+#include "support/LoopbackServer.h"
+#include "support/ShippedAddresses.h"
 #include "support/Zip.h"
 #include "transfer/HttpTransfer.h"
 
@@ -67,14 +68,14 @@ protected:
         server.UseAsMirror();
         t.MakeDataFolders();
         t.today = [] { return kToday; };
-        server.Serve(kSiteAddress, "<html>home</html>");
-        server.Serve(HolidayListAddress(2026, kToday),
+        server.Serve(testsupport::kNseHome, "<html>home</html>");
+        server.Serve(testsupport::HolidayAddress(2026, kToday),
                      R"({"CM":[{"tradingDate":"26-Jan-2026","weekDay":"Monday","description":"Republic Day"}]})");
         for (Date d = kFirst; d <= kLast; d += std::chrono::days{1}) {
             if (IsWeekendWithoutSession(d)) continue;
             dates.push_back(d);
-            server.Serve(DayFileFor(Exchange::NSE, d, "").address, DayArchive(d));
-            server.Serve(OpenInterestAddress(d), Delivery(d));
+            server.Serve(testsupport::DayFileAddress(Exchange::NSE, d), DayArchive(d));
+            server.Serve(testsupport::DeliveryAddress(d), Delivery(d));
         }
         request.exchange = Exchange::NSE;
         request.dataFolder = t.DataFolder(Exchange::NSE);
@@ -97,8 +98,8 @@ protected:
         log = LogLines();
         const RunEvents events{&log};
         RunSinks sinks{events, quiet, quiet, stop, passwords, t.today};
-        ExchangeSteps steps(request, transfer, sinks);
-        return RunDownload(request, sinks, transfer, steps);
+        ExchangeSteps steps(request, transfer, sinks, sources);
+        return RunDownload(request, sinks, transfer, steps, sources);
     }
 
     // Every file the run left in the data folder, by name.
@@ -128,6 +129,8 @@ protected:
     ArchivePasswords passwords{testsupport::NoPassword};
     DownloadRequest request;
     std::vector<Date> dates;
+    // One source for each file: the faults of one mirror are what is told.
+    const SourceTable sources = testsupport::FirstSourcesTable();
 };
 
 TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
@@ -137,12 +140,12 @@ TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
     ASSERT_TRUE(Run().Succeeded()) << log.Text();
     const auto clean = TakeImports();
     ASSERT_EQ(clean.size(), 60u);
-    for (const Date d : dates) server.Serve(OpenInterestAddress(d), std::vector<Reply>{});
+    for (const Date d : dates) server.Serve(testsupport::DeliveryAddress(d), std::vector<Reply>{});
     ASSERT_TRUE(Run().Succeeded()) << log.Text();
     const auto withoutDelivery = TakeImports();
     ASSERT_EQ(withoutDelivery.size(), 60u);
     ASSERT_NE(clean.begin()->second, withoutDelivery.begin()->second);
-    for (const Date d : dates) server.Serve(OpenInterestAddress(d), Delivery(d));
+    for (const Date d : dates) server.Serve(testsupport::DeliveryAddress(d), Delivery(d));
 
     // A fifth of the requests, drawn with a fixed seed, get a fault; the mirror remembers what each
     // address was answered, last answer last.
@@ -189,7 +192,7 @@ TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
         const Date d = dates[i];
         const std::string day = FormatDate(d, "dd-mm-yyyy");
         const auto& dayAnswers =
-            answered[testsupport::LoopbackServer::Target(DayFileFor(Exchange::NSE, d, "").address)];
+            answered[testsupport::LoopbackServer::Target(testsupport::DayFileAddress(Exchange::NSE, d))];
         ASSERT_FALSE(dayAnswers.empty()) << day;
         const DateResult& r = sessions[i];
         EXPECT_EQ(r.date, d);
@@ -213,7 +216,7 @@ TEST_F(FaultSoak, TransientFaultsCompleteTheRestAreNamedAndNothingDiffers) {
         EXPECT_NE(log.Text().find(day + "....Completed\r\n"), std::string::npos) << day;
         // The delivery file too: a page in its place, or a fault to the last try, means none, as when
         // the exchange has none.
-        const auto& deliveryAnswers = answered[testsupport::LoopbackServer::Target(OpenInterestAddress(d))];
+        const auto& deliveryAnswers = answered[testsupport::LoopbackServer::Target(testsupport::DeliveryAddress(d))];
         const bool delivered = !deliveryAnswers.empty() && deliveryAnswers.back() == Fault::None;
         ASSERT_TRUE(imports.contains(d)) << day;
         EXPECT_TRUE(imports.at(d) == (delivered ? clean : withoutDelivery).at(d)) << day << " differs";

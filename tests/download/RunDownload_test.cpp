@@ -10,8 +10,9 @@
 
 #include "base/RunLogLines.h"
 #include "calendar/Sessions.h"
-#include "support/TempDir.h"
 #include "support/DataRoot.h"
+#include "support/ShippedAddresses.h"
+#include "support/TempDir.h"
 
 using namespace ledrovo;
 using testsupport::TempDir;
@@ -97,10 +98,14 @@ struct FakeSteps : IRunSteps {
         if (stopInHolidays) stop->RequestStop();  // Stop pressed while the list is asked for
         return {holidays.contains(d) ? DayKind::Holiday : DayKind::Session};
     }
-    std::string NotYetListed(Date) override { return unlisted; }
+    Listing DailyReportsEntry(std::string_view fileKey, Date d) override {
+        listed.push_back(std::string(fileKey) + " " + FormatDate(d, "dd-mm-yyyy"));
+        return listing;
+    }
     void Unpublished(Date d) override { unpublished.push_back(d); }
     bool stopInIndices = false, stopInHolidays = false;
-    std::string unlisted;  // why the daily reports do not list today's file yet
+    Listing listing;                  // what the daily-reports list says (none could be read)
+    std::vector<std::string> listed;  // the entries asked of it
     std::vector<Date> unpublished;
     std::set<Date> holidays;
     std::vector<Date> asked;  // the dates asked about
@@ -118,6 +123,7 @@ protected:
     void SetUp() override {
         t.MakeDataFolders();
         steps.stop = &stop;
+        request.programFolder = t.program.str();
         UseExchange(Exchange::NSE);
         request.from = MakeDate(2011, 3, 4);  // Friday
         request.to = MakeDate(2011, 3, 7);    // Monday
@@ -131,7 +137,7 @@ protected:
         log = LogLines();
         const RunEvents events{&log};
         RunSinks sinks{events, progress, watchdog, stop, passwords, t.today, clock};
-        result = RunDownload(request, sinks, transfer, steps);
+        result = RunDownload(request, sinks, transfer, steps, sources);
         return result.Succeeded();
     }
     std::string Folder(ledrovo::Exchange ex) const { return t.DataFolder(ex); }
@@ -147,6 +153,7 @@ protected:
     DownloadResult result;
     FakeSteps steps;
     WaitClock clock;  // none: no run waits
+    SourceTable sources = testsupport::ShippedSources();
 };
 
 // The delivery file, as the exchange lays it out, and replies that are not one.
@@ -268,8 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunDownloadFailures,
     ::testing::Values(
         // Every error names its reason after the status word, and the result keeps it.
-        FailureCase{"missing", false, true, true, false, kDelivery, "....Error! not fetched", "", false},
-        FailureCase{"notAnArchive", true, false, true, false, kDelivery, "....Error! archive damaged", "", false},
+        // Neither source has it: the first one's reason, then the second's.
+        FailureCase{"missing", false, true, true, false, kDelivery, "....Error! not fetched; nse-equity 2: not fetched",
+                    "", false},
+        FailureCase{"notAnArchive", true, false, true, false, kDelivery,
+                    "....Error! archive damaged; nse-equity 2: not fetched", "", false},
         FailureCase{"conversionFailed", true, true, false, false, kDelivery, "....Error! conversion failed", kWithOi,
                     true},
         FailureCase{"conversionThrew", true, true, true, true, kDelivery, "....Error! boom", kWithOi, true},
@@ -468,7 +478,8 @@ TEST_F(RunDownloadTest, ListedHolidayIsNotFetched) {
     // Unlisted (no list could be had): fetched, and missing, as before.
     steps.holidays.clear();
     EXPECT_FALSE(Run());
-    EXPECT_EQ(log.Text().substr(0, 34), "26-01-2024....Error! not fetched\r\n");
+    EXPECT_EQ(log.Text().substr(0, log.Text().find("\r\n")),
+              "26-01-2024....Error! not fetched; nse-equity 2: not fetched");
 }
 
 // Stop pressed while the holiday list is asked for ends the run before the date is fetched.
@@ -490,7 +501,7 @@ TEST(FindFileNoCase, FindsOtherLetterCase) {
 struct SourceCase {
     Exchange exchange;
     Date date;
-    const char* address;
+    const char* address;  // the first source's, as shipped
     const char* localName;
     const char* dayFileName;  // what the converter reads
     SourceKind kind;
@@ -520,13 +531,13 @@ TEST(DaySources, OldArchivesBeforeTheCommonLayout) {
     };
     for (const auto& c : cases) {
         const DayFile file = DayFileFor(c.exchange, c.date, "/data");
-        EXPECT_EQ(file.address, c.address);
+        EXPECT_EQ(testsupport::ShippedAddress(file.section, c.date), c.address);
         EXPECT_EQ(file.localPath, std::string("/data/") + c.localName);
         EXPECT_EQ(file.dayFilePath, std::string("/data/") + c.dayFileName);
         EXPECT_EQ(file.kind, c.kind);
         EXPECT_EQ(file.layout, c.layout);
     }
-    EXPECT_TRUE(DayFileFor(Exchange::MCX, MakeDate(2024, 7, 8), "/data").address.empty());
+    EXPECT_TRUE(DayFileFor(Exchange::MCX, MakeDate(2024, 7, 8), "/data").section.empty());
 }
 
 TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
@@ -543,13 +554,18 @@ TEST_F(RunDownloadTest, CommonLayoutDateRewrittenThenConverted) {
     EXPECT_EQ(log.Text().substr(0, 25), "08-07-2024....Completed\r\n");
     EXPECT_FALSE(fs::exists(Folder(Exchange::NSE) + "/BhavCopy_NSE_CM_0_0_0_20240708_F_0000.csv"));
 
-    // A file that is not the day's: error, no open-interest request, no conversion.
+    // A file that is not the day's: the other sources are asked, then an error, no open-interest
+    // request, no conversion.
     steps.commonOk = false;
     steps.calls.clear();
     transfer.requests.clear();
     EXPECT_FALSE(Run());
-    EXPECT_EQ(log.Text().substr(0, 41), "08-07-2024....Error! not the day's file\r\n");
-    EXPECT_EQ(transfer.requests, std::vector<std::string>{nse});
+    EXPECT_EQ(log.Text().substr(0, log.Text().find("\r\n")),
+              "08-07-2024....Error! not the day's file; nse-equity-common 2: not fetched; nse-equity-common 3: the "
+              "exchange's daily reports could not be read");
+    EXPECT_EQ(transfer.requests,
+              (std::vector<std::string>{nse, testsupport::DayFileAddress(Exchange::NSE, request.from, 2)}));
+    EXPECT_EQ(steps.listed, std::vector<std::string>{"CM-UDIFF-BHAVCOPY-CSV 08-07-2024"});
     EXPECT_EQ(steps.calls.size(), 3u);  // extract, common, indices
 
     // F&O: no lot file for the common layout; the contracts already hold units.
@@ -604,19 +620,21 @@ protected:
     // The day's file as the exchange publishes it from `at` on (and its daily reports list it).
     void Publish(Date d, int at, NotThere before) {
         const DayFile file = DayFileFor(Exchange::NSE, d, "");
+        const std::string address = testsupport::DayFileAddress(Exchange::NSE, d);
         steps.members[fs::path(file.localPath).filename().string()] = {fs::path(file.memberPath).filename().string()};
         const auto published = [=, this] { return at >= 0 && now >= Minute(d, at); };
         const auto update = [=, this] {
-            transfer.served.erase(file.address);
-            steps.unlisted.clear();
+            transfer.served.erase(address);
+            steps.listing = {};
             if (published()) {
-                transfer.served[file.address] = "zip";
+                transfer.served[address] = "zip";
+                if (before == NotThere::Unlisted) steps.listing = {Listing::State::Listed, address};
             } else if (before == NotThere::Page) {
-                transfer.served[file.address] = kPage;
+                transfer.served[address] = kPage;
             } else if (before == NotThere::Empty) {
-                transfer.served[file.address] = "";
+                transfer.served[address] = "";
             } else if (before == NotThere::Unlisted) {
-                steps.unlisted = "not in the exchange's daily reports yet";
+                steps.listing = {Listing::State::NotYet, ""};
             }
             transfer.failure = {TransferFailure::Kind::Http, before == NotThere::ServerError ? 503 : 404};
         };
@@ -651,8 +669,15 @@ TEST_P(WaitForToday, TriesAgainUntilPublishedOrTheDeadline) {
     ASSERT_EQ(result.dates.size(), 1u);
     EXPECT_EQ(result.dates[0].outcome, c.outcome);
     EXPECT_EQ(result.Late(), c.outcome == DateOutcome::NotPublished);
-    const std::string address = DayFileFor(Exchange::NSE, d, "").address;
+    const std::string address = testsupport::DayFileAddress(Exchange::NSE, d);
     EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(), address), c.fileAsked);
+    // Today's file: the second source (the site's reports service) is never asked while the first
+    // does not have it and the daily reports do not list it.
+    if (c.today) {
+        EXPECT_EQ(std::count(transfer.requests.begin(), transfer.requests.end(),
+                             testsupport::DayFileAddress(Exchange::NSE, d, 2)),
+                  c.reply == NotThere::ServerError ? 1 : 0);
+    }
     // The index step leaves out a day that did not come.
     EXPECT_EQ(steps.unpublished, c.outcome == DateOutcome::NotPublished ? std::vector<Date>{d} : std::vector<Date>{});
     if (c.fileAsked == 1 && c.reply != NotThere::Unlisted) {
@@ -677,15 +702,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "15-12-2026....Waiting: an empty reply instead of the file, next try at 23:30\r\n"
                                "15-12-2026....Error! not published by 23:30\r\n",
                                DateOutcome::NotPublished, 2},
-                      // Not listed yet: the file itself is not asked for until it is.
+                      // Not at its first source and not listed yet: the daily reports say it is not out.
                       WaitCase{"notInTheDailyReports", true, At(18, 30), At(23, 30), At(18, 40), NotThere::Unlisted,
                                "15-12-2026....Waiting: not in the exchange's daily reports yet, next try at 18:45\r\n"
                                "15-12-2026....Completed\r\n",
-                               DateOutcome::Completed, 1},
+                               DateOutcome::Completed, 2},
+                      // No "not there": the other sources are asked at once, and the run does not wait.
                       WaitCase{"serverErrorIsNoWait", true, At(18, 30), At(23, 30), -1, NotThere::ServerError,
-                               "15-12-2026....Error! HTTP 503\r\n", DateOutcome::Failed, 1},
+                               "15-12-2026....Error! HTTP 503; nse-equity-common 2: HTTP 503; nse-equity-common 3: the "
+                               "exchange's daily reports could not be read\r\n",
+                               DateOutcome::Failed, 1},
                       WaitCase{"pastDateNeverWaits", false, At(18, 30), At(23, 30), -1, NotThere::NotFound,
-                               "14-12-2026....Error! HTTP 404\r\n", DateOutcome::Failed, 1},
+                               "14-12-2026....Error! HTTP 404; nse-equity-common 2: HTTP 404; nse-equity-common 3: the "
+                               "exchange's daily reports could not be read\r\n",
+                               DateOutcome::Failed, 1},
                       WaitCase{"startedAfterTheDeadline", true, At(23, 45), At(23, 30), -1, NotThere::NotFound,
                                "15-12-2026....Error! not published by 23:30\r\n", DateOutcome::NotPublished, 1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -18,7 +18,7 @@ mkdir -p "$check"
 deb=$(ls "$out"/ledrovo_*_amd64.deb)
 dpkg -x "$deb" "$check/deb"
 for f in usr/bin/ledrovo usr/lib/ledrovo/ledrovo usr/lib/ledrovo/ledrovo-broker usr/lib/ledrovo/nse.format \
-    usr/lib/ledrovo/bse.format usr/lib/ledrovo/index.format usr/share/applications/ledrovo.desktop \
+    usr/lib/ledrovo/bse.format usr/lib/ledrovo/index.format usr/lib/ledrovo/sources.ini usr/share/applications/ledrovo.desktop \
     usr/share/icons/hicolor/64x64/apps/ledrovo.png; do
     [ -e "$check/deb/$f" ] || fail "the package lacks /$f"
 done
@@ -58,7 +58,7 @@ echo "installed: data folders and ledrovo.log in the user's data folder"
 zip=$(ls "$out"/ledrovo-*-win64.zip)
 unzip -q "$zip" -d "$check/zip"
 folder=$(ls -d "$check/zip"/ledrovo-*-win64)
-for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt; do
+for f in ledrovo.exe ledrovo.com nse.format bse.format index.format sources.ini README.txt; do
     [ -e "$folder/$f" ] || fail "the zip lacks $f"
 done
 for text in "ledrovo SCHEDULE" "ledrovo UNSCHEDULE" "ledrovo.log"; do
@@ -89,7 +89,7 @@ wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
 rm -rf "$installed" "$shortcut"
 
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer failed"
-for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt uninstall.exe; do
+for f in ledrovo.exe ledrovo.com nse.format bse.format index.format sources.ini README.txt uninstall.exe; do
     [ -f "$installed/$f" ] || fail "installed: no $f in $installed"
 done
 [ -f "$shortcut" ] || fail "installed: no Start-menu shortcut"
@@ -114,7 +114,7 @@ for _ in $(seq 100); do
     [ -e "$installed/uninstall.exe" ] || has_uninstall_key || break
     sleep 0.2
 done
-for f in ledrovo.exe ledrovo.com nse.format bse.format index.format README.txt uninstall.exe; do
+for f in ledrovo.exe ledrovo.com nse.format bse.format index.format sources.ini README.txt uninstall.exe; do
     [ ! -e "$installed/$f" ] || fail "uninstalled: $f is still there"
 done
 [ ! -e "$shortcut" ] || fail "uninstalled: the Start-menu shortcut is still there"

@@ -305,11 +305,43 @@ nse_catch_up)
     # Every session since the first one fetched is there; the Friday before is not.
     run 2020-03-27 LEDGER NSE 23-03-2020 27-03-2020
     [ "$rc" -eq 0 ] || fail "LEDGER exit $rc with nothing missing"
-    grep -q "^23-03-2020  completed  1613 rows$" "$work/stdout" || fail "no ledger line of 23 March"
+    grep -q "^23-03-2020  completed  1613 rows  from nse-equity 1$" "$work/stdout" || fail "no ledger line of 23 March"
     grep -q "^No trading session missing$" "$work/stdout" || fail "LEDGER's summary"
     run 2020-03-27 LEDGER NSE 20-03-2020 27-03-2020
     [ "$rc" -eq 1 ] || fail "LEDGER exit $rc with 20 March missing"
     grep -q "^Trading sessions not completed: 20-03-2020$" "$work/stdout" || fail "the missing session not named"
+    ;;
+nse_source_fallback)
+    # Tuesday's archive is gone from the archives host; the exchange's reports service, the second
+    # source of the shipped table, still has it. Wednesday's run catches Tuesday up from there.
+    settings 0
+    nse_march_day 23
+    run 2020-03-23 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc on Monday"
+    # The second source's address for 24 March, as the shipped table writes it.
+    reports=$(sed -n '/^\[nse-equity\]/,/^\[/{s/^2=https:\/\///p}' "$prog/sources.ini" |
+        sed 's/{date:DD-Mon-YYYY}/24-Mar-2020/')
+    case $reports in www.nseindia.com/api/reports\?*) ;; *) fail "no second source in sources.ini: $reports" ;; esac
+    nse_march_day 24
+    mkdir -p "$work/mirror/www.nseindia.com/api"
+    mv "$work/mirror/nsearchives.nseindia.com/content/historical/EQUITIES/2020/MAR/cm24MAR2020bhav.csv.zip" \
+        "$work/mirror/$reports"
+    nse_march_day 25
+    : >"$work/requests"
+    run 2020-03-25 AUTO NSE EODONLY DOWNLOADONLY
+    [ "$rc" -eq 0 ] || fail "exit $rc"
+    [ "$(cat "$work/stdout")" = "24-03-2020....from nse-equity 2 (nse-equity 1: HTTP 404)
+24-03-2020....Completed
+25-03-2020....Completed
+*** Use Export2AmiBroker Option to Export Downloaded Data" ] || fail "the run's lines"
+    [ "$(grep -c "cm24MAR2020bhav" "$work/requests")" -eq 1 ] || fail "the first source not asked once"
+    [ -s "$prog/NSEFiles/20200324.txt" ] || fail "no import file of 24 March"
+    cmp -s "$prog/NSEFiles/20200324.txt" <(sed 's/25-MAR-2020/24-MAR-2020/' "$prog/NSEFiles/20200325.txt") ||
+        fail "24 March's import file is not the day's"
+    [ "$(ledger "select source from files where date='2020-03-24' and address like '%/api/reports?%'")" = "nse-equity 2" ] ||
+        fail "the ledger does not name the second source"
+    run 2020-03-25 LEDGER NSE 23-03-2020 25-03-2020
+    grep -q "^24-03-2020  completed  1613 rows  from nse-equity 2$" "$work/stdout" || fail "LEDGER's line of 24 March"
     ;;
 nse_killed_between_dates)
     # A run ended by force while it fetches its second date leaves the first recorded and nothing

@@ -14,6 +14,7 @@
 #include "indices/IndexSummary.h"
 #include "support/CaseName.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedSources.h"
 #include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
@@ -70,10 +71,12 @@ protected:
     bool Run(Exchange exchange, IFileTransfer& through) {
         log = LogLines();
         const RunEvents events{&log};
-        const IndexRequest request{exchange, dir.str(), controls.from, controls.to, indices};
-        return DownloadIndices(request, through, events, watchdog, stop, [this](Date d) {
-                   return !IsWeekendWithoutSession(d) && !holidays.contains(d);
-               }).ok();
+        const IndexRequest request{
+            exchange,    dir.str(), controls.from,
+            controls.to, indices,   testsupport::ShippedSources().Section(Profile(exchange).indexSection)};
+        return DownloadIndices(request, through, events, watchdog, stop,
+                               [this](Date d) { return !IsWeekendWithoutSession(d) && !holidays.contains(d); })
+            .ok();
     }
     std::string IndexFile() const { return ReadFile(dir / "index.csv"); }
 
@@ -100,8 +103,10 @@ protected:
 TEST_F(IndexStepTest, NseRangeAcrossTheRenames) {
     controls.from = MakeDate(2015, 11, 6);  // Friday
     controls.to = MakeDate(2015, 11, 9);    // Monday
-    server.Serve(IndexCloseAllAddress(controls.from), Redated(RealCloseAll("08092014"), "08-09-2014", "06-11-2015"));
-    server.Serve(IndexCloseAllAddress(controls.to), Redated(RealCloseAll("01092026"), "01-09-2026", "09-11-2015"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, controls.from),
+                 Redated(RealCloseAll("08092014"), "08-09-2014", "06-11-2015"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, controls.to),
+                 Redated(RealCloseAll("01092026"), "01-09-2026", "09-11-2015"));
     EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 06-11-15 to 09-11-15\r\nCompleted Downloading for : BANKNIFTY\r\n"
@@ -132,7 +137,7 @@ TEST_F(IndexStepTest, NseRangeAcrossTheRenames) {
 TEST_F(IndexStepTest, EveryIndexOfTheFileUnderItsAlias) {
     controls.from = controls.to = MakeDate(2026, 9, 1);
     indices = {{"Nifty Next 50", true, "NN50"}, {"India VIX", true, "VIX"}, {"Nifty IT", false, ""}};
-    server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("01092026"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, controls.from), RealCloseAll("01092026"));
     EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(IndexFile(), kHeader +
                                "NN50,01092026,73462.4,73480.2,72550,72874.75,206811078\r\n"
@@ -143,7 +148,7 @@ TEST_F(IndexStepTest, EveryIndexOfTheFileUnderItsAlias) {
     EXPECT_TRUE(ReadFile(dir / "index-names.txt").starts_with("01-09-2026\nNifty 50\nNifty Next 50\n"));
 
     controls.from = controls.to = MakeDate(2014, 9, 8);
-    server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("08092014"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, controls.from), RealCloseAll("08092014"));
     Run(Exchange::NSE);
     EXPECT_EQ(DailyFileIndexNames(Exchange::NSE, dir.str()), kept);
     // A newer file's names replace the list; a name no setting could carry is left out.
@@ -158,10 +163,10 @@ TEST_F(IndexStepTest, NseRangeAcrossTheMonthFirstFileAndAHoliday) {
     controls.to = MakeDate(2023, 4, 10);   // Monday
     holidays = {MakeDate(2023, 4, 7)};
     indices = {{"S&P CNX NIFTY", true, "NIFTY"}};
-    server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 5)),
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, MakeDate(2023, 4, 5)),
                  Redated(RealCloseAll("01092026"), "01-09-2026", "05-04-2023"));
-    server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 6)), RealCloseAll("06042023"));
-    server.Serve(IndexCloseAllAddress(MakeDate(2023, 4, 10)),
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, MakeDate(2023, 4, 6)), RealCloseAll("06042023"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, MakeDate(2023, 4, 10)),
                  Redated(RealCloseAll("01102012"), "01-10-2012", "10-04-2023"));
     EXPECT_TRUE(Run(Exchange::NSE));
     EXPECT_EQ(log.Text(),
@@ -204,7 +209,7 @@ TEST_F(IndexStepTest, BseSensexOverARange) {
 TEST_F(IndexStepTest, BseSensexUnderAnUnknownName) {
     controls.from = controls.to = MakeDate(2020, 3, 17);
     indices = {{"^BSESN", true, "SENSEX"}};
-    server.Serve(IndexSummaryAddress(controls.from), Summary("BSE SENSEX 30,1,2,3,4"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::BSE, controls.from), Summary("BSE SENSEX 30,1,2,3,4"));
     EXPECT_FALSE(Run(Exchange::BSE));
     EXPECT_EQ(log.Text(),
               "Downloading INDICES Data from 17-03-20 to 17-03-20\r\n"
@@ -236,10 +241,13 @@ TEST_P(IndexStepBadReply, ErrorLineAndNothingAppended) {
     controls.to = bad;
     indices = nse ? IndexSelection{{"S&P CNX NIFTY", true, "NIFTY"}} : IndexSelection{{"^BSESN", true, "SENSEX"}};
     if (nse)
-        server.Serve(IndexCloseAllAddress(controls.from), RealCloseAll("01092026"));
+        server.Serve(testsupport::IndexFileAddress(Exchange::NSE, controls.from), RealCloseAll("01092026"));
     else
-        server.Serve(IndexSummaryAddress(controls.from), Summary("S&P BSE SENSEX,1,2,3,4"));
-    if (c.body != "404") server.Serve(nse ? IndexCloseAllAddress(bad) : IndexSummaryAddress(bad), c.body);
+        server.Serve(testsupport::IndexFileAddress(Exchange::BSE, controls.from), Summary("S&P BSE SENSEX,1,2,3,4"));
+    if (c.body != "404")
+        server.Serve(
+            nse ? testsupport::IndexFileAddress(Exchange::NSE, bad) : testsupport::IndexFileAddress(Exchange::BSE, bad),
+            c.body);
     const std::string earlier = kHeader + "OLD,01012020,1,2,3,4,5\r\n";
     testsupport::WriteFile(dir / "index.csv", earlier);
 
@@ -271,8 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "02-09-2026....Error! ind_close_all_02092026.csv: row dated 01-09-2026 in the file of 02-09-2026"},
         BadReply{"nseHeaderWithoutTheColumns", Exchange::NSE,
                  "Index Name,Index Date,Closing Index Value\nNifty 50,02-09-2026,24055.8\n",
-                 "02-09-2026....Error! ind_close_all_02092026.csv: unknown header: Index Name,Index Date,Closing "
-                 "Index Value"},
+                 "02-09-2026....Error! ind_close_all_02092026.csv: layout changed: no column Open Index Value"},
         BadReply{"nseMissing", Exchange::NSE, "404",
                  "02-09-2026....Error! ind_close_all_02092026.csv not fetched: HTTP 404"},
         BadReply{"bsePage", Exchange::BSE, kPage,
@@ -338,9 +345,9 @@ class IndexStepStop : public IndexStepTest, public ::testing::WithParamInterface
 TEST_P(IndexStepStop, NoRequestAfterTheStop) {
     controls.from = MakeDate(2026, 8, 31);  // Monday
     controls.to = MakeDate(2026, 9, 4);     // Friday
-    server.Serve(IndexCloseAllAddress(MakeDate(2026, 8, 31)),
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, MakeDate(2026, 8, 31)),
                  Redated(RealCloseAll("01092026"), "01-09-2026", "31-08-2026"));
-    server.Serve(IndexCloseAllAddress(MakeDate(2026, 9, 1)), RealCloseAll("01092026"));
+    server.Serve(testsupport::IndexFileAddress(Exchange::NSE, MakeDate(2026, 9, 1)), RealCloseAll("01092026"));
     testsupport::StoppingTransfer stopping(stop, transfer, GetParam().stopAt);
     EXPECT_FALSE(Run(Exchange::NSE, stopping));
     EXPECT_EQ(server.Targets().size(), static_cast<size_t>(GetParam().stopAt));

@@ -1,5 +1,7 @@
 #include "support/TestServices.h"
 
+#include <filesystem>
+
 #include "base/Exchanges.h"
 #include "platform/Automation.h"
 
@@ -18,6 +20,8 @@ TestServices::TestServices()
     services.folders.program = program.str();
     services.folders.dataRoot = program.str();
     services.out = &out;
+    // An installed program folder holds the table of sources the program ships.
+    std::filesystem::copy_file(LEDROVO_SOURCES_INI, program / "sources.ini");
 }
 
 void TestServices::MakeDataFolders() {

@@ -1,8 +1,8 @@
 #pragma once
 // The services of one test: scripted prompts, the settings in a file of a temporary folder, a
-// temporary program folder that is also the data root, a fixed today (7 March 2011) and no
-// charting server. Tests change the services they need; no test touches the real home folder or
-// another test's state.
+// temporary program folder that is also the data root and holds the shipped table of sources, a fixed
+// today (7 March 2011) and no charting server. Tests change the services they need; no test touches the real home
+// folder or another test's state.
 #include <memory>
 #include <sstream>
 #include <string>

@@ -186,6 +186,29 @@ TEST_F(TransferTest, MirrorRewritesEveryAddress) {
     EXPECT_EQ(ReadFile(dir / "m"), "mirrored");
 }
 
+// Each request carries the page of the exchange's site it would come from: the reports service its
+// reports pages (the derivatives' their own), the rest of the site its home page; other hosts none.
+TEST_F(TransferTest, TheExchangesPagesAsReferers) {
+    const std::string reports = "https://www.nseindia.com/api/reports?archives=%5B%7B%22category%22%3A%22";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {reports + "capital-market%22%7D%5D&type=equities", "https://www.nseindia.com/all-reports"},
+        {reports + "derivatives%22%7D%5D&type=equity", "https://www.nseindia.com/all-reports-derivatives"},
+        {"https://www.nseindia.com/api/holiday-master?type=trading", "https://www.nseindia.com/"},
+        {"https://www.bseindia.com/download/BhavCopy/Equity/EQ070311_CSV.ZIP", "https://www.bseindia.com/"},
+        {"https://nsearchives.nseindia.com/content/cm/day.csv.zip", ""},
+    };
+    setenv("LEDROVO_MIRROR", server.Address().c_str(), 1);
+    for (const auto& [address, referer] : cases) {
+        server.ClearRequests();
+        server.Serve(address, "file");
+        EXPECT_TRUE(download.Fetch(address, (dir / "f").string()).ok()) << address;
+        const auto seen = server.Requests();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().referer, referer) << address;
+    }
+    unsetenv("LEDROVO_MIRROR");
+}
+
 struct MirrorCase {
     const char* url;
     const char* mirror;

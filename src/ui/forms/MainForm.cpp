@@ -203,6 +203,7 @@ DownloadRequest MainForm::BuildDownloadRequest() {
     DownloadRequest r;
     r.exchange = m_exchange;
     r.dataFolder = DataFolderPath(m_services.folders.dataRoot, m_exchange);
+    r.programFolder = m_services.folders.program;
     r.from = m_view->DateValue(C::txtFrom);
     r.to = m_view->DateValue(C::txtTo);
     r.allowWeekend = m_view->Checked(C::chkAllowWeekday);

@@ -195,9 +195,12 @@ TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
     testsupport::WriteFile(t.program / "NSEFiles" / "20110303.txt", "earlier import file");
     Load(Exchange::NSE, MakeDate(2011, 3, 2), MakeDate(2011, 3, 4));
     View().SetListIndex(C::cboDownloadOption, kEodOnly);
+    // Each date's reason is its first source's, then what the second one (the site's reports
+    // service) said.
     EXPECT_EQ(Download(),
-              "02-03-2011....Error! HTTP 404\n03-03-2011....Error! an HTML page instead of the file\n"
-              "04-03-2011....Error! no answer in time\n" +
+              "02-03-2011....Error! HTTP 404; nse-equity 2: HTTP 404\n"
+              "03-03-2011....Error! an HTML page instead of the file; nse-equity 2: HTTP 404\n"
+              "04-03-2011....Error! no answer in time; nse-equity 2: HTTP 404\n" +
                   kClosing);
     EXPECT_EQ(ReadFile(Folder(Exchange::NSE) + "/20110303.txt"), "earlier import file");
     EXPECT_EQ(form->ExitStatus(), 1);
@@ -224,8 +227,12 @@ TEST_F(DownloadRunWindow, WeekendRangeOpensOnlyWithAllowWeekday) {
     ASSERT_EQ(t.prompts.Count("msg"), 1);
     EXPECT_EQ(t.prompts.shown.back().text, "Sorry weekdays!!! no EOD data available. :)");
     form->SetCheck(C::chkAllowWeekday, true);
-    EXPECT_EQ(Download(), "05-03-2011....Error! HTTP 404\n06-03-2011....Error! HTTP 404\n" + kClosing);
-    EXPECT_EQ(server.Targets().size(), 2u);
+    EXPECT_EQ(Download(),
+              "05-03-2011....Error! HTTP 404; nse-equity 2: HTTP 404\n"
+              "06-03-2011....Error! HTTP 404; nse-equity 2: HTTP 404\n" +
+                  kClosing);
+    // Each day's file at both its sources, and the site's page once before its reports service.
+    EXPECT_EQ(server.Targets().size(), 5u);
 }
 
 TEST_F(DownloadRunWindow, IndicesOnlyAndReversedRange) {
@@ -309,10 +316,11 @@ TEST_F(DownloadRunWindow, ScheduledRunOnAListedHoliday) {
     const Date republicDay = MakeDate(2024, 1, 26);
     t.services.today = [republicDay] { return republicDay; };
     Load(Exchange::NSE, republicDay, republicDay);
-    EXPECT_EQ(Download(),
-              "26-01-2024....Error! HTTP 404\nDownloading INDICES Data from 26-01-24 to 26-01-24\n"
-              "26-01-2024....Error! ind_close_all_26012024.csv not fetched: HTTP 404\n" +
-                  kClosing);
+    EXPECT_EQ(
+        Download(),
+        "26-01-2024....Error! HTTP 404; nse-equity 2: HTTP 404\nDownloading INDICES Data from 26-01-24 to 26-01-24\n"
+        "26-01-2024....Error! ind_close_all_26012024.csv not fetched: HTTP 404\n" +
+            kClosing);
     EXPECT_EQ(form->ExitStatus(), 1);
 
     server.Serve(kSite, "<html>home</html>");

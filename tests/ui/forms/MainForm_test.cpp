@@ -151,6 +151,7 @@ TEST_F(MainFormTest, DownloadRequestFromTheControls) {
     DownloadRequest expected;
     expected.exchange = Exchange::BSE;
     expected.dataFolder = t.DataFolder(Exchange::BSE);
+    expected.programFolder = t.program.str();
     expected.from = MakeDate(2011, 3, 4);
     expected.to = MakeDate(2011, 3, 7);
     expected.allowWeekend = true;

@@ -158,7 +158,8 @@ TEST_P(ProgressFormStop, AbortsAndClosesOnlyAfterTheRun) {
     EXPECT_TRUE(openAfterStop);
     EXPECT_FALSE(view->IsOpen());
     EXPECT_EQ(ReadFile(dest), "kept");
-    EXPECT_EQ(std::distance(fs::directory_iterator(t.program.path()), fs::directory_iterator()), 1);
+    // No temporary of the transfer is left: day.zip and the program's table of sources alone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.program.path()), fs::directory_iterator()), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ProgressFormStop,
