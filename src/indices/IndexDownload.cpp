@@ -103,6 +103,44 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
 }
 }  // namespace
 
+Result<Date> FetchIndexNames(Exchange exchange, const std::string& dataFolder, IFileTransfer& transfer, Date today,
+                             const IndexDayTest& isSession) {
+    const IndexDaySource* source = IndexDaySourceOf(exchange);
+    if (!source) return Fail("the exchange has no daily index file");
+    const std::string temp = TempQuotesFilePath(dataFolder);
+    std::string why = "no session in the last two weeks";
+    int tries = 0;
+    for (Date d = today; tries < kIndexNameFileTries && today - d < std::chrono::days{14}; d -= std::chrono::days{1}) {
+        if (isSession && !isSession(d)) continue;
+        ++tries;
+        const std::string address = source->address(d);
+        platform::DeleteUrlCacheEntry(address);
+        const FetchResult fetched = transfer.Fetch(address, temp);
+        if (!fetched) {
+            why = FileName(address) + " not fetched: " + fetched.error().Text();
+            // Not published (yet): the session before may have its file; anything else will not
+            // change by asking again.
+            if (fetched.error().kind == TransferFailure::Kind::Http) continue;
+            break;
+        }
+        std::ifstream in(PathOf(temp), std::ios::binary);
+        const auto quotes = source->read(in, d);
+        in.close();
+        if (!quotes || quotes->names.empty()) {
+            why = FileName(address) + ": " + (quotes ? std::string("no index in the file") : quotes.error());
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(PathOf(temp), ec);
+        if (!RememberIndexNames(dataFolder, d, quotes->names))
+            return Fail("the names could not be written to " + IndexNamesPath(dataFolder));
+        return d;
+    }
+    std::error_code ec;
+    fs::remove(PathOf(temp), ec);
+    return Fail(why);
+}
+
 Result<> DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, const RunEvents& events,
                          IWatchdog& watchdog, const StopToken& stop, const IndexDayTest& isIndexDay) {
     events.Emit(event::IndexStepStarted{request.from, request.to});
