@@ -107,7 +107,8 @@ Result<Date> FetchIndexNames(Exchange exchange, const std::string& dataFolder, I
                              const IndexDayTest& isSession) {
     const IndexDaySource* source = IndexDaySourceOf(exchange);
     if (!source) return Fail("the exchange has no daily index file");
-    const std::string temp = TempQuotesFilePath(dataFolder);
+    // A file of its own: a scheduled run may be using the data folder's scratch file right now.
+    const std::string temp = IndexNamesPath(dataFolder) + ".reply";
     std::string why = "no session in the last two weeks";
     int tries = 0;
     for (Date d = today; tries < kIndexNameFileTries && today - d < std::chrono::days{14}; d -= std::chrono::days{1}) {

@@ -370,7 +370,7 @@ TEST_F(IndexStepTest, BseNamesFromTheLastPublishedSummary) {
               (std::vector<std::string>{"S&P BSE 100", "S&P BSE SENSEX", "S&P BSE 500"}));
     EXPECT_EQ(IndexNamesFor(Exchange::BSE, dir.str()),
               (std::vector<std::string>{"^BSESN", "S&P BSE 100", "S&P BSE SENSEX", "S&P BSE 500"}));
-    EXPECT_FALSE(fs::exists(dir / "tmp1.csv"));
+    EXPECT_FALSE(fs::exists(dir / "index-names.txt.reply"));
 }
 
 TEST_F(IndexStepTest, BseNamesNotHadSayWhy) {
@@ -385,7 +385,8 @@ TEST_F(IndexStepTest, BseNamesNotHadSayWhy) {
     day = FetchIndexNames(Exchange::BSE, dir.str(), transfer, MakeDate(2020, 3, 13), isSession);
     ASSERT_FALSE(day);
     EXPECT_NE(day.error().find("INDEXSummary_11032020.csv"), std::string::npos) << day.error();
-    // No server at all: the first failure ends the search.
+    // No server at all: the first failure ends the search (no further tries of it here).
+    pacing.politeness.retries = 0;
     testsupport::SetEnvironment("LEDROVO_MIRROR", "http://127.0.0.1:1");
     day = FetchIndexNames(Exchange::BSE, dir.str(), transfer, MakeDate(2020, 3, 17), isSession);
     ASSERT_FALSE(day);

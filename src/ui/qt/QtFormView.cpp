@@ -1,12 +1,10 @@
 #include "ui/qt/QtFormView.h"
 
-#include <algorithm>
-
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "ui/qt/DayGridWidget.h"
 #include "ui/qt/WrapCheckBox.h"

@@ -20,7 +20,7 @@ constexpr int Tw(int twips) {
 class QtFormView : public virtual IFormView {
 public:
     // Builds table's controls on window and sizes, titles and colours window; a resizable window may
-// grow beyond its table size, never shrink below it.
+    // grow beyond its table size, never shrink below it.
     QtFormView(QWidget* window, const WindowTable& table);
 
     std::string Title() const override;

@@ -74,8 +74,8 @@ std::string Misfit(QWidget* w) {
     };
     if (auto* label = qobject_cast<QLabel*>(w)) {
         const QRect room = label->contentsRect();
-        const int flags = static_cast<int>(label->alignment()) | Qt::TextShowMnemonic |
-                          (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const int flags =
+            static_cast<int>(label->alignment()) | Qt::TextShowMnemonic | (label->wordWrap() ? Qt::TextWordWrap : 0);
         const QRect need = fm.boundingRect(room, flags, label->text());
         return tooBig(need, room) ? say(label->text(), need, room) : "";
     }
@@ -85,7 +85,8 @@ std::string Misfit(QWidget* w) {
         const QRect indicator = wrap->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, wrap);
         const int left = indicator.right() + 4;  // as the box paints its caption
         const QRect room(left, 0, wrap->width() - left, wrap->height());
-        const QRect need = fm.boundingRect(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, Plain(wrap->text()));
+        const QRect need =
+            fm.boundingRect(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, Plain(wrap->text()));
         return tooBig(need, room) ? say(wrap->text(), need, room) : "";
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -93,16 +94,16 @@ std::string Misfit(QWidget* w) {
         opt.initFrom(button);
         opt.text = button->text();
         const bool box = qobject_cast<QCheckBox*>(button) != nullptr;
-        const QRect room =
-            button->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt,
-                                            button);
+        const QRect room = button->style()->subElementRect(
+            box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, button);
         const QRect need = fm.boundingRect(room, Qt::AlignCenter | Qt::TextShowMnemonic, button->text());
         return tooBig(need, room) ? say(button->text(), need, room) : "";
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QStyleOptionComboBox opt;
         opt.initFrom(combo);
-        const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        const QRect room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         for (int i = 0; i < combo->count(); ++i) {
             const QRect need = fm.boundingRect(combo->itemText(i));
             if (need.width() > room.width()) return say(combo->itemText(i), need, room);
