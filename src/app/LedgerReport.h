@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "base/Services.h"
+#include "services/Services.h"
 
 namespace ledrovo {
 

@@ -5,7 +5,7 @@
 
 #include "base/Exchanges.h"
 #include "base/Paths.h"
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 #include "platform/System.h"
 #include "settings/SettingsStore.h"
 

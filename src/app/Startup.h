@@ -3,7 +3,7 @@
 // settings of a first start.
 #include <string>
 
-#include "base/Services.h"
+#include "services/Services.h"
 
 namespace ledrovo {
 

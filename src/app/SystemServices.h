@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/Services.h"
+#include "services/Services.h"
 #include "platform/ProcessTable.h"
 #include "platform/SettingsBackend.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "base/Services.h"
+#include "services/Services.h"
 #include "download/DownloadRequest.h"
 #include "download/Watchdog.h"
 #include "export/Export.h"

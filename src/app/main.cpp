@@ -11,7 +11,7 @@
 #include "app/SystemServices.h"
 #include "app/Unattended.h"
 #include "base/LogFile.h"
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 #include "platform/Scheduler.h"
 #include "platform/System.h"
 

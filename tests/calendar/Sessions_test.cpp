@@ -1,12 +1,11 @@
 // Which days are trading sessions: announced sessions on weekends and listed holidays, the Diwali
-// evening named on the holiday list, and the exchange's daily reports for today.
+// evening named on the holiday list, and the exchange's word on today's weekend.
 #include "calendar/Sessions.h"
 
 #include <gtest/gtest.h>
 
 #include "base/Exchanges.h"
 #include "calendar/TradingCalendar.h"
-#include "download/ExchangeLists.h"
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
 #include "support/TempDir.h"
@@ -35,47 +34,6 @@ TEST(Sessions, TheDiwaliEveningOnTheHolidayListIsTraded) {
     EXPECT_EQ(parsed->at("CM"), (std::set<Date>{MakeDate(2024, 10, 31)}));
 }
 
-struct ReportCase {
-    const char* name;
-    std::string reply;
-    Exchange exchange;
-    Publication expected;
-};
-
-class DailyReports : public ::testing::TestWithParam<ReportCase> {};
-
-TEST_P(DailyReports, TellWhetherTodaysFileIsOut) {
-    EXPECT_EQ(ReadDailyReports(GetParam().reply, GetParam().exchange, MakeDate(2026, 9, 8)), GetParam().expected);
-}
-
-const std::string kCmFile =
-    R"({"fileKey":"CM-UDIFF-BHAVCOPY-CSV","fileActlName":"BhavCopy_NSE_CM_0_0_0_20260908_F_0000.csv.zip",)"
-    R"("filePath":"https://nsearchives.nseindia.com/content/cm/","tradingDate":"08-Sep-2026"})";
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, DailyReports,
-    ::testing::Values(ReportCase{"published", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
-                                 Exchange::NSE, Publication::Published},
-                      ReportCase{"bseByTheEquityList",
-                                 R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}", Exchange::BSE,
-                                 Publication::Published},
-                      ReportCase{"foNotYet", R"({"currentDate":"08-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
-                                 Exchange::FO, Publication::NotYet},
-                      ReportCase{"emptyLists", R"({"currentDate":"08-Sep-2026","CurrentDay":[],"PreviousDay":[]})",
-                                 Exchange::NSE, Publication::NotYet},
-                      ReportCase{"yesterdaysFile",
-                                 R"({"currentDate":"08-Sep-2026","CurrentDay":[{"fileKey":"CM-UDIFF-BHAVCOPY-CSV",)"
-                                 R"("tradingDate":"07-Sep-2026"}]})",
-                                 Exchange::NSE, Publication::NotYet},
-                      ReportCase{"noSessionToday", R"({"currentDate":"07-Sep-2026","CurrentDay":[)" + kCmFile + "]}",
-                                 Exchange::NSE, Publication::NoSession},
-                      ReportCase{"aPage", "<html>Access Denied</html>", Exchange::NSE, Publication::Unknown},
-                      ReportCase{"noDate", R"({"CurrentDay":[]})", Exchange::NSE, Publication::Unknown}),
-    ledrovo::test::ByName());
-
-// The same questions to every exchange's calendar, with each exchange's answers: a weekday, a listed
-// holiday, a holiday of one segment only, the Diwali evening on the list, announced Saturdays, a plain
-// weekend, and today's Sunday that the exchange's daily reports show as a session.
 namespace {
 struct DayCase {
     const char* name;

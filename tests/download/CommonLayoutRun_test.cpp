@@ -16,7 +16,7 @@
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "support/TestServices.h"
+#include "support/DataRoot.h"
 #include "transfer/HttpTransfer.h"
 
 using namespace ledrovo;
@@ -84,7 +84,7 @@ protected:
         RunEvents events{&log};
         std::optional<LedgerRecorder> recorder;
         if (ledger) events.Subscribe(&recorder.emplace(*ledger, exchange, events));
-        RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.services.today};
+        RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.today};
         ExchangeSteps steps(request, transfer, sinks);
         return RunDownload(request, sinks, transfer, steps).Succeeded();
     }
@@ -97,14 +97,14 @@ protected:
         return lines;
     }
 
-    testsupport::TestServices t;
+    testsupport::DataRoot t;
     testsupport::LoopbackServer server;
     TransferPacing pacing;
     HttpTransfer transfer{pacing};
     LogLines log;
     CountingWatchdog watchdog;
     StopToken stop;
-    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
+    ArchivePasswords passwords{testsupport::NoPassword};
     DownloadRequest request;
     Result<std::unique_ptr<Ledger>> opened = Ledger::Open(LedgerPath(t.program.str()));
     std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
@@ -168,7 +168,7 @@ std::string ExcerptOf(Date d) {
 TEST_F(CommonLayoutRun, AnnouncedAndDiwaliSessionsAreFetched) {
     const Date diwali = MakeDate(2024, 11, 1), budget = MakeDate(2025, 2, 1);
     server.Serve(kSiteAddress, "<html>home</html>");
-    server.Serve(HolidayListAddress(2024, t.services.today()),
+    server.Serve(HolidayListAddress(2024, t.today()),
                  R"({"CM":[{"tradingDate":"01-Nov-2024","weekDay":"Friday","description":"Diwali Laxmi Pujan*"}],)"
                  R"("FO":[]})");
     for (const Date d : {diwali, budget}) {
@@ -354,7 +354,7 @@ TEST_P(CommonLayoutHostileReply, IsRefusedAndNothingOfItIsWritten) {
     server.Serve(DayFileFor(Exchange::NSE, d, "").address,
                  Zip("BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv",
                      Realdata("nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20260828_F_0000.head88.csv")));
-    if (!c.holidays.empty()) server.Serve(HolidayListAddress(2026, t.services.today()), c.holidays);
+    if (!c.holidays.empty()) server.Serve(HolidayListAddress(2026, t.today()), c.holidays);
     server.Serve(IndexCloseAllAddress(d), c.closing);
     request.option = kEodAndIndices;
     request.indexStep = true;
@@ -444,7 +444,7 @@ TEST(PoliteClient, RefusedOnceThenServed) {
 // cookie jar, and the site's home page is visited once for all of them.
 TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     const Date thursday = MakeDate(2026, 8, 27), monday = MakeDate(2026, 8, 31);
-    t.services.today = [monday] { return monday; };
+    t.today = [monday] { return monday; };
     server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=run1; Path=/"}});
     const std::string cookie = "nsit=run1";
     const auto api = [&](const std::string& address, const std::string& body) {
@@ -478,7 +478,7 @@ TEST_F(CommonLayoutRun, OneConnectionAndOneCookieJarForTheWholeRun) {
     const WaitClock clock{[monday] { return LocalTime(monday) + std::chrono::hours(19); },
                           [](std::chrono::milliseconds) { ADD_FAILURE() << "no wait: the file is listed"; }};
     const RunEvents events{&log};
-    RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.services.today, clock};
+    RunSinks sinks{events, watchdog, watchdog, stop, passwords, t.today, clock};
 
     EXPECT_TRUE(RunDownload(request, sinks).Succeeded()) << log.Text();
     const auto seen = server.Requests();

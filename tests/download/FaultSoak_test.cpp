@@ -15,7 +15,7 @@
 #include "download/RunDownload.h"
 #include "download/RunSteps.h"
 #include "support/LoopbackServer.h"
-#include "support/TestServices.h"
+#include "support/DataRoot.h"
 #include "support/Zip.h"
 #include "transfer/HttpTransfer.h"
 
@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         server.UseAsMirror();
         t.MakeDataFolders();
-        t.services.today = [] { return kToday; };
+        t.today = [] { return kToday; };
         server.Serve(kSiteAddress, "<html>home</html>");
         server.Serve(HolidayListAddress(2026, kToday),
                      R"({"CM":[{"tradingDate":"26-Jan-2026","weekDay":"Monday","description":"Republic Day"}]})");
@@ -96,7 +96,7 @@ protected:
         HttpTransfer transfer(pacing);
         log = LogLines();
         const RunEvents events{&log};
-        RunSinks sinks{events, quiet, quiet, stop, passwords, t.services.today};
+        RunSinks sinks{events, quiet, quiet, stop, passwords, t.today};
         ExchangeSteps steps(request, transfer, sinks);
         return RunDownload(request, sinks, transfer, steps);
     }
@@ -120,12 +120,12 @@ protected:
         return imports;
     }
 
-    testsupport::TestServices t;
+    testsupport::DataRoot t;
     testsupport::LoopbackServer server;
     LogLines log;
     NoWatchdog quiet;
     StopToken stop;
-    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
+    ArchivePasswords passwords{testsupport::NoPassword};
     DownloadRequest request;
     std::vector<Date> dates;
 };

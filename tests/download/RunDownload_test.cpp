@@ -11,7 +11,7 @@
 #include "base/RunLogLines.h"
 #include "calendar/Sessions.h"
 #include "support/TempDir.h"
-#include "support/TestServices.h"
+#include "support/DataRoot.h"
 
 using namespace ledrovo;
 using testsupport::TempDir;
@@ -130,19 +130,19 @@ protected:
     bool Run() {
         log = LogLines();
         const RunEvents events{&log};
-        RunSinks sinks{events, progress, watchdog, stop, passwords, t.services.today, clock};
+        RunSinks sinks{events, progress, watchdog, stop, passwords, t.today, clock};
         result = RunDownload(request, sinks, transfer, steps);
         return result.Succeeded();
     }
     std::string Folder(ledrovo::Exchange ex) const { return t.DataFolder(ex); }
 
-    testsupport::TestServices t;
+    testsupport::DataRoot t;
     FakeTransfer transfer;
     LogLines log;
     NoProgress progress;
     FakeWatchdog watchdog;
     StopToken stop;
-    ArchivePasswords passwords{[this] { return t.prompts.InputBox("Please Enter The Password!", "Ledrovo"); }};
+    ArchivePasswords passwords{testsupport::NoPassword};
     DownloadRequest request;
     DownloadResult result;
     FakeSteps steps;
@@ -591,7 +591,7 @@ class WaitingRun : public RunDownloadTest {
 protected:
     void SetUp() override {
         RunDownloadTest::SetUp();
-        t.services.today = [] { return kToday; };
+        t.today = [] { return kToday; };
         request.waitForToday = true;
         request.indexStep = false;
         clock = {[this] { return std::chrono::floor<std::chrono::seconds>(now); },

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 
 namespace testsupport {
 

@@ -21,8 +21,15 @@ TestServices::TestServices()
 }
 
 void TestServices::MakeDataFolders() {
-    for (const auto e : {ledrovo::Exchange::NSE, ledrovo::Exchange::BSE, ledrovo::Exchange::FO, ledrovo::Exchange::MCX})
-        std::filesystem::create_directories(DataFolder(e));
+    for (const auto e : ledrovo::kAllExchanges) std::filesystem::create_directories(DataFolder(e));
+}
+
+void TestServices::StartUp() {
+    MakeDataFolders();
+    if (settings.FirstRun())
+        settings.WriteFirstRunSettings();
+    else
+        settings.RepairSwapBseCode();
 }
 
 std::string TestServices::DataFolder(ledrovo::Exchange exchange) const {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Services.h"
+#include "services/Services.h"
 #include "platform/Automation.h"
 #include "platform/posix/SettingsFile.h"
 #include "settings/SettingsStore.h"
@@ -39,6 +39,10 @@ struct TestServices {
     std::filesystem::path SettingsPath() const { return config / "settings.ini"; }
     // The data folders, as the start-up makes them.
     void MakeDataFolders();
+    // What the program's start does before its windows, for the tests of the windows (which do not
+    // link the start): the data folders, and the settings of a first start or the Swap BSE Code
+    // put right.
+    void StartUp();
     std::string DataFolder(ledrovo::Exchange exchange) const;
 
     TempDir config, program;

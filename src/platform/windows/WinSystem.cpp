@@ -1,8 +1,12 @@
-#include <fcntl.h>
-#include <io.h>
+// windows.h first: the others rely on what it declares.
+// clang-format off
+#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdint>

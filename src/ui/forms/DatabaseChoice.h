@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Exchanges.h"
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 #include "settings/SettingsStore.h"
 
 namespace ledrovo {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Prompts.h"
 #include "base/Result.h"
+#include "services/Prompts.h"
 #include "indices/IndexSelection.h"
 #include "settings/SettingsStore.h"
 #include "ui/forms/FormView.h"

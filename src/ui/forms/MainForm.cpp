@@ -1,7 +1,7 @@
 #include "ui/forms/MainForm.h"
 
 #include "amibroker/DatabaseProbe.h"
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 #include "base/RunLogLines.h"
 #include "calendar/Sessions.h"
 #include "calendar/TradingCalendar.h"

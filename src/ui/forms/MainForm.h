@@ -12,7 +12,7 @@
 #include "amibroker/BrokerSession.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
-#include "base/Services.h"
+#include "services/Services.h"
 #include "download/DownloadRequest.h"
 #include "download/RunLock.h"
 #include "export/Export.h"

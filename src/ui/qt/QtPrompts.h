@@ -2,7 +2,7 @@
 // Message boxes, input boxes and the folder browser shown as Qt dialogs.
 #include <QWidget>
 
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 
 namespace ledrovo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Message boxes through MessageBoxW, the input box as a small dialog, the system's folder picker
 // and the hourglass pointer.
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 
 namespace ledrovo {
 

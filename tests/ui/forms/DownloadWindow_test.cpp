@@ -6,7 +6,6 @@
 #include <chrono>
 #include <optional>
 
-#include "app/Startup.h"
 #include "download/RunLock.h"
 #include "ledger/Ledger.h"
 #include "platform/System.h"
@@ -67,7 +66,7 @@ protected:
 
     // Loads the main window for an exchange and a range.
     void Load(Exchange exchange, Date from, Date to, int watchdogMs = 200) {
-        Startup(t.services);
+        t.StartUp();
         form = std::make_unique<MainForm>(t.services, PlainMainView::Factory(), watchdogMs);
         form->Load();
         form->SelectSource(exchange);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "amibroker/Fakes.h"
-#include "app/Startup.h"
 #include "support/CaseName.h"
 #include "support/LoopbackServer.h"
 #include "support/TestServices.h"
@@ -19,7 +18,7 @@ namespace {
 class MainFormTest : public ::testing::Test {
 protected:
     void Start() {
-        Startup(t.services);
+        t.StartUp();
         form = std::make_unique<MainForm>(t.services, PlainMainView::Factory());
         form->Load();
     }

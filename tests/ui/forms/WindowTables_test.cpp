@@ -3,7 +3,6 @@
 // boxes). Whether the captions fit is the toolkits' to tell, in their fonts (their layout tests).
 #include <gtest/gtest.h>
 
-#include "app/Startup.h"
 #include "support/TestServices.h"
 #include "ui/forms/MainForm.h"
 #include "ui/forms/PlainMainView.h"
@@ -42,7 +41,7 @@ void ExpectLaidOut(const WindowTable& table, const std::function<bool(int)>& sho
 
 TEST(WindowTables, MainWindowControlsApartForEveryExchange) {
     testsupport::TestServices t;
-    Startup(t.services);
+    t.StartUp();
     MainForm form(t.services, PlainMainView::Factory());
     form.Load();
     auto& view = dynamic_cast<PlainMainView&>(form.View());

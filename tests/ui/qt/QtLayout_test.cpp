@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/Startup.h"
 #include "calendar/TradingCalendar.h"
 #include "support/HolidayList.h"
 #include "support/TestServices.h"
@@ -168,7 +167,7 @@ class QtLayout : public ::testing::Test {
 protected:
     void Start(Exchange exchange) {
         EXPECT_TRUE(t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange))));
-        Startup(t.services);
+        t.StartUp();
         form = std::make_unique<MainForm>(t.services, QtMainViews());
         form->Load();
     }

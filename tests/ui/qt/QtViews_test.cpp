@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/Startup.h"
 #include "support/TestServices.h"
 #include "ui/forms/MainForm.h"
 
@@ -72,7 +71,7 @@ class QtViews : public ::testing::Test {
 protected:
     void Start(Exchange exchange) {
         EXPECT_TRUE(t.settings.Write("DefaultExchange", std::to_string(PositionOf(exchange))));
-        Startup(t.services);
+        t.StartUp();
         form = std::make_unique<MainForm>(t.services, QtMainViews());
         form->Load();
     }

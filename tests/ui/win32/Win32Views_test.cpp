@@ -3,7 +3,10 @@
 // forms, a download run clicked through against a loopback mirror, and the indices dialog's rules
 // through the real list views. LEDROVO_SCREENSHOT_DIR=<folder> saves a picture of each window.
 // The windows need a display (Xvfb under wine): without one the tests are skipped.
-#include "ui/win32/Win32Views.h"
+// Before windows.h, which the others bring: it brings winsock2.
+// clang-format off
+#include "support/LoopbackServer.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -12,9 +15,9 @@
 #include "WinWindows.h"
 #include "app/Startup.h"
 #include "platform/windows/WindowsBoundary.h"
-#include "support/LoopbackServer.h"  // before windows.h: it brings winsock2
 #include "ui/forms/MainForm.h"
 #include "ui/win32/Win32Prompts.h"
+#include "ui/win32/Win32Views.h"
 
 using namespace ledrovo;
 using namespace wintest;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ui/forms/ControlTable.h"
-#include "base/Services.h"
+#include "services/Services.h"
 #include "settings/SettingsStore.h"
 #include "support/ScriptedPrompts.h"
 

@@ -1,27 +1,22 @@
-// The trading holiday calendar: the exchange's list read, kept per year in the data folder, and asked
-// for as a browser does (the site's page first, whose cookies the list needs).
+// The exchanges' holiday lists as a calendar: the list read or refused, how long a kept list is good
+// for, and each year's list asked for once.
+#include "calendar/TradingCalendar.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "base/Exchanges.h"
-#include "calendar/TradingCalendar.h"
-#include "download/ExchangeLists.h"
-#include "download/RunDownload.h"
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
-#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "transfer/HttpTransfer.h"
 
 using namespace ledrovo;
 using testsupport::HolidayListReply;
 using testsupport::ReadFile;
-using testsupport::Reply;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 namespace fs = std::filesystem;
-
 namespace {
 
 struct ListCase {
@@ -185,75 +180,4 @@ TEST(TradingCalendar, StaleListReplacedByTheNewOne) {
     ScriptedFetch fetch{HolidayListReply({"22-Jan-2024", "26-Jan-2024"}), {}};
     EXPECT_TRUE(TradingCalendar(dir.str(), Exchange::NSE, kToday, fetch.Fn()).IsHoliday(MakeDate(2024, 1, 22)));
     EXPECT_EQ(ReadFile(file), *fetch.reply);
-}
-
-namespace {
-class HolidayFetchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        server.UseAsMirror();
-        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
-    }
-    TradingCalendar Calendar() {
-        return TradingCalendar(dir.str(), Exchange::NSE, kToday, HolidayListFetch(site, kToday));
-    }
-
-    struct Watchdog : IWatchdog {
-        int armed = 0, disarmed = 0;
-        void Arm() override { ++armed; }
-        void Disarm() override { ++disarmed; }
-    } watchdog;
-    TempDir dir;
-    testsupport::LoopbackServer server;
-    TransferPacing pacing;
-    HttpTransfer transfer{pacing};
-    StopToken stop;
-    WatchedTransfer site{transfer, watchdog, stop};
-};
-const std::string kHome = "/www.nseindia.com/";
-const std::string kList = "/www.nseindia.com/api/holiday-master?type=trading";
-}  // namespace
-
-// The list answers only a client that carries the cookies the site's page set, as the exchange's
-// does: the page is asked first, once, and its cookies go with every list request.
-TEST_F(HolidayFetchTest, ListAskedWithTheCookiesOfTheSitesPage) {
-    server.Serve(kSiteAddress, {Reply{200, "<html>home</html>", "nsit=abc123; Path=/"}});
-    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
-    server.Serve(HolidayListAddress(2023, kToday), {Reply{200, HolidayListReply({"07-Apr-2023"}), "", "nsit=abc123"}});
-    auto calendar = Calendar();
-    EXPECT_TRUE(calendar.IsHoliday(kRepublicDay));
-    EXPECT_TRUE(calendar.IsHoliday(MakeDate(2023, 4, 7)));
-    const auto seen = server.Requests();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].target, kHome);
-    EXPECT_EQ(seen[1].target, kList);
-    EXPECT_EQ(seen[2].target, kList + "&year=2023");
-    for (size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(seen[i].cookie, "nsit=abc123");
-        EXPECT_EQ(seen[i].referer, "https://www.nseindia.com/");
-        EXPECT_NE(seen[i].userAgent.find("Mozilla/5.0"), std::string::npos);
-    }
-    // The home page is visited within the first list's transfer.
-    EXPECT_EQ(watchdog.armed, 2);
-    EXPECT_EQ(watchdog.disarmed, 2);
-    EXPECT_TRUE(fs::exists(HolidayFilePath(dir.str(), 2023)));
-    EXPECT_TRUE(fs::exists(HolidayFilePath(dir.str(), 2024)));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // nothing else
-}
-
-// Without the page's cookies the list is refused: no holidays, nothing stored. (The mirror proves the
-// cookie step above.)
-TEST_F(HolidayFetchTest, PageWithoutCookiesGetsNoList) {
-    server.Serve(kSiteAddress, "<html>home</html>");
-    server.Serve(HolidayListAddress(2024, kToday), {Reply{200, HolidayListReply({"26-Jan-2024"}), "", "nsit=abc123"}});
-    EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
-    // Refused (401): the page is visited once more for fresh cookies and the list asked once more.
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kHome, kList, kHome, kList}));
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-}
-
-TEST_F(HolidayFetchTest, StopAsksNothing) {
-    stop.RequestStop();
-    EXPECT_FALSE(Calendar().IsHoliday(kRepublicDay));
-    EXPECT_TRUE(server.Targets().empty());
 }

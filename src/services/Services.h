@@ -8,7 +8,7 @@
 
 #include "base/Dates.h"
 #include "base/LogFile.h"
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 #include "base/WaitClock.h"
 #include "platform/Automation.h"
 #include "platform/ProcessTable.h"

@@ -1,4 +1,4 @@
-#include "base/Prompts.h"
+#include "services/Prompts.h"
 
 #include <ostream>
 
