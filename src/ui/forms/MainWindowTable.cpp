@@ -10,8 +10,8 @@ const WindowTable& MainWindowTable() {
         w.name = "frmLedrovo";
         // Laid out for the captions as Tahoma, and the fonts that stand in for it, draw them at 100% and
         // 150%: no caption is cut and no two controls that show together overlap.
-        w.width = 6330;
-        w.height = 2190;
+        w.width = 6435;
+        w.height = 2250;
         w.font = {"Tahoma", 8.25, false};
         w.filled = true;
         w.background = teal;
@@ -27,12 +27,12 @@ const WindowTable& MainWindowTable() {
             {.name = "lblDatabaseName",
              .kind = K::Label,
              .caption = "AmiBroker Database Name will be shown here ... ",
-             .place = {1170, 60, 4410, 195},
+             .place = {1170, 60, 4560, 195},
              .style = kWhiteText | kTransparent | kAutoSize},
-            {.name = "cmdAmiError", .kind = K::Button, .caption = "F&older", .place = {5670, 15, 630, 300}},
+            {.name = "cmdAmiError", .kind = K::Button, .caption = "F&older", .place = {5775, 15, 630, 300}},
             {.name = "Frame1",
              .kind = K::Frame,
-             .place = {45, 315, 6225, 1275},
+             .place = {45, 315, 6330, 1275},
              .style = kFilled,
              .background = lightTeal},
             {.name = "cboSource",
@@ -45,7 +45,7 @@ const WindowTable& MainWindowTable() {
              .kind = K::DropDown,
              .parent = MainCtl::Frame1,
              .items = {"Download EOD+Indices Data", "Download Indices Data Only", "Download EOD Data Only"},
-             .place = {1410, 180, 4740, 330},
+             .place = {1410, 180, 4845, 330},
              .font = tahoma9},
             {.name = "lblFrom",
              .kind = K::Label,
@@ -77,7 +77,7 @@ const WindowTable& MainWindowTable() {
              .kind = K::MultiList,
              .parent = MainCtl::Frame1,
              .items = {"All", "EQ", "BE"},
-             .place = {75, 555, 645, 645}},
+             .place = {75, 555, 645, 690}},
             {.name = "chkScriptName",
              .kind = K::CheckBox,
              .parent = MainCtl::Frame1,
@@ -104,30 +104,30 @@ const WindowTable& MainWindowTable() {
              .parent = MainCtl::Frame1,
              .caption = "&Metastock importable file",
              .toolTip = "For importing in Metastock... Start Metastock Downloader -> Tools (Menu) -> Convert",
-             .place = {1410, 930, 2250, 255}},
+             .place = {1410, 930, 2400, 255}},
             {.name = "chkAllowWeekday",
              .kind = K::CheckBox,
              .parent = MainCtl::Frame1,
              .caption = "Allow &Weekday",
              .toolTip = "Allow sat/sun day EOD download i.e. Diwali on sunday",
-             .place = {3705, 930, 1500, 255}},
+             .place = {3855, 930, 1440, 255}},
             {.name = "cmdDownload",
              .kind = K::Button,
              .parent = MainCtl::Frame1,
              .caption = "&Download",
-             .place = {5250, 570, 900, 630}},
+             .place = {5355, 570, 900, 630}},
             {.name = "cmdExportToAmi",
              .kind = K::Button,
              .caption = "&Export To AmiBroker",
              .toolTip = "You should download EOD files first.",
-             .place = {60, 1665, 1785, 465}},
-            {.name = "cmdIndex", .kind = K::Button, .caption = "&Indices - Selected", .place = {1905, 1665, 1200, 465}},
+             .place = {60, 1665, 1785, 525}},
+            {.name = "cmdIndex", .kind = K::Button, .caption = "&Indices - Selected", .place = {1905, 1665, 1200, 525}},
             {.name = "cmdSessions",
              .kind = K::Button,
              .caption = "&Sessions",
              .toolTip = "What the ledger knows of each day: fetched, failed, not asked; fetch what is missing",
-             .place = {3165, 1665, 1200, 465}},
-            {.name = "cmdExit", .kind = K::Button, .caption = "E&xit", .place = {5475, 1665, 795, 465}},
+             .place = {3165, 1665, 1200, 525}},
+            {.name = "cmdExit", .kind = K::Button, .caption = "E&xit", .place = {5580, 1665, 795, 525}},
         };
         return w;
     }();

@@ -191,9 +191,9 @@ TEST_F(QtLayout, MainWindowCaptionsFitForEveryExchange) {
             ExpectLaidOut(Window(), MainWindowTable(), when);
         }
     }
+    Shot(Window(), "qt-main");
     form->View().SetText(MainCtl::cmdAmiError, "F&older");
     ExpectLaidOut(Window(), MainWindowTable(), "with the Folder button");
-    Shot(Window(), "qt-main");
 }
 
 TEST_F(QtLayout, ProgressWindowCaptionsFit) {

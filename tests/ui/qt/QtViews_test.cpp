@@ -90,8 +90,8 @@ protected:
 TEST_F(QtViews, MainWindowIsBuiltFromItsTable) {
     Start(Exchange::NSE);
     ExpectTable(Window(), MainWindowTable());
-    EXPECT_EQ(Window().size(), QSize(422, 146));
-    EXPECT_EQ(Find<QPushButton>("cmdDownload")->geometry(), QRect(350, 38, 60, 42));
+    EXPECT_EQ(Window().size(), QSize(429, 150));
+    EXPECT_EQ(Find<QPushButton>("cmdDownload")->geometry(), QRect(357, 38, 60, 42));
     EXPECT_EQ(Window().windowTitle(), "Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
     EXPECT_EQ(Find<QComboBox>("cboSource")->itemText(2), "F&O");
     EXPECT_EQ(Find<QComboBox>("cboDownloadOption")->itemText(2), "Download EOD Data Only");

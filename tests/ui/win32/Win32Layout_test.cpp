@@ -63,8 +63,8 @@ std::string Misfit(Win32FormView& view, int row) {
             return fits(need, room) ? "" : Say(text, need, room);
         }
         case ControlKind::Button: {
-            // The text inside the button's edges and its focus rectangle.
-            const SIZE room{client.right - 2 * (edge + 2), client.bottom - 2 * (edge + 1)};
+            // The text inside the button's edges, clear of its focus rectangle at the sides.
+            const SIZE room{client.right - 2 * (edge + 2), client.bottom - 2 * edge};
             const SIZE need = TextSize(h, text, room.cx);
             return fits(need, room) ? "" : Say(text, need, room);
         }

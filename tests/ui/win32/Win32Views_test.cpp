@@ -184,7 +184,7 @@ TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
     EXPECT_NEAR((rc.left + rc.right) / 2, (mi.rcWork.left + mi.rcWork.right) / 2, 1);
     EXPECT_NEAR((rc.top + rc.bottom) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2, 1);
     // 96 dpi: 15 twips a pixel, as the Qt windows.
-    EXPECT_EQ(PlaceOf(Ctl(C::cmdDownload)).left, 350 * static_cast<int>(GetDpiForWindow(Main())) / 96);
+    EXPECT_EQ(PlaceOf(Ctl(C::cmdDownload)).left, 357 * static_cast<int>(GetDpiForWindow(Main())) / 96);
     // Lists, captions and states as the form left them.
     wchar_t item[32] = {};
     SendMessageW(Ctl(C::cboSource), CB_GETLBTEXT, 2, (LPARAM)item);
