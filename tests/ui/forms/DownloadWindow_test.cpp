@@ -247,6 +247,26 @@ TEST_F(DownloadRunWindow, SessionsWindowFetchesTheMissingDatesOnly) {
     EXPECT_EQ(form->ExitStatus(), 1);
 }
 
+// The indices dialog for BSE without a kept list asks the exchange for its newest summary file
+// (Tuesday's not published yet: Monday's) and lists and keeps its names.
+TEST_F(DownloadRunWindow, BseIndicesDialogAsksTheExchangeForItsNames) {
+    const Date tuesday = MakeDate(2020, 3, 17);
+    t.services.today = [tuesday] { return tuesday; };
+    server.Serve("/www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_16032020.csv",
+                 "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\r\nS&P BSE SENSEX,33103.2,33103.2,31276.3,31390.1\r\n"
+                 "S&P BSE 100,9500.1,9610.2,9200.3,9300.4\r\n");
+    Load(Exchange::BSE, tuesday, tuesday);
+    form->IndicesClicked();
+    std::vector<std::string> names;
+    for (const auto& e : form->IndexWindow().Selection()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"^BSESN", "S&P BSE SENSEX", "S&P BSE 100"}));
+    EXPECT_EQ(ReadFile(Folder(Exchange::BSE) + "/index-names.txt"), "16-03-2020\nS&P BSE SENSEX\nS&P BSE 100\n");
+    EXPECT_TRUE(t.prompts.shown.empty());
+    const auto targets = server.Targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_NE(targets[0].find("INDEXSummary_17032020.csv"), std::string::npos);
+}
+
 TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {
     server.Serve(kNseDir + "2011/MAR/cm07MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
     server.Serve(kNseDir + "2011/MAR/cm08MAR2011bhav.csv.zip", {Reply{.stallMs = 5000}});
