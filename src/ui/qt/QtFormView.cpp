@@ -115,6 +115,10 @@ QtFormView::QtFormView(QWidget* window, const WindowTable& table) : m_window(win
         }
 }
 
+QtFormView::~QtFormView() {
+    delete m_resizeWatch;
+}
+
 QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
     const QString caption = Caption(c.caption);
     QWidget* w = nullptr;

@@ -22,6 +22,8 @@ public:
     // Builds table's controls on window and sizes, titles and colours window; a resizable window may
     // grow beyond its table size, never shrink below it.
     QtFormView(QWidget* window, const WindowTable& table);
+    // The window outlives this part of its view: it stops asking it to lay out.
+    ~QtFormView() override;
 
     std::string Title() const override;
     void SetTitle(const std::string& title) override;
