@@ -206,7 +206,7 @@ const std::string& BseDay() {
 void BM_Plain_BseReal(benchmark::State& state) {
     RunPlain(state, BseDay());
 }
-void BM_FilterBSEData_BseReal(benchmark::State& state) {
+void BM_ConvertBse_BseReal(benchmark::State& state) {
     const auto options = Options();
     CountingSink sink;
     std::ostream out(&sink);
@@ -217,7 +217,7 @@ void BM_FilterBSEData_BseReal(benchmark::State& state) {
     Report(state, BseDay().size(), sink);
 }
 BENCHMARK(BM_Plain_BseReal);
-BENCHMARK(BM_FilterBSEData_BseReal);
+BENCHMARK(BM_ConvertBse_BseReal);
 
 // ---- F&O
 MarketLots LoadLots(const std::string& text) {
@@ -303,14 +303,14 @@ void BM_ConvertNse_Memory(benchmark::State& state) {
         if (!ConvertNseStream(in, nullptr, out, &out, options)) std::exit(1);
     });
 }
-void BM_FilterBSEData_Memory(benchmark::State& state) {
+void BM_ConvertBse_Memory(benchmark::State& state) {
     const auto options = Options();
     RunMemory(state, Repeated(BseDay(), static_cast<int>(state.range(0))), [&](std::istream& in, std::ostream& out) {
         if (!ConvertBseStream(in, MakeDate(2019, 7, 8), out, &out, options)) std::exit(1);
     });
 }
 BENCHMARK(BM_ConvertNse_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterBSEData_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertBse_Memory)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

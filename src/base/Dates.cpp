@@ -47,12 +47,25 @@ std::string MonthAbbrev(int month) {
     return kNames[month - 1];
 }
 
+namespace {
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+}
+
+std::string MonthName(int month) {
+    if (month < 1 || month > 12) return {};
+    return kMonthNames[month - 1];
+}
+
+std::string WeekdayName(Date d) {
+    static const char* const kNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    return kNames[WeekdayNumber(d) - 1];
+}
+
 std::optional<int> MonthFromName(std::string_view name) {
-    static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     const std::string upper = Upper(name);
     for (int m = 0; m < 12; ++m) {
-        const std::string_view full = kNames[m];
+        const std::string full = Upper(kMonthNames[m]);
         if (upper == full || upper == full.substr(0, 3)) return m + 1;
     }
     return std::nullopt;

@@ -23,6 +23,10 @@ int WeekdayNumber(Date d);
 // English three-letter month abbreviation ("Jan"), whatever the system language.
 std::string MonthAbbrev(int month);
 
+// English month name ("March") and weekday name ("Tuesday"), whatever the system language.
+std::string MonthName(int month);
+std::string WeekdayName(Date d);
+
 // 1..12 for an English month name, in full or its first three letters, in any letter case ("Mar",
 // "MARCH"); none for anything else ("Marx", "Sept").
 std::optional<int> MonthFromName(std::string_view name);

@@ -21,7 +21,10 @@ struct DownloadRequest {
     // The program's folder: its sources.ini says where each file is fetched (with the user's
     // sources.user.ini beside the data folders over it), read when the run begins.
     std::string programFolder;
-    Date from{}, to{};            // both included
+    Date from{}, to{};  // both included
+    // When not empty, the dates the run walks, in this order, in place of from..to (which then
+    // span them): the missing sessions of a month, not the month.
+    std::vector<Date> dates;
     bool allowWeekend = false;    // Saturdays and Sundays are fetched like other days
     int option = kEodAndIndices;  // what to fetch: a DownloadOption (not export only)
     bool refreshLotFile = false;  // F&O: fetch the lot file even when one is kept
@@ -38,6 +41,14 @@ struct DownloadRequest {
     bool adjustHistory = false;  // NSE: the corporate actions of the range are kept for the export
     bool operator==(const DownloadRequest&) const = default;
 };
+
+// The dates a run walks: the request's list when it has one, else every day from..to.
+inline std::vector<Date> RequestedDates(const DownloadRequest& request) {
+    if (!request.dates.empty()) return request.dates;
+    std::vector<Date> all;
+    for (Date d = request.from; d <= request.to; d += std::chrono::days{1}) all.push_back(d);
+    return all;
+}
 
 struct DateResult {
     Date date{};

@@ -291,7 +291,7 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
     };
 
     if (request.option != kIndicesOnly) {
-        for (Date d = request.from; d <= request.to; d += std::chrono::days{1}) {
+        for (const Date d : RequestedDates(request)) {
             // A day that may be fetched is not begun once Stop was pressed; a weekend day is told as
             // one all the same.
             if ((request.allowWeekend || !IsWeekendWithoutSession(d)) && stopped()) return result;

@@ -1,5 +1,7 @@
 #include "download/RunSteps.h"
 
+#include <algorithm>
+
 #include "adjust/CorporateActions.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
@@ -96,6 +98,11 @@ Result<> ExchangeSteps::DownloadIndices() {
     // when they are allowed.
     return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.events, m_sinks.watchdog, m_sinks.stop,
                                     [this](Date d) {
+                                        // A run of listed dates fetches their index files alone.
+                                        if (!m_request.dates.empty() &&
+                                            std::find(m_request.dates.begin(), m_request.dates.end(), d) ==
+                                                m_request.dates.end())
+                                            return false;
                                         const DayStatus day = Calendar().Classify(d);
                                         if (day.kind == DayKind::Weekend) return m_request.allowWeekend;
                                         return day.IsSession() && !m_unpublished.contains(d);

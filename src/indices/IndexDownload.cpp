@@ -1,5 +1,6 @@
 #include "indices/IndexDownload.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -119,6 +120,59 @@ bool FetchIndexFiles(const IndexRequest& request, const IndexDaySource& source, 
     return ok;
 }
 }  // namespace
+
+Result<Date> FetchIndexNames(Exchange exchange, const std::vector<Source>& sources, const std::string& dataFolder,
+                             IFileTransfer& transfer, Date today, const IndexDayTest& isSession) {
+    const IndexDaySource* source = IndexDaySourceOf(exchange);
+    if (!source) return Fail("the exchange has no daily index file");
+    // A file of its own: a scheduled run may be using the data folder's scratch file right now.
+    const std::string temp = IndexNamesPath(dataFolder) + ".reply";
+    const auto removeTemp = [&temp] {
+        std::error_code ec;
+        fs::remove(PathOf(temp), ec);
+    };
+    std::string why = "no session in the last two weeks";
+    const StopToken never;
+    int tries = 0;
+    for (Date d = today; tries < kIndexNameFileTries && today - d < std::chrono::days{14}; d -= std::chrono::days{1}) {
+        if (isSession && !isSession(d)) continue;
+        ++tries;
+        std::vector<Candidate> candidates;
+        for (const Source& s : sources)
+            if (!s.IsDailyReports()) candidates.push_back({s.Label(), AddressOf(s, d)});
+        if (candidates.empty()) return Fail("no source in the table of sources");
+        for (const Candidate& c : candidates) platform::DeleteUrlCacheEntry(c.address);
+        std::optional<IndexDayQuotes> read;
+        const FirstFile first = FetchFirst(
+            transfer, candidates, temp,
+            [&](const std::string& file) {
+                std::ifstream in(PathOf(file), std::ios::binary);
+                auto quotes = source->read(in, d);
+                if (!quotes) return quotes.error();
+                if (quotes->names.empty()) return std::string("no index in the file");
+                read = std::move(*quotes);
+                return std::string();
+            },
+            never);
+        if (first.served) {
+            removeTemp();
+            if (!RememberIndexNames(dataFolder, d, read->names))
+                return Fail("the names could not be written to " + IndexNamesPath(dataFolder));
+            return d;
+        }
+        const Miss& main = first.misses.front();
+        why = FileName(candidates.front().address) +
+              (main.failure.kind == TransferFailure::Kind::None ? ": " : " not fetched: ") + MissesText(first.misses);
+        // Not published (yet), or not that day's file: the session before may have its file; anything
+        // else will not change by asking again.
+        const bool tryEarlier = std::all_of(first.misses.begin(), first.misses.end(), [](const Miss& m) {
+            return m.failure.kind == TransferFailure::Kind::None || m.failure.kind == TransferFailure::Kind::Http;
+        });
+        if (!tryEarlier) break;
+    }
+    removeTemp();
+    return Fail(why);
+}
 
 Result<> DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, const RunEvents& events,
                          IWatchdog& watchdog, const StopToken& stop, const IndexDayTest& isIndexDay) {

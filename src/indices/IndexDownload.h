@@ -62,4 +62,15 @@ std::vector<Date> IndexDays(Date from, Date to, const IndexDayTest& isIndexDay);
 Result<> DownloadIndices(const IndexRequest& request, IFileTransfer& transfer, const RunEvents& events,
                          IWatchdog& watchdog, const StopToken& stop, const IndexDayTest& isIndexDay);
 
+// How many sessions back FetchIndexNames looks for a published file.
+inline constexpr int kIndexNameFileTries = 3;
+
+// The names of the exchange's newest daily index file, for a list that has none kept: the file of
+// the latest session up to today (isSession), or, while that is not published, of the sessions
+// before it, kIndexNameFileTries at most, each from sources in turn. The names are kept in dataFolder
+// (RememberIndexNames). The day of the file that gave them; else why none could be had (the file and what was wrong). A
+// transfer that fails otherwise than with an HTTP status (no connection, a refusal) ends the search.
+Result<Date> FetchIndexNames(Exchange exchange, const std::vector<Source>& sources, const std::string& dataFolder,
+                             IFileTransfer& transfer, Date today, const IndexDayTest& isSession);
+
 }  // namespace ledrovo

@@ -738,3 +738,23 @@ TEST_F(WaitingRun, StopEndsTheWaitAtOnce) {
     EXPECT_FALSE(result.Late());
 }
 }  // namespace
+
+// A request with a list of dates walks those dates in place of its range: nothing between them is
+// fetched or told.
+TEST_F(RunDownloadTest, ListedDatesInPlaceOfTheRange) {
+    transfer.served[kNse04] = "zip";
+    transfer.served[kNse07] = "zip";
+    transfer.served[kOi07] = kDelivery;
+    steps.members["cm04MAR2011bhav.csv.zip"] = {"cm04MAR2011bhav.csv"};
+    steps.members["cm07MAR2011bhav.csv.zip"] = {"cm07MAR2011bhav.csv"};
+    request.from = MakeDate(2011, 3, 3);
+    request.to = MakeDate(2011, 3, 8);
+    request.dates = {MakeDate(2011, 3, 4), MakeDate(2011, 3, 7)};
+    request.indexStep = false;
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(log.Text(),
+              "04-03-2011....Completed\r\n07-03-2011....Completed\r\n"
+              "*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+    EXPECT_EQ(steps.asked, request.dates);
+    EXPECT_EQ(result.dates.size(), 2u);
+}

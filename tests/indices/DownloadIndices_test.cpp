@@ -359,3 +359,52 @@ TEST_P(IndexStepStop, NoRequestAfterTheStop) {
 INSTANTIATE_TEST_SUITE_P(Moments, IndexStepStop,
                          ::testing::Values(StopCase{"duringTheFirstFile", 1}, StopCase{"afterAFileWasRead", 3}),
                          ledrovo::test::ByName());
+
+namespace {
+const std::vector<Source>& BseIndexSources() {
+    return testsupport::ShippedSources().Section(Profile(Exchange::BSE).indexSection);
+}
+}  // namespace
+
+// A list with no names kept asks the exchange for the summary file of the last session; while that is
+// not published, of the sessions before it. The names are kept for the dialog, in the file's order.
+TEST_F(IndexStepTest, BseNamesFromTheLastPublishedSummary) {
+    const std::string base = "https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_";
+    server.Serve(base + "16032020.csv", Summary(SensexRow("2020-03-16")));
+    const auto isSession = [](Date d) { return !IsWeekendWithoutSession(d); };
+    // Tuesday's file is not there yet: Monday's names, after asking for Tuesday's; the weekend is not asked.
+    const auto day =
+        FetchIndexNames(Exchange::BSE, BseIndexSources(), dir.str(), transfer, MakeDate(2020, 3, 17), isSession);
+    ASSERT_TRUE(day) << day.error();
+    EXPECT_EQ(*day, MakeDate(2020, 3, 16));
+    std::vector<std::string> asked;
+    for (const auto& target : server.Targets()) asked.push_back(target.substr(target.rfind('_') + 1));
+    EXPECT_EQ(asked, (std::vector<std::string>{"17032020.csv", "16032020.csv"}));
+    EXPECT_EQ(DailyFileIndexNames(Exchange::BSE, dir.str()),
+              (std::vector<std::string>{"S&P BSE 100", "S&P BSE SENSEX", "S&P BSE 500"}));
+    EXPECT_EQ(IndexNamesFor(Exchange::BSE, dir.str()),
+              (std::vector<std::string>{"^BSESN", "S&P BSE 100", "S&P BSE SENSEX", "S&P BSE 500"}));
+    EXPECT_FALSE(fs::exists(dir / "index-names.txt.reply"));
+}
+
+TEST_F(IndexStepTest, BseNamesNotHadSayWhy) {
+    const auto isSession = [](Date d) { return !IsWeekendWithoutSession(d); };
+    // Nothing published for three sessions: the search ends with the last file asked for.
+    auto day = FetchIndexNames(Exchange::BSE, BseIndexSources(), dir.str(), transfer, MakeDate(2020, 3, 17), isSession);
+    ASSERT_FALSE(day);
+    EXPECT_EQ(day.error(), "INDEXSummary_13032020.csv not fetched: HTTP 404");
+    EXPECT_EQ(server.Targets().size(), static_cast<size_t>(kIndexNameFileTries));
+    // A file that is no summary file is no list of names.
+    server.Serve("https://www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_13032020.csv", "Name,Value\r\nx,1\r\n");
+    day = FetchIndexNames(Exchange::BSE, BseIndexSources(), dir.str(), transfer, MakeDate(2020, 3, 13), isSession);
+    ASSERT_FALSE(day);
+    EXPECT_NE(day.error().find("INDEXSummary_11032020.csv"), std::string::npos) << day.error();
+    // No server at all: the first failure ends the search (no further tries of it here).
+    pacing.politeness.retries = 0;
+    testsupport::SetEnvironment("LEDROVO_MIRROR", "http://127.0.0.1:1");
+    day = FetchIndexNames(Exchange::BSE, BseIndexSources(), dir.str(), transfer, MakeDate(2020, 3, 17), isSession);
+    ASSERT_FALSE(day);
+    EXPECT_EQ(day.error(), "INDEXSummary_17032020.csv not fetched: no connection");
+    EXPECT_TRUE(DailyFileIndexNames(Exchange::BSE, dir.str()).empty());
+    EXPECT_FALSE(FetchIndexNames(Exchange::FO, {}, dir.str(), transfer, MakeDate(2020, 3, 17), isSession));
+}

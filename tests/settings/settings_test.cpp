@@ -246,3 +246,26 @@ TEST_F(SettingsTest, RetryIntervalAndRetryUntil) {
     }
     EXPECT_TRUE(prompts.shown.empty());
 }
+
+// The two switches of adjusted history: AdjustHistory is on only when stored as 1, FollowRenames
+// unless stored as 0; a value that is neither reads as the default. Each setter writes 1 or 0.
+TEST_F(SettingsTest, AdjustHistoryOffAndFollowRenamesOnUnlessStored) {
+    const struct {
+        const char* stored;
+        bool adjust, follow;
+    } cases[] = {{"", false, true}, {"1", true, true}, {"0", false, false}, {"2", false, true}, {" 1 ", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.stored + '"');
+        ASSERT_TRUE(Write("AdjustHistory", c.stored));
+        ASSERT_TRUE(Write("FollowRenames", c.stored));
+        EXPECT_EQ(store().AdjustHistory(), c.adjust);
+        EXPECT_EQ(store().FollowRenames(), c.follow);
+    }
+    store().SetFollowRenames(false);
+    store().SetAdjustHistory(true);
+    EXPECT_EQ(Read("FollowRenames"), "0");
+    EXPECT_EQ(Read("AdjustHistory"), "1");
+    store().SetFollowRenames(true);
+    EXPECT_EQ(Read("FollowRenames"), "1");
+    EXPECT_TRUE(prompts.shown.empty());
+}

@@ -15,7 +15,9 @@ enum class ControlKind {
     CheckList,  // list whose items carry check boxes
     CheckBox,
     DatePicker,
-    LogBox,  // read-only multi-line text with a vertical scroll bar
+    LogBox,   // read-only multi-line text with a vertical scroll bar
+    TextBox,  // one line of text the user types
+    DayGrid,  // the days of a month, a cell each in seven columns, each painted in its colour
 };
 
 struct Rgb {
@@ -44,6 +46,15 @@ enum ControlStyle : unsigned {
     kAutoSize = 1u << 3,     // sized to its text
     kFilled = 1u << 4,       // painted in its own background colour
     kWrap = 1u << 5,         // a caption too long for one line wraps inside the box
+    kCentred = 1u << 6,      // labels: the text centred in the box
+};
+
+// How a control follows a window the user resizes: each edge moves by that percentage of the
+// window's growth beyond its design size (0: it keeps its place; 100: it keeps its distance to the
+// window's right or bottom edge). Two lists side by side share the growth: the first's right edge
+// and the second's left edge both move by, say, 60.
+struct Anchors {
+    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct ControlRow {
@@ -56,9 +67,10 @@ struct ControlRow {
     TwipsRect place;
     FontInfo font;
     unsigned style = kPlain;
-    Rgb background;  // with kFilled
-    int buddy = -1;  // labels: the row whose focus the label's access key moves to
+    Rgb background;      // with kFilled
+    int buddy = -1;      // labels: the row whose focus the label's access key moves to
     std::string format;  // date pickers: the date pattern shown ("dd-mm-yyyy", as FormatDate takes it)
+    Anchors anchors;     // windows the user may resize
 };
 
 struct WindowTable {
@@ -68,8 +80,9 @@ struct WindowTable {
     FontInfo font;
     bool filled = false;  // painted in background, else the system's dialog colour
     Rgb background;
-    bool centred = false;  // centred on the screen; else where the system puts new windows
-    bool taskbar = true;   // shown in the task bar
+    bool centred = false;    // centred on the screen; else where the system puts new windows
+    bool taskbar = true;     // shown in the task bar
+    bool resizable = false;  // the user may make it larger than its design size (never smaller)
     std::vector<ControlRow> controls;
 
     // The row of the control called name; -1 when there is none.
@@ -79,5 +92,22 @@ struct WindowTable {
         return -1;
     }
 };
+
+// How far each edge of a control moves, relative to its container, in a window grown by dx, dy
+// (in any unit) beyond its design size.
+struct EdgeShift {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+inline EdgeShift ShiftOf(const WindowTable& table, int row, int dx, int dy) {
+    const Anchors& a = table.controls.at(static_cast<size_t>(row)).anchors;
+    EdgeShift s{dx * a.left / 100, dy * a.top / 100, dx * a.right / 100, dy * a.bottom / 100};
+    const int parent = table.controls.at(static_cast<size_t>(row)).parent;
+    if (parent >= 0) {
+        const Anchors& p = table.controls.at(static_cast<size_t>(parent)).anchors;
+        const int left = dx * p.left / 100, top = dy * p.top / 100;
+        s = {s.left - left, s.top - top, s.right - left, s.bottom - top};
+    }
+    return s;
+}
 
 }  // namespace ledrovo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Dates.h"
+#include "ui/forms/ControlTable.h"
 
 namespace ledrovo {
 
@@ -16,7 +17,7 @@ public:
     virtual std::string Title() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
 
-    // Caption of a label, button, check box or frame; the whole text of a log box.
+    // Caption of a label, button, check box or frame; the whole text of a log box or a text box.
     virtual std::string Text(int control) const = 0;
     virtual void SetText(int control, const std::string& text) = 0;
 
@@ -41,6 +42,8 @@ public:
     virtual void SetItemSelected(int control, int item, bool selected) = 0;
     virtual bool ItemChecked(int control, int item) const = 0;
     virtual void SetItemChecked(int control, int item, bool checked) = 0;
+    // Day grids: the colour a cell is painted in.
+    virtual void SetItemColour(int control, int item, Rgb colour) = 0;
 
     // Date pickers.
     virtual Date DateValue(int control) const = 0;

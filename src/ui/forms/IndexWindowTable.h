@@ -5,7 +5,20 @@
 namespace ledrovo {
 
 struct IndexCtl {
-    enum : int { Frame1, lblIndex, lblAlias, lstIndex, lstAlias, chkAll, cmdSave, cmdCancel, kCount };
+    enum : int {
+        Frame1,
+        lblFilter,
+        txtFilter,
+        lblIndex,
+        lblAlias,
+        lstIndex,
+        lstAlias,
+        chkAll,
+        lblCount,
+        cmdSave,
+        cmdCancel,
+        kCount
+    };
 };
 
 const WindowTable& IndexWindowTable();

@@ -1,15 +1,18 @@
 #include "ui/forms/MainForm.h"
 
 #include "amibroker/DatabaseProbe.h"
-#include "services/Prompts.h"
 #include "base/RunLogLines.h"
 #include "calendar/Sessions.h"
+#include "calendar/TradingCalendar.h"
 #include "download/LedgerRecorder.h"
 #include "download/RunDownload.h"
 #include "download/RunLock.h"
+#include "indices/IndexDownload.h"
 #include "indices/IndexSelection.h"
 #include "ledger/Ledger.h"
 #include "platform/System.h"
+#include "services/Prompts.h"
+#include "transfer/HttpTransfer.h"
 #include "ui/forms/DatabaseChoice.h"
 
 namespace ledrovo {
@@ -237,6 +240,19 @@ ExportRequest MainForm::BuildExportRequest() const {
     return r;
 }
 
+DownloadRequest MainForm::BuildFetchRequest(const std::vector<Date>& dates) {
+    DownloadRequest r = BuildDownloadRequest();
+    r.dates = dates;
+    if (!dates.empty()) {
+        r.from = dates.front();
+        r.to = dates.back();
+    }
+    // The sessions window shows day files: those are what is missing.
+    if (r.option == kIndicesOnly) r.option = kEodOnly;
+    r.indexStep = IndexStepWanted(r.indices, r.option);
+    return r;
+}
+
 void MainForm::DownloadClicked() {
     const DownloadRequest request = BuildDownloadRequest();
     if (!HasDayToFetch(request.from, request.to, request.allowWeekend)) {
@@ -244,6 +260,10 @@ void MainForm::DownloadClicked() {
                                    "Download Error");
         return;
     }
+    RunDownloadWindow(request, [this](ProgressForm& f) { return m_view->NewProgressView(f); });
+}
+
+void MainForm::RunDownloadWindow(const DownloadRequest& request, const ProgressForm::ViewFactory& views) {
     const auto lock = LockDataFolder(request);
     if (!lock) return;
     // The ledger records what came of each date; a run goes on without one that cannot be opened.
@@ -260,7 +280,7 @@ void MainForm::DownloadClicked() {
             if (!ledger) events.Emit(event::Note{"Ledger not opened: " + opened.error()});
             return result;
         },
-        m_passwords, m_services.today, [this](ProgressForm& f) { return m_view->NewProgressView(f); }, m_watchdogMs);
+        m_passwords, m_services.today, views, m_watchdogMs);
     if (!progress.Show().Succeeded()) m_failed = true;
 }
 
@@ -321,6 +341,19 @@ void MainForm::IndicesClicked() {
     IndexWindow().Show(m_view->WindowLeft(), kIndexDialogTopTwips);
 }
 
+void MainForm::SessionsClicked() {
+    SessionsForm::Where where{m_exchange, DataFolderPath(m_services.folders.dataRoot, m_exchange),
+                              LedgerPath(m_services.folders.dataRoot), m_services.today};
+    SessionsForm sessions(
+        m_settings, std::move(where),
+        [this](const std::vector<Date>& dates, const ProgressForm::ViewFactory& views) {
+            RunDownloadWindow(BuildFetchRequest(dates), views);
+        },
+        [this](SessionsForm& f) { return m_view->NewSessionsView(f); });
+    sessions.Load();
+    sessions.Show();
+}
+
 void MainForm::ExitClicked() {
     m_exitRequested = true;
     End();
@@ -341,6 +374,22 @@ IndexForm& MainForm::IndexWindow() {
         m_index = std::make_unique<IndexForm>(m_settings, *m_services.prompts,
                                               [this](IndexForm& f) { return m_view->NewIndexView(f); });
         m_index->SetOnSaved([this] { UpdateIndicesCaption(); });
+        m_index->SetNamesFetch([this](Exchange exchange, const std::string& dataFolder) -> Result<> {
+            // Asked while the user waits: one further try of a transient failure, soon.
+            TransferPacing pacing;
+            pacing.politeness.retries = 1;
+            pacing.politeness.backoff = std::chrono::milliseconds(1000);
+            HttpTransfer transfer(pacing);
+            const Date today = m_services.today();
+            TradingCalendar calendar(dataFolder, exchange, today);
+            const auto sources = LoadSources(m_services.folders.program, m_services.folders.dataRoot);
+            if (!sources) return sources.failure();
+            const auto day =
+                FetchIndexNames(exchange, sources->table.Section(Profile(exchange).indexSection), dataFolder, transfer,
+                                today, [&calendar](Date d) { return calendar.Classify(d).IsSession(); });
+            if (!day) return day.failure();
+            return Ok();
+        });
         m_index->Load(m_exchange, DataFolderPath(m_services.folders.dataRoot, m_exchange));
     }
     return *m_index;

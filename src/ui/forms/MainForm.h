@@ -21,6 +21,7 @@
 #include "ui/forms/IndexForm.h"
 #include "ui/forms/MainWindowTable.h"
 #include "ui/forms/ProgressForm.h"
+#include "ui/forms/SessionsForm.h"
 
 namespace ledrovo {
 
@@ -32,9 +33,10 @@ public:
     virtual int WindowLeft() const = 0;
     // Ends the program: the window closes and the event loop returns status.
     virtual void Exit(int status) = 0;
-    // Views of the other two windows, owned by the window toolkit of this one.
+    // Views of the other windows, owned by the window toolkit of this one.
     virtual std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) = 0;
     virtual std::unique_ptr<IIndexView> NewIndexView(IndexForm& form) = 0;
+    virtual std::unique_ptr<ISessionsView> NewSessionsView(SessionsForm& form) = 0;
 };
 
 using MainViewFactory = std::function<std::unique_ptr<IMainView>(MainForm&)>;
@@ -61,6 +63,7 @@ public:
     void ExportClicked();
     void DatabaseButtonClicked();
     void IndicesClicked();
+    void SessionsClicked();
     void ExitClicked();
     // The close box: closing is never refused, and ends the program as Exit does.
     void Closing();
@@ -71,6 +74,9 @@ public:
 
     // The request the controls describe as they stand, and the export's.
     DownloadRequest BuildDownloadRequest();
+    // The request of the sessions window's Fetch missing: the controls' choices for exactly these
+    // dates (in order), their day files always.
+    DownloadRequest BuildFetchRequest(const std::vector<Date>& dates);
     ExportRequest BuildExportRequest() const;
 
     // The Indices button's caption from the indices dialog's entries.
@@ -89,6 +95,8 @@ public:
 
 private:
     void LoadSteps();
+    // Runs the download in a progress window made by views, recording its dates in the ledger.
+    void RunDownloadWindow(const DownloadRequest& request, const ProgressForm::ViewFactory& views);
     std::optional<RunLock> LockDataFolder(const DownloadRequest& request);
     void AskDefaultExchange();
     // False when the start cannot go on (the error trap is shown).

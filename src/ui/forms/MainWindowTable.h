@@ -26,6 +26,7 @@ struct MainCtl {
         cmdDownload,
         cmdExportToAmi,
         cmdIndex,
+        cmdSessions,
         cmdExit,
         kCount
     };

@@ -75,4 +75,13 @@ void PlainFormView::SetItemChecked(int c, int item, bool checked) {
     if (Item* i = ItemAt(c, item)) i->checked = checked;
 }
 
+void PlainFormView::SetItemColour(int c, int item, Rgb colour) {
+    if (Item* i = ItemAt(c, item)) i->colour = colour;
+}
+
+Rgb PlainFormView::ItemColour(int c, int item) const {
+    const Item* i = ItemAt(c, item);
+    return i ? i->colour : Rgb{};
+}
+
 }  // namespace ledrovo

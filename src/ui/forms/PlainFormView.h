@@ -33,6 +33,8 @@ public:
     void SetItemSelected(int c, int item, bool selected) override;
     bool ItemChecked(int c, int item) const override;
     void SetItemChecked(int c, int item, bool checked) override;
+    void SetItemColour(int c, int item, Rgb colour) override;
+    Rgb ItemColour(int c, int item) const;
     Date DateValue(int c) const override { return At(c).date; }
     void SetDateValue(int c, Date d) override { At(c).date = d; }
     void ScrollToEnd(int) override {}
@@ -43,6 +45,7 @@ private:
     struct Item {
         std::string text;
         bool selected = false, checked = false;
+        Rgb colour{255, 255, 255};
     };
     struct Control {
         std::string text;

@@ -14,6 +14,12 @@ std::unique_ptr<IIndexView> PlainMainView::NewIndexView(IndexForm&) {
     return view;
 }
 
+std::unique_ptr<ISessionsView> PlainMainView::NewSessionsView(SessionsForm& form) {
+    auto view = std::make_unique<PlainSessionsView>();
+    if (onSessionsView) onSessionsView(*view, form);
+    return view;
+}
+
 MainViewFactory PlainMainView::Factory() {
     return [](MainForm&) { return std::make_unique<PlainMainView>(); };
 }

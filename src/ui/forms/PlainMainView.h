@@ -3,10 +3,11 @@
 // through it. Its progress and indices windows are plain ones too.
 #include <functional>
 
-#include "ui/forms/PlainFormView.h"
-#include "ui/forms/PlainProgressView.h"
-#include "ui/forms/PlainIndexView.h"
 #include "ui/forms/MainForm.h"
+#include "ui/forms/PlainFormView.h"
+#include "ui/forms/PlainIndexView.h"
+#include "ui/forms/PlainProgressView.h"
+#include "ui/forms/PlainSessionsView.h"
 
 namespace ledrovo {
 
@@ -21,6 +22,7 @@ public:
     }
     std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) override;
     std::unique_ptr<IIndexView> NewIndexView(IndexForm& form) override;
+    std::unique_ptr<ISessionsView> NewSessionsView(SessionsForm& form) override;
 
     bool Exited() const { return m_exited; }
     int ExitStatus() const { return m_status; }
@@ -28,6 +30,7 @@ public:
     // Tests reach the windows this one opens.
     std::function<void(PlainProgressView&)> onProgressView;
     std::function<void(PlainIndexView&)> onIndexView;
+    std::function<void(PlainSessionsView&, SessionsForm&)> onSessionsView;
 
     static MainViewFactory Factory();
 

@@ -3,16 +3,20 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
+#include "ui/qt/DayGridWidget.h"
 #include "ui/qt/WrapCheckBox.h"
 
 namespace ledrovo {
@@ -30,9 +34,18 @@ QColor ToColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
-void Place(QWidget* w, const TwipsRect& r) {
-    w->setGeometry(Tw(r.left), Tw(r.top), Tw(r.width), Tw(r.height));
-}
+// Lays the view out again whenever its window changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* window, QtFormView& view) : QObject(window), m_view(view) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_view.Layout();
+        return false;
+    }
+
+private:
+    QtFormView& m_view;
+};
 
 QDate ToQDate(Date d) {
     return QDate(Year(d), Month(d), Day(d));
@@ -71,7 +84,12 @@ QString DisplayText(const std::string& text) {
 QtFormView::QtFormView(QWidget* window, const WindowTable& table) : m_window(window), m_table(table) {
     window->setObjectName(QString::fromStdString(table.name));
     window->setWindowTitle(QString::fromStdString(table.caption));
-    window->setFixedSize(Tw(table.width), Tw(table.height));
+    if (table.resizable) {
+        window->setMinimumSize(Tw(table.width), Tw(table.height));
+        window->resize(Tw(table.width), Tw(table.height));
+    } else {
+        window->setFixedSize(Tw(table.width), Tw(table.height));
+    }
     window->setFont(MakeFont(table.font, window->font()));
     if (table.filled) {
         QPalette pal = window->palette();
@@ -88,11 +106,17 @@ QtFormView::QtFormView(QWidget* window, const WindowTable& table) : m_window(win
         if (table.controls[i].buddy >= 0)
             if (auto* label = qobject_cast<QLabel*>(m_widgets[i]))
                 label->setBuddy(m_widgets.at(static_cast<size_t>(table.controls[i].buddy)));
+    Layout();
+    if (table.resizable) m_resizeWatch = new ResizeWatch(window, *this);
     if (table.centred)
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect avail = screen->availableGeometry();
             window->move(avail.center() - QPoint(window->width() / 2, window->height() / 2));
         }
+}
+
+QtFormView::~QtFormView() {
+    delete m_resizeWatch;
 }
 
 QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
@@ -102,6 +126,11 @@ QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
         case ControlKind::Label: {
             auto* label = new QLabel(caption, parent);
             if (c.style & kTransparent) label->setAttribute(Qt::WA_TranslucentBackground);
+            if (c.style & kCentred) label->setAlignment(Qt::AlignCenter);
+            if (c.style & kWrap) {
+                label->setWordWrap(true);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
             w = label;
             break;
         }
@@ -134,6 +163,8 @@ QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
         case ControlKind::CheckList: {
             auto* list = new QListWidget(parent);
             for (const auto& item : c.items) list->addItem(CheckItem(QString::fromStdString(item)));
+            // Wide enough for whole names: what does not fit is cut, never scrolled sideways.
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             w = list;
             break;
         }
@@ -151,6 +182,12 @@ QWidget* QtFormView::Build(const ControlRow& c, QWidget* parent) {
             w = date;
             break;
         }
+        case ControlKind::TextBox:
+            w = new QLineEdit(caption, parent);
+            break;
+        case ControlKind::DayGrid:
+            w = new DayGridWidget(parent);
+            break;
         case ControlKind::LogBox: {
             auto* log = new QPlainTextEdit(parent);
             log->setReadOnly(true);
@@ -179,8 +216,24 @@ void QtFormView::Design(QWidget* w, const ControlRow& c, QWidget* parent) {
         w->setPalette(pal);
         w->setAutoFillBackground(true);
     }
-    Place(w, c.place);
+    // The table's place; an autosized label keeps its height and sizes its width to its text later.
+    w->setGeometry(Tw(c.place.left), Tw(c.place.top), Tw(c.place.width), Tw(c.place.height));
     if (c.style & kHidden) w->setVisible(false);
+}
+
+void QtFormView::Layout() {
+    const int dx = std::max(0, m_window->width() - Tw(m_table.width));
+    const int dy = std::max(0, m_window->height() - Tw(m_table.height));
+    for (size_t i = 0; i < m_widgets.size(); ++i) {
+        const TwipsRect& r = m_table.controls[i].place;
+        const EdgeShift s = ShiftOf(m_table, static_cast<int>(i), dx, dy);
+        const QRect place(Tw(r.left) + s.left, Tw(r.top) + s.top, Tw(r.width) + s.right - s.left,
+                          Tw(r.height) + s.bottom - s.top);
+        if (m_table.controls[i].style & kAutoSize)
+            m_widgets[i]->move(place.topLeft());  // sized to its text
+        else
+            m_widgets[i]->setGeometry(place);
+    }
 }
 
 std::string QtFormView::Title() const {
@@ -191,6 +244,7 @@ void QtFormView::SetTitle(const std::string& title) {
 }
 
 std::string QtFormView::Text(int c) const {
+    if (auto* edit = As<QLineEdit>(c)) return edit->text().toStdString();
     return m_texts.at(static_cast<size_t>(c));
 }
 
@@ -199,6 +253,9 @@ void QtFormView::SetText(int c, const std::string& text) {
     QWidget* w = Widget(c);
     if (auto* log = qobject_cast<QPlainTextEdit*>(w)) {
         log->setPlainText(DisplayText(text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        const QSignalBlocker block(edit);
+        edit->setText(QString::fromStdString(text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(Caption(text));
         if (m_table.controls.at(static_cast<size_t>(c)).style & kAutoSize) label->adjustSize();
@@ -233,13 +290,16 @@ void QtFormView::SetChecked(int c, bool checked) {
 }
 
 int QtFormView::ListIndex(int c) const {
+    if (auto* grid = As<DayGridWidget>(c)) return grid->current();
     if (auto* combo = As<QComboBox>(c)) return combo->currentIndex();
     if (auto* list = As<QListWidget>(c)) return list->currentRow();
     return -1;
 }
 
 void QtFormView::SetListIndex(int c, int index) {
-    if (auto* combo = As<QComboBox>(c)) {
+    if (auto* grid = As<DayGridWidget>(c)) {
+        grid->setCurrent(index);
+    } else if (auto* combo = As<QComboBox>(c)) {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(index);
     } else if (auto* list = As<QListWidget>(c)) {
@@ -249,6 +309,7 @@ void QtFormView::SetListIndex(int c, int index) {
 }
 
 int QtFormView::ItemCount(int c) const {
+    if (auto* grid = As<DayGridWidget>(c)) return grid->count();
     if (auto* combo = As<QComboBox>(c)) return combo->count();
     if (auto* list = As<QListWidget>(c)) return list->count();
     return 0;
@@ -260,13 +321,18 @@ QListWidgetItem* QtFormView::Item(int c, int item) const {
 }
 
 std::string QtFormView::ItemText(int c, int item) const {
+    if (auto* grid = As<DayGridWidget>(c)) return grid->text(item).toStdString();
     if (auto* combo = As<QComboBox>(c)) return combo->itemText(item).toStdString();
     const QListWidgetItem* i = Item(c, item);
     return i ? i->text().toStdString() : std::string();
 }
 
 void QtFormView::SetItems(int c, const std::vector<std::string>& items) {
-    if (auto* list = As<QListWidget>(c)) {
+    if (auto* grid = As<DayGridWidget>(c)) {
+        QStringList texts;
+        for (const auto& text : items) texts.push_back(QString::fromStdString(text));
+        grid->setItems(texts);
+    } else if (auto* list = As<QListWidget>(c)) {
         const QSignalBlocker block(list);
         list->clear();
         for (const auto& text : items) AddItem(c, text);
@@ -315,6 +381,10 @@ void QtFormView::SetItemChecked(int c, int item, bool checked) {
         const QSignalBlocker block(i->listWidget());
         i->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+void QtFormView::SetItemColour(int c, int item, Rgb colour) {
+    if (auto* grid = As<DayGridWidget>(c)) grid->setColour(item, ToColor(colour));
 }
 
 Date QtFormView::DateValue(int c) const {

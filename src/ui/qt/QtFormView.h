@@ -19,8 +19,11 @@ constexpr int Tw(int twips) {
 
 class QtFormView : public virtual IFormView {
 public:
-    // Builds table's controls on window and sizes, titles and colours window.
+    // Builds table's controls on window and sizes, titles and colours window; a resizable window may
+    // grow beyond its table size, never shrink below it.
     QtFormView(QWidget* window, const WindowTable& table);
+    // The window outlives this part of its view: it stops asking it to lay out.
+    ~QtFormView() override;
 
     std::string Title() const override;
     void SetTitle(const std::string& title) override;
@@ -43,6 +46,7 @@ public:
     void SetItemSelected(int c, int item, bool selected) override;
     bool ItemChecked(int c, int item) const override;
     void SetItemChecked(int c, int item, bool checked) override;
+    void SetItemColour(int c, int item, Rgb colour) override;
     Date DateValue(int c) const override;
     void SetDateValue(int c, Date d) override;
     void ScrollToEnd(int c) override;
@@ -53,6 +57,9 @@ public:
         return qobject_cast<T*>(Widget(c));
     }
     const WindowTable& Table() const { return m_table; }
+    // Places the controls for the window's size: at their table places, moved by their anchors in
+    // a window the user made larger.
+    void Layout();
 
 private:
     QWidget* Build(const ControlRow& table, QWidget* parent);
@@ -61,6 +68,7 @@ private:
     QListWidgetItem* Item(int c, int item) const;
 
     QWidget* m_window;
+    QObject* m_resizeWatch = nullptr;
     const WindowTable& m_table;
     std::vector<QWidget*> m_widgets;
     std::vector<std::string> m_texts;  // captions as the form set them

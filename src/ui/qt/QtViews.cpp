@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+
+#include "ui/qt/DayGridWidget.h"
 
 namespace ledrovo {
 namespace {
@@ -36,6 +39,7 @@ QtMainView::QtMainView(MainForm& form) : QWidget(nullptr), QtFormView(this, Main
     OnClick(*this, C::cmdExportToAmi, [this] { m_form.ExportClicked(); });
     OnClick(*this, C::cmdAmiError, [this] { m_form.DatabaseButtonClicked(); });
     OnClick(*this, C::cmdIndex, [this] { m_form.IndicesClicked(); });
+    OnClick(*this, C::cmdSessions, [this] { m_form.SessionsClicked(); });
     OnClick(*this, C::cmdExit, [this] { m_form.ExitClicked(); });
 }
 
@@ -60,6 +64,10 @@ std::unique_ptr<IProgressView> QtMainView::NewProgressView(ProgressForm& form) {
 
 std::unique_ptr<IIndexView> QtMainView::NewIndexView(IndexForm& form) {
     return std::make_unique<QtIndexView>(form, this);
+}
+
+std::unique_ptr<ISessionsView> QtMainView::NewSessionsView(SessionsForm& form) {
+    return std::make_unique<QtSessionsView>(form, this);
 }
 
 QtProgressView::QtProgressView(ProgressForm& form, QWidget* parent)
@@ -108,7 +116,8 @@ void QtProgressView::ServeEvents() {
 QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
     : QDialog(parent), QtFormView(this, IndexWindowTable()), m_form(form) {
     using C = IndexCtl;
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
     setModal(true);
     auto* index = As<QListWidget>(C::lstIndex);
     auto* alias = As<QListWidget>(C::lstAlias);
@@ -122,6 +131,8 @@ QtIndexView::QtIndexView(IndexForm& form, QWidget* parent)
     connect(alias->verticalScrollBar(), &QScrollBar::valueChanged, index->verticalScrollBar(), &QScrollBar::setValue);
     connect(index, &QListWidget::clicked, this, [this] { m_form.IndexClicked(); });
     connect(alias, &QListWidget::itemDoubleClicked, this, [this] { m_form.AliasDoubleClicked(); });
+    // Typed by the user only: text set by the form raises nothing.
+    connect(As<QLineEdit>(C::txtFilter), &QLineEdit::textEdited, this, [this] { m_form.FilterChanged(); });
     OnClick(*this, C::chkAll, [this] { m_form.SelectAllClicked(); });
     OnClick(*this, C::cmdSave, [this] { m_form.SaveClicked(); });
     OnClick(*this, C::cmdCancel, [this] { m_form.CancelClicked(); });
@@ -140,6 +151,36 @@ void QtIndexView::Hide() {
 
 void QtIndexView::reject() {
     m_form.CancelClicked();
+}
+
+QtSessionsView::QtSessionsView(SessionsForm& form, QWidget* parent)
+    : QDialog(parent), QtFormView(this, SessionsWindowTable()), m_form(form) {
+    using C = SessionsCtl;
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    OnClick(*this, C::cmdPrevMonth, [this] { m_form.PreviousMonthClicked(); });
+    OnClick(*this, C::cmdNextMonth, [this] { m_form.NextMonthClicked(); });
+    connect(As<DayGridWidget>(C::grdDays), &DayGridWidget::picked, this, [this] { m_form.DayClicked(); });
+    OnToggle(*this, C::chkAdjustHistory, [this] { m_form.AdjustHistoryToggled(); });
+    OnToggle(*this, C::chkFollowRenames, [this] { m_form.FollowRenamesToggled(); });
+    OnClick(*this, C::cmdFetchMissing, [this] { m_form.FetchMissingClicked(); });
+    OnClick(*this, C::cmdClose, [this] { m_form.CloseClicked(); });
+}
+
+void QtSessionsView::ShowModal() {
+    exec();
+}
+
+void QtSessionsView::Hide() {
+    done(QDialog::Accepted);
+}
+
+void QtSessionsView::reject() {
+    m_form.CloseClicked();
+}
+
+std::unique_ptr<IProgressView> QtSessionsView::NewProgressView(ProgressForm& form) {
+    return std::make_unique<QtProgressView>(form, this);
 }
 
 MainViewFactory QtMainViews() {

@@ -1,5 +1,5 @@
 #pragma once
-// The three windows as Qt widgets: built from their tables, forwarding events to their forms and
+// The windows as Qt widgets: built from their tables, forwarding events to their forms and
 // showing what the forms ask. No decisions are taken here.
 #include <QDialog>
 #include <QTimer>
@@ -8,6 +8,7 @@
 #include "ui/forms/IndexForm.h"
 #include "ui/forms/MainForm.h"
 #include "ui/forms/ProgressForm.h"
+#include "ui/forms/SessionsForm.h"
 #include "ui/qt/QtFormView.h"
 
 namespace ledrovo {
@@ -21,6 +22,7 @@ public:
     void Exit(int status) override;
     std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) override;
     std::unique_ptr<IIndexView> NewIndexView(IndexForm& form) override;
+    std::unique_ptr<ISessionsView> NewSessionsView(SessionsForm& form) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -67,6 +69,22 @@ public slots:
 
 private:
     IndexForm& m_form;
+};
+
+class QtSessionsView : public QDialog, public QtFormView, public ISessionsView {
+    Q_OBJECT
+public:
+    QtSessionsView(SessionsForm& form, QWidget* parent);
+
+    void ShowModal() override;
+    void Hide() override;
+    std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) override;
+
+public slots:
+    void reject() override;  // the close box and Esc act as Close
+
+private:
+    SessionsForm& m_form;
 };
 
 MainViewFactory QtMainViews();

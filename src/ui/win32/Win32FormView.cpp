@@ -15,6 +15,9 @@ using platform::windows::WideToUtf8;
 
 constexpr wchar_t kWindowClass[] = L"LedrovoWindow";
 constexpr wchar_t kFrameClass[] = L"LedrovoFrame";
+constexpr wchar_t kDayGridClass[] = L"LedrovoDayGrid";
+// A day grid keeps the font it is given here: its class is ours, and DefWindowProc keeps none.
+constexpr wchar_t kGridFont[] = L"LedrovoFont";
 // The program's icon in its resources.
 constexpr int kIconId = 1;
 // A drop-down list's height in the table is the closed box; the open list needs room below it.
@@ -130,9 +133,18 @@ Win32FormView::Win32FormView(const WindowTable& table, HWND owner) : m_table(tab
         fc.lpszClassName = kFrameClass;
         fc.lpfnWndProc = FrameProc;
         RegisterClassExW(&fc);
+        WNDCLASSEXW gc{};
+        gc.cbSize = sizeof gc;
+        gc.hInstance = instance;
+        gc.hCursor = SystemCursor(IDC_ARROW);
+        gc.lpszClassName = kDayGridClass;
+        gc.lpfnWndProc = DayGridProc;
+        RegisterClassExW(&gc);
         if (!g_windowClass) throw std::runtime_error("window class not registered");
     }
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    // A window the user may enlarge has a sizing border.
+    const DWORD style =
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (table.resizable ? WS_THICKFRAME : 0);
     // A fixed dialog border; a window without owner shows in the task bar, an owned one does not.
     DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     if (table.taskbar) exStyle |= WS_EX_APPWINDOW;
@@ -150,8 +162,6 @@ Win32FormView::Win32FormView(const WindowTable& table, HWND owner) : m_table(tab
         Create(table.controls[i], static_cast<int>(i));
     }
     Layout();
-    for (size_t i = 0; i < table.controls.size(); ++i)
-        if (table.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
     if (table.centred) CentreOnWorkArea();
 }
 
@@ -177,7 +187,16 @@ ControlClass ClassOf(const ControlRow& c) {
     if (!(c.style & kHidden)) k.style |= WS_VISIBLE;
     switch (c.kind) {
         case ControlKind::Label:
-            k.style |= (c.style & kAutoSize) ? SS_LEFTNOWORDWRAP : SS_LEFT;
+            k.style |= (c.style & kAutoSize) ? SS_LEFTNOWORDWRAP : (c.style & kCentred) ? SS_CENTER : SS_LEFT;
+            break;
+        case ControlKind::TextBox:
+            k.cls = WC_EDITW;
+            k.style |= ES_AUTOHSCROLL | WS_TABSTOP;
+            k.exStyle |= WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::DayGrid:
+            k.cls = kDayGridClass;
+            k.style |= WS_TABSTOP;
             break;
         case ControlKind::Button:
             k.cls = WC_BUTTONW;
@@ -226,8 +245,8 @@ void Win32FormView::Create(const ControlRow& c, int row) {
     const ControlClass k = ClassOf(c);
     const std::wstring text = c.kind == ControlKind::Frame ? std::wstring() : DisplayText(c.caption);
     HWND h = CreateWindowExW(k.exStyle, k.cls, text.c_str(), k.style, 0, 0, 0, 0, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))),
-                             GetModuleHandleW(nullptr), nullptr);
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), GetModuleHandleW(nullptr),
+                             nullptr);
     if (!h) throw std::runtime_error("control not created: " + c.name);
     m_controls.push_back(h);
     Fill(h, c, row);
@@ -266,6 +285,9 @@ void Win32FormView::Fill(HWND h, const ControlRow& c, int row) {
             break;
         case ControlKind::LogBox:
             SendMessageW(h, EM_SETLIMITTEXT, 0, 0);
+            break;
+        case ControlKind::DayGrid:
+            m_dayCells[row] = {};
             break;
         default:
             break;
@@ -321,31 +343,44 @@ void Win32FormView::Layout() {
     for (size_t i = 0; i < m_controls.size(); ++i) {
         const ControlRow& c = m_table.controls[i];
         HWND h = m_controls[i];
-        int height = Px(c.place.height);
         SendMessageW(h, WM_SETFONT, (WPARAM)Font(FontOf(static_cast<int>(i))), FALSE);
         if (c.kind == ControlKind::DropDown) {
-            // The closed box keeps the table's height; the open list hangs below it.
+            // The closed box keeps the table's height.
             const int border = GetSystemMetricsForDpi(SM_CYEDGE, m_dpi) * 2 + 2;
-            SendMessageW(h, CB_SETITEMHEIGHT, (WPARAM)-1, height - border);
-            height += Px(kDropListTwips);
+            SendMessageW(h, CB_SETITEMHEIGHT, (WPARAM)-1, Px(c.place.height) - border);
         }
-        SetWindowPos(h, nullptr, Px(c.place.left), Px(c.place.top), Px(c.place.width), height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.kind == ControlKind::CheckList) FitColumn(h);
     }
     RECT rc{0, 0, Px(m_table.width), Px(m_table.height)};
     AdjustWindowRectExForDpi(&rc, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)), m_dpi);
     SetWindowPos(m_window, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControls();
     if (m_tooltip) SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, Px(6000));
+}
+
+void Win32FormView::PlaceControls() {
+    RECT client;
+    GetClientRect(m_window, &client);
+    const int dx = std::max<int>(0, client.right - Px(m_table.width));
+    const int dy = std::max<int>(0, client.bottom - Px(m_table.height));
+    for (size_t i = 0; i < m_controls.size(); ++i) {
+        const ControlRow& c = m_table.controls[i];
+        HWND h = m_controls[i];
+        const EdgeShift shift = ShiftOf(m_table, static_cast<int>(i), dx, dy);
+        int height = Px(c.place.height) + shift.bottom - shift.top;
+        // The open list of a drop-down list hangs below its closed box.
+        if (c.kind == ControlKind::DropDown) height += Px(kDropListTwips);
+        SetWindowPos(h, nullptr, Px(c.place.left) + shift.left, Px(c.place.top) + shift.top,
+                     Px(c.place.width) + shift.right - shift.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.kind == ControlKind::CheckList) FitColumn(h);
+        if (c.style & kAutoSize) SizeToText(static_cast<int>(i));
+    }
 }
 
 void Win32FormView::ApplyDpi(UINT dpi) {
     m_dpi = dpi;
     Layout();
-    for (size_t i = 0; i < m_controls.size(); ++i)
-        if (m_table.controls[i].style & kAutoSize) SizeToText(static_cast<int>(i));
     InvalidateRect(m_window, nullptr, TRUE);
 }
 
@@ -365,8 +400,8 @@ void Win32FormView::SizeToText(int c) {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&before), 2);
     InvalidateRect(parent, &before, TRUE);
     const int minHeight = Px(m_table.controls.at(static_cast<size_t>(c)).place.height);
-    SetWindowPos(h, nullptr, 0, 0, rc.right, std::max<int>(rc.bottom, minHeight), SWP_NOMOVE | SWP_NOZORDER |
-                 SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, 0, 0, rc.right, std::max<int>(rc.bottom, minHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 POINT Win32FormView::MonitorOrigin() const {
@@ -405,7 +440,7 @@ LRESULT Win32FormView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND: {
             const int id = LOWORD(wp);
             if (lp && id >= kFirstControlId && id - kFirstControlId < static_cast<int>(m_controls.size())) {
-                OnCommand(id - kFirstControlId, HIWORD(wp));
+                if (m_quietCommands == 0) OnCommand(id - kFirstControlId, HIWORD(wp));
             } else if (id == IDCANCEL) {
                 OnCancel();
             }
@@ -430,11 +465,13 @@ LRESULT Win32FormView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             const int row = RowOf(reinterpret_cast<HWND>(lp));
             if (row < 0) break;
             const ControlRow& c = m_table.controls[static_cast<size_t>(row)];
-            const bool colourable = c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox ||
-                                    c.kind == ControlKind::Button;
+            const bool colourable =
+                c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox || c.kind == ControlKind::Button;
             if (!colourable) break;
             HDC dc = reinterpret_cast<HDC>(wp);
-            HBRUSH brush = ContainerBrush(row);
+            // A label painted in its own colour (a legend's key), else in its container's.
+            HBRUSH brush =
+                c.kind == ControlKind::Label && (c.style & kFilled) ? Brush(c.background) : ContainerBrush(row);
             LOGBRUSH lb{};
             GetObjectW(brush, sizeof lb, &lb);
             SetBkColor(dc, lb.lbColor);
@@ -443,10 +480,28 @@ LRESULT Win32FormView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(brush);
         }
         case WM_CTLCOLORDLG:
-            return reinterpret_cast<LRESULT>(m_table.filled ? Brush(m_table.background) : GetSysColorBrush(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(m_table.filled ? Brush(m_table.background)
+                                                            : GetSysColorBrush(COLOR_BTNFACE));
         case WM_CLOSE:
             OnClose();
             return 0;
+        case WM_SIZE:
+            if (m_table.resizable && m_controls.size() == m_table.controls.size()) {
+                PlaceControls();
+                InvalidateRect(m_window, nullptr, TRUE);
+            }
+            break;
+        case WM_GETMINMAXINFO:
+            if (m_table.resizable) {
+                // Never smaller than the table.
+                RECT rc{0, 0, Px(m_table.width), Px(m_table.height)};
+                AdjustWindowRectExForDpi(&rc, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
+                                         static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)), m_dpi);
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
+                limits->ptMinTrackSize = {rc.right - rc.left, rc.bottom - rc.top};
+                return 0;
+            }
+            break;
         case WM_TIMER:
             OnTimer(wp);
             return 0;
@@ -522,6 +577,12 @@ void Win32FormView::SetTitle(const std::string& title) {
 }
 
 std::string Win32FormView::Text(int c) const {
+    if (Kind(c) == ControlKind::TextBox) {
+        const int n = GetWindowTextLengthW(Control(c));
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(Control(c), text.data(), n + 1)));
+        return WideToUtf8(text);
+    }
     return m_texts.at(static_cast<size_t>(c));
 }
 
@@ -533,6 +594,12 @@ void Win32FormView::SetText(int c, const std::string& text) {
         case ControlKind::CheckBox:
         case ControlKind::LogBox:
             SetWindowTextW(Control(c), DisplayText(text).c_str());
+            break;
+        case ControlKind::TextBox:
+            // The edit control tells its parent of the change: not the user's.
+            ++m_quietCommands;
+            SetWindowTextW(Control(c), Utf8ToWide(text).c_str());
+            --m_quietCommands;
             break;
         default:
             return;
@@ -563,7 +630,8 @@ bool Win32FormView::Checked(int c) const {
 }
 
 void Win32FormView::SetChecked(int c, bool checked) {
-    if (Kind(c) == ControlKind::CheckBox) SendMessageW(Control(c), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (Kind(c) == ControlKind::CheckBox)
+        SendMessageW(Control(c), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 int Win32FormView::ListIndex(int c) const {
@@ -574,6 +642,8 @@ int Win32FormView::ListIndex(int c) const {
             return static_cast<int>(SendMessageW(Control(c), LB_GETCARETINDEX, 0, 0));
         case ControlKind::CheckList:
             return static_cast<int>(SendMessageW(Control(c), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED));
+        case ControlKind::DayGrid:
+            return m_dayCells.at(c).current;
         default:
             return -1;
     }
@@ -600,6 +670,12 @@ void Win32FormView::SetListIndex(int c, int index) {
             }
             break;
         }
+        case ControlKind::DayGrid: {
+            DayCells& cells = m_dayCells.at(c);
+            cells.current = index >= 0 && index < static_cast<int>(cells.texts.size()) ? index : -1;
+            InvalidateRect(h, nullptr, TRUE);
+            break;
+        }
         default:
             break;
     }
@@ -613,6 +689,8 @@ int Win32FormView::ItemCount(int c) const {
             return static_cast<int>(SendMessageW(Control(c), LB_GETCOUNT, 0, 0));
         case ControlKind::CheckList:
             return static_cast<int>(SendMessageW(Control(c), LVM_GETITEMCOUNT, 0, 0));
+        case ControlKind::DayGrid:
+            return static_cast<int>(m_dayCells.at(c).texts.size());
         default:
             return 0;
     }
@@ -630,6 +708,9 @@ std::string Win32FormView::ItemText(int c, int item) const {
         case ControlKind::MultiList:
             text.resize(static_cast<size_t>(SendMessageW(h, LB_GETTEXTLEN, (WPARAM)item, 0)) + 1);
             text.resize(static_cast<size_t>(SendMessageW(h, LB_GETTEXT, (WPARAM)item, (LPARAM)text.data())));
+            break;
+        case ControlKind::DayGrid:
+            text = m_dayCells.at(c).texts[static_cast<size_t>(item)];
             break;
         case ControlKind::CheckList: {
             for (size_t size = 256;; size *= 2) {
@@ -688,6 +769,15 @@ void Win32FormView::SetItems(int c, const std::vector<std::string>& items) {
             SendMessageW(h, LVM_DELETEALLITEMS, 0, 0);
             --m_quietChecks;
             break;
+        case ControlKind::DayGrid: {
+            DayCells& cells = m_dayCells.at(c);
+            cells.texts.clear();
+            for (const auto& text : items) cells.texts.push_back(Utf8ToWide(text));
+            cells.colours.assign(items.size(), RGB(255, 255, 255));
+            cells.current = -1;
+            InvalidateRect(h, nullptr, TRUE);
+            return;
+        }
         default:
             return;
     }
@@ -790,10 +880,144 @@ void Win32FormView::SetItemChecked(int c, int item, bool checked) {
     --m_quietChecks;
 }
 
+void Win32FormView::SetItemColour(int c, int item, Rgb colour) {
+    if (Kind(c) != ControlKind::DayGrid) return;
+    DayCells& cells = m_dayCells.at(c);
+    if (item < 0 || item >= static_cast<int>(cells.colours.size())) return;
+    cells.colours[static_cast<size_t>(item)] = ToColor(colour);
+    const RECT cell = CellRect(c, item);
+    InvalidateRect(Control(c), &cell, TRUE);
+}
+
+COLORREF Win32FormView::CellColour(int c, int item) const {
+    const DayCells& cells = m_dayCells.at(c);
+    return item >= 0 && item < static_cast<int>(cells.colours.size()) ? cells.colours[static_cast<size_t>(item)] : 0;
+}
+
+RECT Win32FormView::CellRect(int c, int item) const {
+    RECT client;
+    GetClientRect(Control(c), &client);
+    const int count = static_cast<int>(m_dayCells.at(c).texts.size());
+    if (item < 0 || item >= count) return {};
+    const int rows = (count + 6) / 7, column = item % 7, row = item / 7;
+    // Edges spread over the whole grid, so the cells fill it however wide it is.
+    return {client.right * column / 7, client.bottom * row / rows, client.right * (column + 1) / 7,
+            client.bottom * (row + 1) / rows};
+}
+
+void Win32FormView::PaintDayGrid(HWND grid, HDC dc) {
+    const int row = RowOf(grid);
+    if (row < 0) return;
+    const DayCells& cells = m_dayCells.at(row);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(GetPropW(grid, kGridFont)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    const int inset = std::max(1, Px(15));
+    for (int i = 0; i < static_cast<int>(cells.texts.size()); ++i) {
+        if (cells.texts[static_cast<size_t>(i)].empty()) continue;  // no day
+        RECT r = CellRect(row, i);
+        InflateRect(&r, -inset, -inset);
+        HBRUSH fill = CreateSolidBrush(cells.colours[static_cast<size_t>(i)]);
+        FillRect(dc, &r, fill);
+        DeleteObject(fill);
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+        RECT text = r;
+        text.left += Px(60);
+        text.top += Px(30);
+        const std::wstring& t = cells.texts[static_cast<size_t>(i)];
+        DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (cells.current >= 0 && !cells.texts[static_cast<size_t>(cells.current)].empty()) {
+        RECT r = CellRect(row, cells.current);
+        InflateRect(&r, -inset, -inset);
+        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        for (int ring = 0; ring < 2 * inset; ++ring) {
+            FrameRect(dc, &r, black);
+            InflateRect(&r, -1, -1);
+        }
+        if (GetFocus() == grid) {
+            InflateRect(&r, -2, -2);
+            DrawFocusRect(dc, &r);
+        }
+    }
+    SelectObject(dc, oldFont);
+}
+
+void Win32FormView::PickCell(HWND grid, int cell) {
+    const int row = RowOf(grid);
+    if (row < 0) return;
+    DayCells& cells = m_dayCells.at(row);
+    if (cell < 0 || cell >= static_cast<int>(cells.texts.size()) || cells.texts[static_cast<size_t>(cell)].empty() ||
+        cell == cells.current)
+        return;
+    cells.current = cell;
+    InvalidateRect(grid, nullptr, TRUE);
+    SendMessageW(GetParent(grid), WM_COMMAND, MAKEWPARAM(ControlId(row), LBN_SELCHANGE), (LPARAM)grid);
+}
+
+LRESULT CALLBACK Win32FormView::DayGridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* view = reinterpret_cast<Win32FormView*>(GetWindowLongPtrW(GetAncestor(hwnd, GA_ROOT), GWLP_USERDATA));
+    switch (msg) {
+        case WM_SETFONT:
+            SetPropW(hwnd, kGridFont, reinterpret_cast<HANDLE>(wp));
+            if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(GetPropW(hwnd, kGridFont));
+        case WM_NCDESTROY:
+            RemovePropW(hwnd, kGridFont);
+            break;
+        case WM_ERASEBKGND: {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            const int row = view ? view->RowOf(hwnd) : -1;
+            FillRect(reinterpret_cast<HDC>(wp), &rc,
+                     row >= 0 ? view->ContainerBrush(row) : GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps{};
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (view) view->PaintDayGrid(hwnd, dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SIZE:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd);
+            const int row = view ? view->RowOf(hwnd) : -1;
+            if (row < 0) return 0;
+            const POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+            for (int cell = 0; cell < view->ItemCount(row); ++cell) {
+                const RECT r = view->CellRect(row, cell);
+                if (PtInRect(&r, at)) view->PickCell(hwnd, cell);
+            }
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            const int row = view ? view->RowOf(hwnd) : -1;
+            const int step = wp == VK_LEFT ? -1 : wp == VK_RIGHT ? 1 : wp == VK_UP ? -7 : wp == VK_DOWN ? 7 : 0;
+            if (row >= 0 && step != 0) {
+                view->PickCell(hwnd, view->ListIndex(row) + step);
+                return 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 Date Win32FormView::DateValue(int c) const {
     SYSTEMTIME st{};
-    if (Kind(c) != ControlKind::DatePicker ||
-        SendMessageW(Control(c), DTM_GETSYSTEMTIME, 0, (LPARAM)&st) != GDT_VALID)
+    if (Kind(c) != ControlKind::DatePicker || SendMessageW(Control(c), DTM_GETSYSTEMTIME, 0, (LPARAM)&st) != GDT_VALID)
         return Date{};
     return MakeDate(st.wYear, st.wMonth, st.wDay);
 }

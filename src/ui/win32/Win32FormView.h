@@ -76,6 +76,7 @@ public:
     void SetItemSelected(int c, int item, bool selected) override;
     bool ItemChecked(int c, int item) const override;
     void SetItemChecked(int c, int item, bool checked) override;
+    void SetItemColour(int c, int item, Rgb colour) override;
     Date DateValue(int c) const override;
     void SetDateValue(int c, Date d) override;
     void ScrollToEnd(int c) override;
@@ -88,6 +89,9 @@ public:
     const WindowTable& Table() const { return m_table; }
     // Pixels of a twips length at the window's DPI.
     int Px(int twips) const { return TwipsToPixels(twips, m_dpi); }
+    // A day grid's cell: its colour and where it is drawn in the grid's client area.
+    COLORREF CellColour(int c, int item) const;
+    RECT CellRect(int c, int item) const;
 
 protected:
     // The user's actions on a control: WM_COMMAND notification codes and WM_NOTIFY headers.
@@ -111,11 +115,25 @@ protected:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK DayGridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // The cells of a day grid and the one picked.
+    struct DayCells {
+        std::vector<std::wstring> texts;
+        std::vector<COLORREF> colours;
+        int current = -1;
+    };
+    void PaintDayGrid(HWND grid, HDC dc);
+    // The user picks a cell: the grid's container hears of it as a selection change.
+    void PickCell(HWND grid, int cell);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Create(const ControlRow& c, int row);
     // A control's design-time items and settings.
     void Fill(HWND h, const ControlRow& c, int row);
+    // The window sized to its table at the window's DPI, fonts set, and the controls placed.
     void Layout();
+    // The controls placed for the window's client size: moved by their anchors in a window the
+    // user made larger than its table.
+    void PlaceControls();
     void ApplyDpi(UINT dpi);
     void SizeToText(int c);
     HFONT Font(const FontInfo& f);
@@ -136,10 +154,12 @@ private:
     HWND m_tooltip = nullptr;
     UINT m_dpi = 96;
     std::vector<HWND> m_controls;
-    std::vector<std::string> m_texts;  // captions as the form set them
+    std::vector<std::string> m_texts;                             // captions as the form set them
     std::map<std::tuple<std::string, int, bool>, HFONT> m_fonts;  // family, height, bold
     std::map<COLORREF, HBRUSH> m_brushes;
-    int m_quietChecks = 0;  // list-view check changes made by the form: not the user's
+    int m_quietChecks = 0;               // list-view check changes made by the form: not the user's
+    int m_quietCommands = 0;             // notifications of changes the form made (a text box's text)
+    std::map<int, DayCells> m_dayCells;  // by row
 };
 
 }  // namespace ledrovo

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace ledrovo {
 namespace {
 // Posted when the progress window is up: the run starts from the modal loop, so the loop already
@@ -34,6 +36,10 @@ std::unique_ptr<IProgressView> Win32MainView::NewProgressView(ProgressForm& form
 
 std::unique_ptr<IIndexView> Win32MainView::NewIndexView(IndexForm& form) {
     return std::make_unique<Win32IndexView>(form, Window());
+}
+
+std::unique_ptr<ISessionsView> Win32MainView::NewSessionsView(SessionsForm& form) {
+    return std::make_unique<Win32SessionsView>(form, Window());
 }
 
 int Win32MainView::Run() {
@@ -70,6 +76,9 @@ void Win32MainView::OnCommand(int row, int code) {
             break;
         case C::cmdIndex:
             m_form.IndicesClicked();
+            break;
+        case C::cmdSessions:
+            m_form.SessionsClicked();
             break;
         case C::cmdExit:
             m_form.ExitClicked();
@@ -165,6 +174,7 @@ void Win32IndexView::Hide() {
 }
 
 void Win32IndexView::OnCommand(int row, int code) {
+    if (row == IndexCtl::txtFilter && code == EN_CHANGE) m_form.FilterChanged();
     if (code != BN_CLICKED) return;
     switch (row) {
         case IndexCtl::chkAll:
@@ -204,6 +214,70 @@ void Win32IndexView::OnNotify(int row, const NMHDR& header) {
     if (header.code == LVN_ENDSCROLL && (row == IndexCtl::lstIndex || row == IndexCtl::lstAlias)) {
         const int other = row == IndexCtl::lstIndex ? IndexCtl::lstAlias : IndexCtl::lstIndex;
         FollowScroll(Control(row), Control(other));
+    }
+}
+
+Win32SessionsView::Win32SessionsView(SessionsForm& form, HWND owner)
+    : Win32FormView(SessionsWindowTable(), owner), m_form(form) {}
+
+Win32SessionsView::~Win32SessionsView() {
+    if (m_shown) Hide();
+}
+
+void Win32SessionsView::ShowModal() {
+    // Over the middle of the window that opened it.
+    RECT owner{}, own{};
+    GetWindowRect(Owner(), &owner);
+    GetWindowRect(Window(), &own);
+    MoveTo((owner.left + owner.right - (own.right - own.left)) / 2,
+           std::max<LONG>(MonitorOrigin().y, (owner.top + owner.bottom - (own.bottom - own.top)) / 2));
+    m_shown = true;
+    EnableOwner(Owner(), false);
+    ShowWindow(Window(), SW_SHOW);
+    SetForegroundWindow(Window());
+    RunMessageLoop([this] { return !m_shown; });
+    if (m_shown) Hide();
+}
+
+void Win32SessionsView::Hide() {
+    m_shown = false;
+    EnableOwner(Owner(), true);
+    ShowWindow(Window(), SW_HIDE);
+    PostMessageW(Window(), WM_NULL, 0, 0);  // wakes the modal loop
+}
+
+std::unique_ptr<IProgressView> Win32SessionsView::NewProgressView(ProgressForm& form) {
+    return std::make_unique<Win32ProgressView>(form, Window());
+}
+
+void Win32SessionsView::OnCommand(int row, int code) {
+    using C = SessionsCtl;
+    if (row == C::grdDays) {
+        if (code == LBN_SELCHANGE) m_form.DayClicked();
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (row) {
+        case C::cmdPrevMonth:
+            m_form.PreviousMonthClicked();
+            break;
+        case C::cmdNextMonth:
+            m_form.NextMonthClicked();
+            break;
+        case C::chkAdjustHistory:
+            m_form.AdjustHistoryToggled();
+            break;
+        case C::chkFollowRenames:
+            m_form.FollowRenamesToggled();
+            break;
+        case C::cmdFetchMissing:
+            m_form.FetchMissingClicked();
+            break;
+        case C::cmdClose:
+            m_form.CloseClicked();
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The three windows as native Win32 windows: built from their tables, forwarding the user's
+// The windows as native Win32 windows: built from their tables, forwarding the user's
 // actions to their forms and showing what the forms ask. No decisions are taken here.
 #include "ui/forms/IndexForm.h"
 #include "ui/forms/MainForm.h"
 #include "ui/forms/ProgressForm.h"
+#include "ui/forms/SessionsForm.h"
 #include "ui/win32/Win32FormView.h"
 
 namespace ledrovo {
@@ -16,6 +17,7 @@ public:
     void Exit(int status) override;
     std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) override;
     std::unique_ptr<IIndexView> NewIndexView(IndexForm& form) override;
+    std::unique_ptr<ISessionsView> NewSessionsView(SessionsForm& form) override;
 
     // Shows the window and serves it until the program ends; the exit status.
     int Run();
@@ -67,6 +69,24 @@ private:
     void OnClose() override { m_form.CancelClicked(); }
 
     IndexForm& m_form;
+    bool m_shown = false;
+};
+
+class Win32SessionsView : public Win32FormView, public ISessionsView {
+public:
+    Win32SessionsView(SessionsForm& form, HWND owner);
+    ~Win32SessionsView() override;
+
+    void ShowModal() override;
+    void Hide() override;
+    std::unique_ptr<IProgressView> NewProgressView(ProgressForm& form) override;
+
+private:
+    void OnCommand(int row, int code) override;
+    void OnCancel() override { m_form.CloseClicked(); }
+    void OnClose() override { m_form.CloseClicked(); }
+
+    SessionsForm& m_form;
     bool m_shown = false;
 };
 

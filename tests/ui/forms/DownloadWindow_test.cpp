@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "download/RunLock.h"
+#include "ledger/Ledger.h"
 #include "platform/System.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
@@ -207,6 +208,66 @@ TEST_F(DownloadRunWindow, FailedDatesAreErrorsAndTheRunGoesOn) {
     // A date whose archive did not unpack asks for no open-interest file and leaves nothing behind.
     for (const auto& target : server.Targets()) EXPECT_EQ(target.find("/mto/"), std::string::npos) << target;
     EXPECT_EQ(FolderFiles(Exchange::NSE), std::vector<std::string>{"20110303.txt"});
+}
+
+// The sessions window's Fetch missing runs the month's failed and unasked sessions, those dates only,
+// with the progress window over it; the month then shows what the run recorded.
+TEST_F(DownloadRunWindow, SessionsWindowFetchesTheMissingDatesOnly) {
+    server.Serve(kNseDir + "2016/JAN/cm01JAN2016bhav.csv.zip",
+                 ReadFile(kRealData + "/nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
+    const Date first = MakeDate(2016, 1, 1), fourth = MakeDate(2016, 1, 4), fifth = MakeDate(2016, 1, 5);
+    t.services.today = [fifth] { return fifth; };
+    {
+        auto ledger = Ledger::Open(LedgerPath(t.services.folders.dataRoot));
+        ASSERT_TRUE(ledger) << ledger.error();
+        ASSERT_TRUE((*ledger)->RecordDates(
+            Exchange::NSE, {{first, DateOutcome::Failed, "HTTP 404"}, {fourth, DateOutcome::Completed}}));
+    }
+    Load(Exchange::NSE, fifth, fifth);
+    std::string shown, caption;
+    std::vector<SessionState> after;
+    View().onSessionsView = [&](PlainSessionsView& v, SessionsForm& sessions) {
+        v.onProgressView = [&](PlainProgressView& p) {
+            p.afterRun = [&] { shown = Replace(p.Form().Text(), "\r\n", "\n"); };
+        };
+        v.whileShown = [&] {
+            caption = v.Text(SessionsCtl::cmdFetchMissing);
+            sessions.FetchMissingClicked();
+            for (const Date d : {first, fourth, fifth})
+                after.push_back(sessions.Days().at(static_cast<size_t>(Day(d) - 1)).state);
+            sessions.CloseClicked();
+        };
+    };
+    form->SessionsClicked();
+    EXPECT_EQ(caption, "&Fetch missing (2)");
+    EXPECT_EQ(shown, "01-01-2016....Completed\n05-01-2016....Error! HTTP 404; nse-equity 2: HTTP 404\n" + kClosing);
+    std::vector<std::string> archives;
+    for (const auto& target : server.Targets())
+        if (target.rfind(kNseDir, 0) == 0) archives.push_back(target.substr(target.rfind('/') + 1));
+    EXPECT_EQ(archives, (std::vector<std::string>{"cm01JAN2016bhav.csv.zip", "cm05JAN2016bhav.csv.zip"}));
+    EXPECT_EQ(after, (std::vector<SessionState>{SessionState::Fetched, SessionState::Fetched, SessionState::Failed}));
+    EXPECT_TRUE(fs::exists(Folder(Exchange::NSE) + "/20160101.txt"));
+    EXPECT_EQ(form->ExitStatus(), 1);
+}
+
+// The indices dialog for BSE without a kept list asks the exchange for its newest summary file
+// (Tuesday's not published yet: Monday's) and lists and keeps its names.
+TEST_F(DownloadRunWindow, BseIndicesDialogAsksTheExchangeForItsNames) {
+    const Date tuesday = MakeDate(2020, 3, 17);
+    t.services.today = [tuesday] { return tuesday; };
+    server.Serve("/www.bseindia.com/bsedata/Index_Bhavcopy/INDEXSummary_16032020.csv",
+                 "IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\r\nS&P BSE SENSEX,33103.2,33103.2,31276.3,31390.1\r\n"
+                 "S&P BSE 100,9500.1,9610.2,9200.3,9300.4\r\n");
+    Load(Exchange::BSE, tuesday, tuesday);
+    form->IndicesClicked();
+    std::vector<std::string> names;
+    for (const auto& e : form->IndexWindow().Selection()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"^BSESN", "S&P BSE SENSEX", "S&P BSE 100"}));
+    EXPECT_EQ(ReadFile(Folder(Exchange::BSE) + "/index-names.txt"), "16-03-2020\nS&P BSE SENSEX\nS&P BSE 100\n");
+    EXPECT_TRUE(t.prompts.shown.empty());
+    const auto targets = server.Targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_NE(targets[0].find("INDEXSummary_17032020.csv"), std::string::npos);
 }
 
 TEST_F(DownloadRunWindow, StopDuringATransferEndsTheRun) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/Exchanges.h"
+#include "indices/IndexNames.h"
 #include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
@@ -297,4 +299,112 @@ TEST_F(IndexFormTest, RefusedWriteIsNoSuccess) {
     ASSERT_EQ(prompts.Count("msg"), 1);
     EXPECT_EQ(prompts.shown[0].title, "Ehh  Error!");  // the store's own report
     EXPECT_EQ(saved, 1);
+}
+
+// The filter narrows the lists to the names that contain its text, in any letter case; a tick made
+// while it stands belongs to the entry of that row, and every entry keeps its tick and its alias
+// when the filter changes or is cleared, and when it is saved.
+TEST_F(IndexFormTest, FilterKeepsEveryAliasWithItsName) {
+    testsupport::WriteFile(dataFolder / "index-names.txt",
+                           "01-09-2026\nNifty 50\nNifty Midcap 150\nNifty Midcap Select\nIndia VIX\n");
+    Write("CNX IT", "IT");
+    Load(Exchange::NSE);
+    const auto shown = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < view->ItemCount(C::lstIndex); ++i) names.push_back(view->ItemText(C::lstIndex, i));
+        return names;
+    };
+    const auto filter = [this](const std::string& text) {
+        view->SetText(C::txtFilter, text);
+        form.FilterChanged();
+    };
+    EXPECT_EQ(view->Text(C::lblCount), "1 of 12 ticked");
+
+    filter("midcap s");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Nifty Midcap Select"});
+    prompts.inputs = {"MIDSEL"};
+    Tick("Nifty Midcap Select", true);
+    EXPECT_EQ(view->ItemText(C::lstAlias, 0), "MIDSEL");
+    EXPECT_EQ(view->Text(C::lblCount), "2 of 12 ticked");
+
+    filter(" MIDCAP ");
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"CNX MIDCAP", "NIFTY MIDCAP 50", "Nifty Midcap 150", "Nifty Midcap Select"}));
+    ExpectConsistent();
+    EXPECT_EQ(view->ItemText(C::lstAlias, 3), "MIDSEL");
+    prompts.inputs = {"M150"};
+    Tick("Nifty Midcap 150", true);
+    // Select All ticks what the lists show, asking for the aliases they lack in turn.
+    prompts.inputs = {"CM", "M50"};
+    form.SelectAllClicked();
+    EXPECT_EQ(prompts.defaults.back(), "NIFTY MIDCAP 50");
+    EXPECT_EQ(prompts.Count("input"), 4);
+    Tick("Nifty Midcap Select", false);
+    ExpectConsistent();
+
+    filter("it");
+    EXPECT_EQ(view->ItemText(C::lstIndex, 0), "CNX IT");
+    EXPECT_EQ(view->ItemText(C::lstAlias, 0), "IT");
+    Tick("CNX IT", false);
+    filter("");
+    ASSERT_EQ(view->ItemCount(C::lstIndex), 12);
+    ExpectConsistent();
+    EXPECT_EQ(view->Text(C::lblCount), "3 of 12 ticked");
+    const std::map<std::string, std::string> aliases{
+        {"CNX MIDCAP", "CM"}, {"NIFTY MIDCAP 50", "M50"}, {"Nifty Midcap 150", "M150"}};
+    for (const auto& e : form.Selection()) {
+        const auto it = aliases.find(e.name);
+        EXPECT_EQ(e, (IndexEntry{e.name, it != aliases.end(), it != aliases.end() ? it->second : ""})) << e.name;
+    }
+
+    filter("nifty");
+    form.SaveClicked();
+    for (const auto& e : form.Selection()) EXPECT_EQ(Read(e.name), e.alias) << e.name;
+    EXPECT_EQ(Read("Nifty Midcap Select"), "");
+    EXPECT_EQ(Read("CNX IT"), "");
+}
+
+// BSE has no list shipped: the dialog asks the exchange for its names when it is shown without a
+// kept list, and keeps them; when they cannot be had it says why and shows what it has.
+TEST_F(IndexFormTest, BseNamesAskedForWhenNoneAreKept) {
+    int asked = 0;
+    Result<> answer = Fail("INDEXSummary_17032020.csv not fetched: no connection");
+    form.SetNamesFetch([&](Exchange exchange, const std::string& folder) -> Result<> {
+        ++asked;
+        EXPECT_EQ(exchange, Exchange::BSE);
+        EXPECT_EQ(folder, dataFolder.str());
+        if (answer) RememberIndexNames(folder, MakeDate(2020, 3, 17), {"S&P BSE SENSEX", "S&P BSE 100", "BSE 500"});
+        return answer;
+    });
+    Load(Exchange::NSE);
+    form.Show(0, 200);  // NSE's names are kept: nothing asked
+    EXPECT_EQ(asked, 0);
+
+    Write("BSE 500", "B500");
+    std::filesystem::remove(dataFolder / "index-names.txt");
+    Load(Exchange::BSE);
+    form.Show(0, 200);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(prompts.shown[0].title, "Index Names");
+    EXPECT_EQ(prompts.shown[0].icon, Icon::Exclamation);
+    EXPECT_NE(prompts.shown[0].text.find("The names of the BSE indices could not be had from the exchange: "
+                                         "INDEXSummary_17032020.csv not fetched: no connection."),
+              std::string::npos);
+    EXPECT_TRUE(view->Shown());
+    EXPECT_EQ(Names(), std::vector<std::string>{"^BSESN"});
+
+    // Asked again the next time; a tick made meanwhile stays.
+    prompts.inputs = {"SENSEX"};
+    Tick("^BSESN", true);
+    answer = Ok();
+    form.Show(0, 200);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(prompts.Count("msg"), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"^BSESN", "S&P BSE SENSEX", "S&P BSE 100", "BSE 500"}));
+    EXPECT_EQ(Entry("^BSESN"), (IndexEntry{"^BSESN", true, "SENSEX"}));
+    EXPECT_EQ(Entry("BSE 500"), (IndexEntry{"BSE 500", true, "B500"}));
+    EXPECT_EQ(view->Text(C::lblCount), "2 of 4 ticked");
+    form.Show(0, 200);  // kept now
+    EXPECT_EQ(asked, 2);
 }

@@ -48,7 +48,11 @@ void Shot(QWidget& w, const std::string& name) {
 void ExpectTable(QWidget& window, const WindowTable& table) {
     EXPECT_EQ(window.objectName().toStdString(), table.name);
     EXPECT_EQ(window.size(), QSize(Tw(table.width), Tw(table.height)));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    // Fixed, or, for a window the user may enlarge, never smaller than its table.
+    if (table.resizable)
+        EXPECT_EQ(window.minimumSize(), window.size());
+    else
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());
     for (const ControlRow& c : table.controls) {
         auto* w = window.findChild<QWidget*>(QString::fromStdString(c.name));
         ASSERT_NE(w, nullptr) << c.name;
@@ -86,8 +90,8 @@ protected:
 TEST_F(QtViews, MainWindowIsBuiltFromItsTable) {
     Start(Exchange::NSE);
     ExpectTable(Window(), MainWindowTable());
-    EXPECT_EQ(Window().size(), QSize(382, 146));
-    EXPECT_EQ(Find<QPushButton>("cmdDownload")->geometry(), QRect(312, 38, 60, 42));
+    EXPECT_EQ(Window().size(), QSize(429, 150));
+    EXPECT_EQ(Find<QPushButton>("cmdDownload")->geometry(), QRect(357, 38, 60, 42));
     EXPECT_EQ(Window().windowTitle(), "Ledrovo v1.0.0 NSE BSE EOD Downloader/Exporter");
     EXPECT_EQ(Find<QComboBox>("cboSource")->itemText(2), "F&O");
     EXPECT_EQ(Find<QComboBox>("cboDownloadOption")->itemText(2), "Download EOD Data Only");

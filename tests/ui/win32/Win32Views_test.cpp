@@ -62,7 +62,10 @@ const wchar_t* ClassFor(ControlKind kind) {
         case ControlKind::DatePicker:
             return L"SysDateTimePick32";
         case ControlKind::LogBox:
+        case ControlKind::TextBox:
             return L"Edit";
+        case ControlKind::DayGrid:
+            return L"LedrovoDayGrid";
     }
     return L"";
 }
@@ -86,7 +89,7 @@ std::wstring ToolTipOf(HWND tooltips, HWND control) {
 
 // Every control of a table is a native control with its row's ID below its container, of the
 // kind's class, at its place, in its font, with its tool tip; the window has the table's client
-// size, a fixed dialog border and no minimise or maximise box.
+// size, a dialog border (a sizing one when the user may enlarge it) and no minimise or maximise box.
 void ExpectTable(HWND window, HWND tooltips, const WindowTable& table) {
     const UINT dpi = GetDpiForWindow(window);
     const auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
@@ -98,7 +101,8 @@ void ExpectTable(HWND window, HWND tooltips, const WindowTable& table) {
     const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU));
-    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_EQ(static_cast<bool>(style & WS_THICKFRAME), table.resizable);
     EXPECT_EQ(static_cast<bool>(exStyle & WS_EX_APPWINDOW), table.taskbar);
     for (int row = 0; row < static_cast<int>(table.controls.size()); ++row) {
         const ControlRow& c = table.controls[static_cast<size_t>(row)];
@@ -180,7 +184,7 @@ TEST_F(Win32Views, MainWindowIsBuiltFromItsTable) {
     EXPECT_NEAR((rc.left + rc.right) / 2, (mi.rcWork.left + mi.rcWork.right) / 2, 1);
     EXPECT_NEAR((rc.top + rc.bottom) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2, 1);
     // 96 dpi: 15 twips a pixel, as the Qt windows.
-    EXPECT_EQ(PlaceOf(Ctl(C::cmdDownload)).left, 312 * static_cast<int>(GetDpiForWindow(Main())) / 96);
+    EXPECT_EQ(PlaceOf(Ctl(C::cmdDownload)).left, 357 * static_cast<int>(GetDpiForWindow(Main())) / 96);
     // Lists, captions and states as the form left them.
     wchar_t item[32] = {};
     SendMessageW(Ctl(C::cboSource), CB_GETLBTEXT, 2, (LPARAM)item);
