@@ -12,6 +12,7 @@
 #include "ledger/Ledger.h"
 #include "platform/System.h"
 #include "services/Prompts.h"
+#include "sources/SourceTable.h"
 #include "transfer/HttpTransfer.h"
 #include "ui/forms/DatabaseChoice.h"
 
