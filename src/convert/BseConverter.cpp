@@ -14,7 +14,7 @@ constexpr double kFirstNonEquityCode = 600000;
 }  // namespace
 
 Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
-                          const ConvertOptions& options) {
+                          const ConvertOptions& options, IDayRows* rows) {
     const std::string dateText = FormatDate(tradeDate, kBseDatePattern);
     const std::string msDateText = FormatDate(tradeDate, kFileDatePattern);
     std::string line, out, msOut;
@@ -38,7 +38,10 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
         if (!code)
             return Fail("line " + std::to_string(number) + ": scrip code \"" + std::string(f[0]) +
                         "\" is not a number");
-        if (*code >= kFirstNonEquityCode) continue;
+        const bool imported = *code < kFirstNonEquityCode;
+        // CLOSE is field 7, PREVCLOSE field 9.
+        if (rows) rows->Row({symbol, {}, f[7], f[9], {}, imported});
+        if (!imported) continue;
 
         out.clear();
         out.append(symbol);
@@ -71,11 +74,11 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
 }
 
 Result<> ConvertBseDayFile(const std::string& dayFile, const std::string& importFile, Date tradeDate,
-                           const ConvertOptions& options) {
+                           const ConvertOptions& options, IDayRows* rows) {
     return ConvertDayFile(dayFile, importFile,
                           options.createMetastock ? MetastockPathFromImportFile(importFile) : std::string(),
                           [&](std::istream& day, ConvertOutputs& out) {
-                              return ConvertBseStream(day, tradeDate, out.import, out.metastock, options);
+                              return ConvertBseStream(day, tradeDate, out.import, out.metastock, options, rows);
                           });
 }
 

@@ -82,7 +82,7 @@ Result<std::string_view> OpenInterestTable::Lookup(std::string_view symbol) cons
 }
 
 Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import, std::ostream* metastock,
-                          const ConvertOptions& options) {
+                          const ConvertOptions& options, IDayRows* rows) {
     const std::string_view eqChoice = options.filterEQ ? kSeriesEQ : std::string_view{};
     const std::string_view beChoice = options.filterBE ? kSeriesBE : std::string_view{};
 
@@ -144,10 +144,15 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
         }
 
         const bool all = options.filterAll || (eqChoice.empty() && beChoice.empty());
-        if (all || (!eqChoice.empty() && f[1] == eqChoice) || (!beChoice.empty() && f[1] == beChoice)) {
+        const bool imported =
+            all || (!eqChoice.empty() && f[1] == eqChoice) || (!beChoice.empty() && f[1] == beChoice);
+        if (imported) {
             WriteRecord(import, out);
             if (metastock) WriteRecord(*metastock, msOut);
         }
+        // CLOSE is field 5 and PREVCLOSE field 7 (the fields up to 11 are there); ISIN, field 12, only
+        // in the files that have it.
+        if (rows) rows->Row({f[0], f[1], f[5], f[7], f.size() > 12 ? f[12] : std::string_view{}, imported});
     }
     if (day.bad()) return Fail("cannot read the day file");
     if (!import || (metastock && !*metastock)) return Fail("cannot write the output");
@@ -155,7 +160,7 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
 }
 
 Result<> ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withOpenInterest,
-                           const ConvertOptions& options) {
+                           const ConvertOptions& options, IDayRows* rows) {
     const std::string oiPath = OpenInterestPathFromDayFile(dayFile);
     std::ifstream oiFile;
     if (withOpenInterest) oiFile.open(PathOf(oiPath), std::ios::binary);  // a missing file fails at the first data row
@@ -163,7 +168,7 @@ Result<> ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withO
                             options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
                             [&](std::istream& day, ConvertOutputs& out) {
                                 return ConvertNseStream(day, withOpenInterest ? &oiFile : nullptr, out.import,
-                                                        out.metastock, options);
+                                                        out.metastock, options, rows);
                             });
     if (!r) return r;
     oiFile.close();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "base/Paths.h"
 #include "base/Sha256.h"
@@ -103,6 +105,7 @@ struct Attempt {
     std::string reason;  // why not
     DateFailure failure = DateFailure::None;
     std::vector<FetchedFile> files;
+    bool unchanged = false;  // asked for again: the server or the CSV says it is the file converted
 };
 
 // One try of a date once its line has begun: the fetch, unpacking, the second files and the
@@ -110,19 +113,31 @@ struct Attempt {
 // knows whether the run waits and tries again.
 class DateRun {
 public:
+    // kept: the date's file is asked for again, as the ledger keeps it; its steps are not told.
     DateRun(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps, Date d,
-            const DayFile& file)
-        : m_request(request), m_sinks(sinks), m_transfer(transfer), m_steps(steps), m_date(d), m_file(file) {}
+            const DayFile& file, const KeptDayFile* kept = nullptr)
+        : m_request(request),
+          m_sinks(sinks),
+          m_transfer(transfer),
+          m_steps(steps),
+          m_date(d),
+          m_file(file),
+          m_kept(kept) {}
 
     Attempt Run() {
         if (m_file.address.empty()) return Failed("no file for this exchange", DateFailure::Broken);
-        const FetchResult fetched = m_transfer.Fetch(m_file.address, m_file.localPath);
+        // The validators of a kept file belong to the address that gave them.
+        const Validators known = m_kept && m_kept->address == m_file.address ? m_kept->validators : Validators{};
+        const ConditionalResult fetched = m_transfer.FetchIfChanged(m_file.address, m_file.localPath, known);
         if (!fetched) {
             if (m_sinks.stop.StopRequested()) return Failed("stopped", DateFailure::Stopped);
             const TransferFailure& why = fetched.error();
             return Failed(why.kind == TransferFailure::Kind::Aborted ? "no answer in time" : why.Text(), FailureOf(why));
         }
+        if (fetched->notModified) return Unchanged();
         Fetched(m_file.address, m_file.localPath);
+        m_files.back().etag = fetched->validators.etag;
+        m_files.back().lastModified = fetched->validators.lastModified;
         if (const std::string notAFile = NotAFile(m_file.localPath); !notAFile.empty()) {
             Discard(m_file.localPath);
             return Failed(notAFile, DateFailure::NotPublished);
@@ -136,9 +151,10 @@ public:
             ok = Bse();
         else
             ok = Fo();
+        if (m_unchanged) return Unchanged();
         if (!ok) return Failed(m_reason.empty() ? "not converted" : m_reason, DateFailure::Broken);
         m_files.front().rows = ImportRows(ImportFilePath(Folder(), m_date));
-        m_sinks.events.Emit(event::DateConverted{m_date, m_files.front().rows});
+        if (!m_kept) m_sinks.events.Emit(event::DateConverted{m_date, m_files.front().rows});
         return {true, "", DateFailure::None, m_files};
     }
 
@@ -147,13 +163,24 @@ private:
     DayFileFormat Format() const { return Profile(m_request.exchange).dayFile; }
 
     Attempt Failed(const std::string& reason, DateFailure failure) { return {false, reason, failure, {}}; }
+    Attempt Unchanged() { return {false, "", DateFailure::None, {}, true}; }
+
+    // The day's CSV, fingerprinted for the ledger: whether it is the one converted before (a file
+    // asked for again, whatever archive it came in); then it is not converted again.
+    bool SameAsKept(const std::string& csv) {
+        if (const auto print = FingerprintOf(PathOf(csv))) m_files.front().csvSha256 = print->sha256;
+        m_unchanged = m_kept && !m_kept->csvSha256.empty() && m_kept->csvSha256 == m_files.front().csvSha256;
+        return m_unchanged;
+    }
 
     void Fetched(const std::string& address, const std::string& file) {
         m_files.push_back(Fingerprinted(address, file));
         m_sinks.events.Emit(event::FileFetched{m_date, m_files.back()});
     }
 
-    void Stage(event::DateStage::Stage stage) { m_sinks.events.Emit(event::DateStage{m_date, stage}); }
+    void Stage(event::DateStage::Stage stage) {
+        if (!m_kept) m_sinks.events.Emit(event::DateStage{m_date, stage});
+    }
 
     // A step of the date: its failure names the reason of the date.
     bool Check(const Result<>& r, const std::string& fallback) {
@@ -210,6 +237,10 @@ private:
         bool ok = Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
+        if (ok && m_reason.empty() && SameAsKept(csv)) {
+            Discard(csv);
+            return false;
+        }
         ok = ok && m_reason.empty() && Check(Step([&] {
                                                  fs::copy_file(PathOf(csv), PathOf(m_file.dayFilePath),
                                                                fs::copy_options::overwrite_existing);
@@ -226,6 +257,11 @@ private:
         Stage(event::DateStage::Stage::Converting);
         bool ok = Extract();
         const std::string csv = Member();
+        if (ok && m_reason.empty() && SameAsKept(csv)) {
+            Discard(csv);
+            Discard(m_file.localPath);
+            return false;
+        }
         const std::string importFile = ImportFilePath(Folder(), m_date);
         ok = ok && m_reason.empty() &&
              Check(Step([&] { return m_steps.ConvertBse(csv, importFile, m_date); }), "conversion failed");
@@ -253,6 +289,10 @@ private:
         bool ok = Check(Exists(lotFile) ? Result<>() : Fail("no lot file"), "no lot file") && Extract();
         Discard(m_file.localPath);
         const std::string csv = Member();
+        if (ok && m_reason.empty() && SameAsKept(csv)) {
+            Discard(csv);
+            return false;
+        }
         ok = ok && m_reason.empty() && Check(Step([&] { return m_steps.ConvertFo(csv, m_date); }), "conversion failed");
         return ok;
     }
@@ -269,6 +309,10 @@ private:
             Discard(m_file.localPath);
         }
         const std::string commonFile = Member();
+        if (ok && m_reason.empty() && SameAsKept(commonFile)) {
+            Discard(commonFile);
+            return false;
+        }
         const std::string& oldFile = m_file.dayFilePath;
         ok = ok && m_reason.empty() &&
              Check(Step([&] { return m_steps.CommonToOldLayout(format, commonFile, oldFile, m_date); }),
@@ -290,8 +334,10 @@ private:
     IRunSteps& m_steps;
     Date m_date;
     const DayFile& m_file;
+    const KeptDayFile* m_kept;
     std::string m_reason;
     std::vector<FetchedFile> m_files;
+    bool m_unchanged = false;
 };
 
 // "19:45"
@@ -366,6 +412,65 @@ DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTrans
     }
 }
 
+// The data rows of an import file, its header apart.
+std::vector<std::string> ImportLines(const std::string& importFile) {
+    std::vector<std::string> lines;
+    std::ifstream in(PathOf(importFile), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+// The quotes of an import file that another gives differently, adds, or leaves out.
+long ChangedQuotes(std::vector<std::string> before, std::vector<std::string> after) {
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> added, gone;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    // A quote whose values changed is one line gone and one added: it counts once.
+    const auto symbol = [](const std::string& line) { return line.substr(0, line.find(',')); };
+    std::multiset<std::string> addedSymbols;
+    for (const auto& line : added) addedSymbols.insert(symbol(line));
+    long changed = static_cast<long>(added.size());
+    for (const auto& line : gone) {
+        const auto it = addedSymbols.find(symbol(line));
+        if (it != addedSymbols.end())
+            addedSymbols.erase(it);
+        else
+            ++changed;
+    }
+    return changed;
+}
+
+// The session before the range asked for again with the validators its first fetch got, once: a
+// file the exchange republished with other data is converted again, and its changed quotes told.
+void AskAgain(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
+              DownloadResult& result) {
+    std::optional<KeptDayFile> kept;
+    (void)Step([&] {
+        kept = steps.KeptFileBefore(request.from);
+        return Ok();
+    });
+    if (!kept) return;
+    const DayFile file = DayFileFor(request.exchange, kept->date, request.dataFolder);
+    const std::string importFile = ImportFilePath(request.dataFolder, kept->date);
+    const std::vector<std::string> before = ImportLines(importFile);
+    sinks.progress.ResetBar();
+    platform::DeleteUrlCacheEntry(file.address);
+    sinks.watchdog.Arm();
+    const Attempt attempt = DateRun(request, sinks, transfer, steps, kept->date, file, &*kept).Run();
+    sinks.watchdog.Disarm();
+    // Not there any more, or no file: what was converted stays, as it is.
+    if (!attempt.ok) return;
+    const long changed = ChangedQuotes(before, ImportLines(importFile));
+    sinks.events.Emit(event::DateRepublished{kept->date, changed, attempt.files});
+    if (changed > 0) result.republished.push_back(kept->date);
+}
+
 }  // namespace
 
 FetchResult WatchedTransfer::Fetch(const std::string& address, const std::string& file) {
@@ -390,6 +495,23 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
     };
 
     if (request.option != kIndicesOnly) {
+        // What the dates need first: the previous session's file as the exchange has it now, and the
+        // lists the day files are read with.
+        if (request.unattended) AskAgain(request, sinks, transfer, steps, result);
+        if (stopped()) return result;
+        if (request.unattended && request.followRenames) {
+            const Result<> changes = Step([&] { return steps.FetchSymbolChanges(); });
+            if (stopped()) return result;
+            if (!changes) events.Emit(event::Note{"Symbol changes not fetched: " + changes.error()});
+        }
+        if (request.adjustHistory && Profile(request.exchange).corporateActions) {
+            const Result<> actions = Step([&] { return steps.FetchCorporateActions(); });
+            if (stopped()) return result;
+            if (!actions) {
+                events.Emit(event::ActionsNotFetched{actions.error()});
+                result.actionsMissing = true;
+            }
+        }
         for (Date d = request.from; d <= request.to; d += std::chrono::days{1}) {
             // A day that may be fetched is not begun once Stop was pressed; a weekend day is told as
             // one all the same.
@@ -424,14 +546,6 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
                                                                              : IndexOutcome::Failed;
     // Stop pressed during the index step ends the run there, without the closing line.
     if (stopped()) return result;
-    if (request.adjustHistory && Profile(request.exchange).corporateActions && request.option != kIndicesOnly) {
-        const Result<> actions = Step([&] { return steps.FetchCorporateActions(); });
-        if (stopped()) return result;
-        if (!actions) {
-            events.Emit(event::ActionsNotFetched{actions.error()});
-            result.actionsMissing = true;
-        }
-    }
     events.Emit(event::RunFinished{true});
     return result;
 }
@@ -443,9 +557,9 @@ RunTransfer::RunTransfer(RunSinks& sinks) : m_http(m_pacing) {
     });
 }
 
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks) {
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, Ledger* ledger) {
     RunTransfer transfer(sinks);
-    ExchangeSteps steps(request, transfer, sinks);
+    ExchangeSteps steps(request, transfer, sinks, ledger);
     return RunDownload(request, sinks, transfer, steps);
 }
 

@@ -1,6 +1,7 @@
 #include "download/RunSteps.h"
 
 #include "adjust/CorporateActions.h"
+#include "adjust/SymbolChanges.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Paths.h"
@@ -40,19 +41,50 @@ Result<> Converted(const Result<>& r) {
     return Fail("conversion failed: " + r.error());
 }
 
-ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks)
-    : m_request(request), m_sinks(sinks), m_lists(transfer, sinks.watchdog, sinks.stop), m_transfer(transfer) {}
+ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks, Ledger* ledger)
+    : m_request(request),
+      m_sinks(sinks),
+      m_lists(transfer, sinks.watchdog, sinks.stop),
+      m_transfer(transfer),
+      m_ledger(ledger) {
+    if (ledger && DayHistory::Keeps(request.exchange))
+        m_history.emplace(DayHistory::Setup{request.exchange, request.dataFolder, request.adjustHistory,
+                                            request.followRenames},
+                          *ledger, sinks.events, [this](Date d) { return PreviousSession(d); });
+}
+
+std::optional<Date> ExchangeSteps::PreviousSession(Date d) {
+    constexpr int kLongestBreak = 31;
+    for (int back = 1; back <= kLongestBreak; ++back) {
+        const Date day = d - std::chrono::days{back};
+        if (Calendar().Classify(day).IsSession()) return day;
+    }
+    return std::nullopt;
+}
+
+IDayRows* ExchangeSteps::Rows(Date d) {
+    if (!m_history) return nullptr;
+    m_history->Begin(d);
+    return &*m_history;
+}
+
+Result<> ExchangeSteps::Kept(const Result<>& r) {
+    if (r && m_history) m_history->Converted();
+    return r;
+}
 
 Result<> ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
     return Extracted(ExtractArchive(archive, folder, m_sinks.passwords));
 }
 
 Result<> ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
-    return Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert));
+    IDayRows* rows = Rows(d);
+    return Kept(Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert, rows)));
 }
 
 Result<> ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
-    return Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert));
+    IDayRows* rows = Rows(d);
+    return Kept(Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert, rows)));
 }
 
 Result<> ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
@@ -121,6 +153,23 @@ std::string ExchangeSteps::NotYetListed(Date today) {
 
 Result<> ExchangeSteps::FetchCorporateActions() {
     return ledrovo::FetchCorporateActions(m_lists, m_request.dataFolder, m_request.from, m_request.to, m_sinks.today());
+}
+
+Result<> ExchangeSteps::FetchSymbolChanges() {
+    if (!DayHistory::FollowsRenames(m_request.exchange)) return Ok();
+    return ledrovo::FetchSymbolChanges(m_lists, m_request.dataFolder, m_sinks.today());
+}
+
+std::optional<KeptDayFile> ExchangeSteps::KeptFileBefore(Date d) {
+    if (!m_ledger) return std::nullopt;
+    const std::optional<Date> previous = PreviousSession(d);
+    if (!previous) return std::nullopt;
+    const auto dates = m_ledger->Dates(m_request.exchange, *previous, *previous);
+    if (!dates || dates->empty() || dates->front().outcome != DateOutcome::Completed || dates->front().files.empty())
+        return std::nullopt;
+    // The day file is the first file of its date.
+    const FileRecord& f = dates->front().files.front();
+    return KeptDayFile{*previous, f.address, {f.etag, f.lastModified}, f.csvSha256};
 }
 
 }  // namespace ledrovo

@@ -23,6 +23,11 @@ const std::map<std::string, std::vector<std::string>>& NameTable() {
     return kTable;
 }
 
+bool IsDash(const std::string& field) {
+    const std::string v = Trim(field);
+    return v == "-" || v.empty();
+}
+
 // A value as index.csv gets it: "-" or nothing is 0; none when the field is no finite decimal.
 std::optional<std::string> Value(const std::string& field) {
     const std::string v = Trim(field);
@@ -64,8 +69,12 @@ Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate) {
             return Fail("row dated " + f[1] + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy"));
         std::string quote = dateText;
         bool numbers = true;
+        const auto close = Value(f[5]);
         for (const int i : {2, 3, 4, 5, 8}) {
-            const auto v = Value(f[i]);
+            // An index that gives no open, high or low ("-") gives a flat bar at its close: a 0 would
+            // draw a spike to zero.
+            const bool dash = i != 5 && i != 8 && IsDash(f[i]);
+            const auto v = dash ? close : Value(f[i]);
             // "nan" or "abc" where a number belongs: the row holds no quote.
             if (!v) {
                 numbers = false;

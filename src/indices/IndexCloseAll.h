@@ -24,7 +24,7 @@ std::string IndexCloseAllAddress(Date d);
 std::vector<std::string> CloseAllNames(const std::string& dialogName);
 
 // One day's closing file: upper-cased index name -> "DDMMYYYY,open,high,low,close,volume" dated
-// fileDate, a "-" value written 0; a row with any other value that is no finite decimal gives no
+// fileDate; an open, high or low of "-" is the close (a flat bar), another "-" value is written 0; a row with any other value that is no finite decimal gives no
 // quote. Fails on an unknown header, a short row, or a row dated other than fileDate (read day-first
 // or month-first: some files print their dates month-first).
 Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate);

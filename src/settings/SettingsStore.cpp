@@ -14,6 +14,7 @@ constexpr char kOptionData[] = "OptionData";
 constexpr char kRetryInterval[] = "RetryInterval";
 constexpr char kRetryUntil[] = "RetryUntil";
 constexpr char kAdjustHistory[] = "AdjustHistory";
+constexpr char kFollowRenames[] = "FollowRenames";
 
 // A stored text as a log line may quote it: on one line, and short (whatever a hand-edited file or
 // another program left there).
@@ -149,6 +150,14 @@ bool SettingsStore::AdjustHistory() const {
 
 void SettingsStore::SetAdjustHistory(bool on) const {
     Store(kAdjustHistory, on ? "1" : "0");
+}
+
+bool SettingsStore::FollowRenames() const {
+    return NumberValue(Read(kFollowRenames), 0, 1).value_or(1) == 1;
+}
+
+void SettingsStore::SetFollowRenames(bool on) const {
+    Store(kFollowRenames, on ? "1" : "0");
 }
 
 std::string SettingsStore::DatabaseFolder(Exchange exchange) const {

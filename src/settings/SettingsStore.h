@@ -77,6 +77,11 @@ public:
     bool AdjustHistory() const;
     void SetAdjustHistory(bool on) const;
 
+    // "FollowRenames": the exchange's symbol changes followed, the old symbol's quotes carried under the
+    // new one. On unless the value is 0.
+    bool FollowRenames() const;
+    void SetFollowRenames(bool on) const;
+
     // The charting database of an exchange (NSE, BSE, F&O, MCX; NCDEX's is never read).
     std::string DatabaseFolder(Exchange exchange) const;
     void SetDatabaseFolder(Exchange exchange, const std::string& folder) const;
