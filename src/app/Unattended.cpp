@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adjust/DayHistory.h"
 #include "amibroker/BrokerSession.h"
 #include "amibroker/DatabaseProbe.h"
 #include "app/LedgerRecovery.h"
@@ -45,7 +46,7 @@ UnattendedDownload UnattendedDownloadRequest(const CommandLine& cl, const Settin
     r.retryInterval = interval.value;
     r.retryUntil = until.value;
     r.adjustHistory = settings.AdjustHistory();
-    r.followRenames = settings.FollowRenames();
+    r.followRenames = settings.FollowRenames() && DayHistory::FollowsRenames(cl.exchange);
     std::vector<std::string> notes;
     for (const auto* complaint : {&interval.complaint, &until.complaint})
         if (!complaint->empty()) notes.push_back(*complaint);
@@ -66,7 +67,7 @@ ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore
     r.indexFile = cl.option != kEodOnly;
     r.unattended = true;
     r.adjustHistory = settings.AdjustHistory();
-    r.followRenames = settings.FollowRenames();
+    r.followRenames = settings.FollowRenames() && DayHistory::FollowsRenames(cl.exchange);
     return r;
 }
 

@@ -496,18 +496,16 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
 
     if (request.option != kIndicesOnly) {
         // What the dates need first: the previous session's file as the exchange has it now, and the
-        // lists the day files are read with.
-        if (request.unattended) AskAgain(request, sinks, transfer, steps, result);
-        if (stopped()) return result;
-        if (request.unattended && request.followRenames) {
+        // lists the day files are read with. Nothing of it is asked once Stop was pressed.
+        const auto asks = [&] { return !sinks.stop.StopRequested(); };
+        if (request.unattended && asks()) AskAgain(request, sinks, transfer, steps, result);
+        if (request.unattended && request.followRenames && asks()) {
             const Result<> changes = Step([&] { return steps.FetchSymbolChanges(); });
-            if (stopped()) return result;
-            if (!changes) events.Emit(event::Note{"Symbol changes not fetched: " + changes.error()});
+            if (!changes && asks()) events.Emit(event::Note{"Symbol changes not fetched: " + changes.error()});
         }
-        if (request.adjustHistory && Profile(request.exchange).corporateActions) {
+        if (request.adjustHistory && Profile(request.exchange).corporateActions && asks()) {
             const Result<> actions = Step([&] { return steps.FetchCorporateActions(); });
-            if (stopped()) return result;
-            if (!actions) {
+            if (!actions && asks()) {
                 events.Emit(event::ActionsNotFetched{actions.error()});
                 result.actionsMissing = true;
             }

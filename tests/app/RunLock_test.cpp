@@ -6,6 +6,7 @@
 
 #include "app/Startup.h"
 #include "app/Unattended.h"
+#include "adjust/SymbolChanges.h"
 #include "support/LoopbackServer.h"
 #include "support/TestServices.h"
 
@@ -18,6 +19,7 @@ class SecondRun : public ::testing::Test {
 protected:
     void SetUp() override {
         server.UseAsMirror();
+        server.Serve(SymbolChangesAddress(), testsupport::SymbolChangeList());
         Startup(t.services);
         t.settings.SetDefaultExchange(Exchange::NSE);
         t.settings.Write("RetryUntil", "19:00");

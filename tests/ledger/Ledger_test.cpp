@@ -131,7 +131,7 @@ TEST_F(LedgerTest, TheLandedLedgerIsMigratedKeepingEveryRow) {
     {
         auto ledger = Open();
         ASSERT_TRUE(ledger);
-        EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 0 to 1"});
+        EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 0 to 2"});
         const auto applied = ledger->Adjustments(Exchange::NSE).value();
         ASSERT_EQ(applied.size(), 2u);
         EXPECT_EQ(applied[0], (AdjustmentRecord{"ABCLTD", MakeDate(2026, 9, 10), 2, "Bonus 1:1", "2026-09-16 19:05:02",
@@ -147,7 +147,7 @@ TEST_F(LedgerTest, TheLandedLedgerIsMigratedKeepingEveryRow) {
     EXPECT_EQ(count("files"), files);
     EXPECT_EQ(count("adjustments"), adjustments);
     EXPECT_EQ(count("set_aside"), "0");
-    EXPECT_EQ(testsupport::QueryText(Path(), "PRAGMA user_version;"), "1");
+    EXPECT_EQ(testsupport::QueryText(Path(), "PRAGMA user_version;"), "2");
     EXPECT_TRUE(Open()->Notes().empty());  // brought once
 }
 
@@ -188,11 +188,21 @@ TEST_F(LedgerTest, TheConstraintsRefuseWhatNoRunWrites) {
     for (const char* row : {"INSERT INTO dates VALUES('NSE','2026-13-01','completed','','')",
                             "INSERT INTO dates VALUES('NSE','7-12-2026','completed','','')",
                             "INSERT INTO dates VALUES('NSE','2026-12-07','finished','','')",
-                            "INSERT INTO files VALUES('NSE','2026-12-07','a',1,'h',-1,'')",
-                            "INSERT INTO files VALUES('NSE','2026-12-07','a','big','h',1,'')",
-                            "INSERT INTO adjustments VALUES('NSE','A','2026-12-07',1e999,'s','','announced')",
-                            "INSERT INTO adjustments VALUES('NSE','A','2026-12-07',0.0009,'s','','announced')",
-                            "INSERT INTO adjustments VALUES('NSE','A','2026-12-07',2,'s','','guessed')"}) {
+                            "INSERT INTO files(exchange, date, address, size, sha256, rows, source)"
+                            " VALUES('NSE','2026-12-07','a',1,'h',-1,'')",
+                            "INSERT INTO files(exchange, date, address, size, sha256, rows, source)"
+                            " VALUES('NSE','2026-12-07','a','big','h',1,'')",
+                            "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
+                            " VALUES('NSE','A','2026-12-07',1e999,'s','','announced')",
+                            "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
+                            " VALUES('NSE','A','2026-12-07',0.0009,'s','','announced')",
+                            "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
+                            " VALUES('NSE','A','2026-12-07',2,'s','','guessed')",
+                            "INSERT INTO closes VALUES('NSE','A','EQ',0.0,'2026-12-07','')",
+                            "INSERT INTO closes VALUES('NSE','A','EQ',10.5,'2026-12-32','')",
+                            "INSERT INTO verdicts VALUES('NSE','A','2026-12-07','guessed',2.0,'','2026-12-07',0,'')",
+                            "INSERT INTO verdicts VALUES('NSE','A','2026-12-07','witnessed',2.0,'','2026-12-07',-1,'')",
+                            "INSERT INTO renames VALUES('NSE','A','B','2026-12-07','','lost','',0,'')"}) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, row, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT) << row;
@@ -208,7 +218,7 @@ TEST_F(LedgerTest, ANewerLedgerIsRefusedAndLeftAsItIs) {
     const auto ledger = Ledger::Open(Path());
     ASSERT_FALSE(ledger);
     EXPECT_EQ(ledger.error(), Path() +
-                                  ": a ledger of version 7, newer than this program's version 1: left as it is"
+                                  ": a ledger of version 7, newer than this program's version 2: left as it is"
                                   " (a newer Ledrovo reads it)");
     EXPECT_EQ(testsupport::ReadFile(Path()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

@@ -1,5 +1,6 @@
 #include "ui/forms/MainForm.h"
 
+#include "adjust/DayHistory.h"
 #include "amibroker/DatabaseProbe.h"
 #include "base/Prompts.h"
 #include "base/RunLogLines.h"
@@ -237,7 +238,7 @@ DownloadRequest MainForm::BuildDownloadRequest() {
     r.indices = IndexWindow().Selection();
     r.indexStep = IndexStepWanted(r.indices, r.option);
     r.adjustHistory = m_settings.AdjustHistory();
-    r.followRenames = m_settings.FollowRenames();
+    r.followRenames = m_settings.FollowRenames() && DayHistory::FollowsRenames(m_exchange);
     return r;
 }
 
@@ -253,7 +254,7 @@ ExportRequest MainForm::BuildExportRequest() const {
     r.dailyFiles = option != kIndicesOnly;
     r.indexFile = option != kEodOnly;
     r.adjustHistory = m_settings.AdjustHistory();
-    r.followRenames = m_settings.FollowRenames();
+    r.followRenames = m_settings.FollowRenames() && DayHistory::FollowsRenames(m_exchange);
     return r;
 }
 
