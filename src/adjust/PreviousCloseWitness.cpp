@@ -5,7 +5,7 @@
 
 #include "adjust/SubjectReader.h"
 #include "adjust/TextForms.h"
-#include "base/RunLogLines.h"
+#include "base/Numbers.h"
 
 namespace ledrovo {
 namespace {
@@ -57,8 +57,13 @@ Announced AnnouncedOn(const std::vector<CorporateAction>& actions, Date session)
     return a;
 }
 
+// The factor shown, to three decimals: the previous close is rounded to the paisa, so a fourth would
+// show rounding ("x1.0999" for a 1:10 bonus's 1.1).
 std::string Shown(double factor) {
-    return "x" + FactorText(factor);
+    std::string text = FormatFixed(factor, 3);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return "x" + text;
 }
 
 event::HistoryCheck Check(const std::string& symbol, const std::string& text) {
