@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -116,6 +117,63 @@ TEST_F(LedgerTest, AFolderThatIsNoneCannotHoldIt) {
     const auto ledger = Ledger::Open((dir / "no" / "such" / "folder" / "ledger.db").string());
     ASSERT_FALSE(ledger);
     EXPECT_NE(ledger.error().find("no/such/folder/ledger.db"), std::string::npos) << ledger.error();
+}
+
+// The last closes of the day files: a later session's is never replaced by an earlier one's, and an
+// ISIN once known stays when a close comes without one (from an import file).
+TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
+    auto ledger = Open();
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABC", "EQ", 100.5, kTue, "INE000A01011"},
+                                                   {"ABC", "BL", 98, kMon, "INE000A01011"}}));
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABC", "EQ", 90, kMon, ""}, {"ABC", "BL", 99, kWed, ""}}));
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::BSE, {{"ABB LTD.    ", "", 1484.85, kMon, ""}}));
+    auto closes = ledger->Closes(Exchange::NSE).value();
+    std::sort(closes.begin(), closes.end(), [](const KeptClose& a, const KeptClose& b) { return a.series < b.series; });
+    EXPECT_EQ(closes, (std::vector<KeptClose>{{"ABC", "BL", 99, kWed, "INE000A01011"},
+                                              {"ABC", "EQ", 100.5, kTue, "INE000A01011"}}));
+    EXPECT_EQ(ledger->Closes(Exchange::BSE)->size(), 1u);
+    const auto refused = ledger->KeepCloses(Exchange::NSE, {{"XYZ", "EQ", std::nan(""), kWed, ""}});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("the close of XYZ EQ on 09-12-2026 not kept"), std::string::npos) << refused.error();
+}
+
+// A converted day's closes, verdicts, dropped actions and renames go in together, or none of them; a
+// rename's later state replaces its first.
+TEST_F(LedgerTest, ADaysHistoryIsWrittenWhole) {
+    auto ledger = Open();
+    DayHistoryRecord day;
+    day.closes = {{"ABC", "EQ", 50, kTue, "INE000A01011"}};
+    day.verdicts = {{"ABC", kTue, VerdictKind::Witnessed, 2, "", kTue},
+                    {"DEF", kMon, VerdictKind::Dropped, 5, "Bonus 4:1", kMon, 5}};
+    day.dropped = {{"DEF", kMon, 5, "Bonus 4:1", "", AdjustmentReason::Dropped, "not shown"}};
+    day.renames = {{"OLD", "NEW", kTue, "INE000A01011", RenameState::Pending}};
+    DayHistoryRecord bad = day;
+    bad.closes[0].symbol = "GHI";
+    bad.verdicts.push_back({"GHI", kTue, VerdictKind::Demerger, 2, "", kTue, -1});  // refused once the closes are in
+    const auto refused = ledger->RecordDayHistory(Exchange::NSE, bad);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("looks_is_a_count"), std::string::npos) << refused.error();
+    EXPECT_TRUE(ledger->Closes(Exchange::NSE)->empty());
+
+    ASSERT_TRUE(ledger->RecordDayHistory(Exchange::NSE, day));
+    const auto verdicts = ledger->Verdicts(Exchange::NSE).value();
+    ASSERT_EQ(verdicts.size(), 2u);
+    EXPECT_EQ(verdicts[0].symbol, "DEF");
+    EXPECT_EQ(verdicts[0].looks, 5);
+    EXPECT_EQ(verdicts[1].kind, VerdictKind::Witnessed);
+    const auto adjustments = ledger->Adjustments(Exchange::NSE).value();
+    ASSERT_EQ(adjustments.size(), 1u);
+    EXPECT_FALSE(adjustments[0].Applies());
+    EXPECT_EQ(adjustments[0].why, "not shown");
+    RenameRecord carried = day.renames[0];
+    carried.state = RenameState::Carried;
+    carried.quotes = 2500;
+    ASSERT_TRUE(ledger->RecordRename(Exchange::NSE, carried));
+    const auto renames = ledger->Renames(Exchange::NSE).value();
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames[0].state, RenameState::Carried);
+    EXPECT_EQ(renames[0].quotes, 2500);
+    EXPECT_FALSE(renames[0].recorded.empty());
 }
 
 // ---- Versions ----------------------------------------------------------------------------------
