@@ -113,9 +113,8 @@ const ListedActions& DayHistory::ActionsOf(Date day) {
         return listed;
     listed.emplace();
     const Date first = MakeDate(month.first, month.second, 1);
-    const Date last = std::chrono::sys_days{std::chrono::year{month.first} /
-                                            std::chrono::month{static_cast<unsigned>(month.second)} /
-                                            std::chrono::last};
+    const Date last = std::chrono::sys_days{
+        std::chrono::year{month.first} / std::chrono::month{static_cast<unsigned>(month.second)} / std::chrono::last};
     for (CorporateAction& a : KeptActions(m_setup.dataFolder, first, last)) (*listed)[a.symbol].push_back(std::move(a));
     return listed;
 }
@@ -134,22 +133,16 @@ std::vector<Witnessed> DayHistory::Witnesses(Date previous) const {
     return witnessed;
 }
 
-void DayHistory::Converted() {
-    if (!m_day) return;
-    const Date day = *m_day;
-    m_day.reset();
-    if (const auto loaded = Load(day); !loaded) {
-        m_events.Emit(event::Note{"History of " + DayText(day) + " not kept: " + loaded.error()});
-        return;
-    }
-    DayHistoryRecord record;
-    SessionJudgement judgement;
+DayHistory::Judged DayHistory::Judge(Date day) {
+    Judged judged;
+    DayHistoryRecord& record = judged.record;
     if (m_setup.witness) {
         const std::optional<Date> previous = m_previousSession ? m_previousSession(day) : std::nullopt;
         const std::vector<Witnessed> witnessed = previous ? Witnesses(*previous) : std::vector<Witnessed>{};
-        judgement = JudgeSession(day, witnessed, ActionsOf(day), m_open);
-        record.verdicts = judgement.verdicts;
-        record.dropped = judgement.dropped;
+        SessionJudgement judgement = JudgeSession(day, witnessed, ActionsOf(day), m_open);
+        record.verdicts = std::move(judgement.verdicts);
+        record.dropped = std::move(judgement.dropped);
+        judged.told = std::move(judgement.told);
     }
     if (m_changes && !m_changes->Empty()) {
         std::vector<DaySymbol> symbols;
@@ -162,7 +155,25 @@ void DayHistory::Converted() {
         const KeptClose* kept = m_closes.Find(s.symbol, s.series);
         if (!kept || kept->session <= day) record.closes.push_back({s.symbol, s.series, s.close, day, s.isin});
     }
+    return judged;
+}
 
+Result<DayHistory::Judged> DayHistory::JudgeRows() {
+    if (!m_day) return Fail("no day begun");
+    if (auto loaded = Load(*m_day); !loaded) return loaded.failure();
+    return Judge(*m_day);
+}
+
+void DayHistory::Converted() {
+    if (!m_day) return;
+    const Date day = *m_day;
+    m_day.reset();
+    if (const auto loaded = Load(day); !loaded) {
+        m_events.Emit(event::Note{"History of " + DayText(day) + " not kept: " + loaded.error()});
+        return;
+    }
+    const Judged judged = Judge(day);
+    const DayHistoryRecord& record = judged.record;
     if (const auto kept = m_ledger.RecordDayHistory(m_setup.exchange, record); !kept) {
         m_events.Emit(event::Note{"History of " + DayText(day) + " not kept: " + kept.error()});
         return;
@@ -172,7 +183,7 @@ void DayHistory::Converted() {
         std::erase_if(m_open, [&v](const WitnessVerdict& o) { return o.symbol == v.symbol && o.exDate == v.exDate; });
         if (v.kind == VerdictKind::Contradicted) m_open.push_back(v);
     }
-    for (const RunEvent& e : judgement.told) m_events.Emit(e);
+    for (const RunEvent& e : judged.told) m_events.Emit(e);
     for (const RenameRecord& r : record.renames) {
         m_renames.insert({r.oldSymbol, r.newSymbol, r.date});
         if (r.state == RenameState::Refused) m_events.Emit(event::RenameNotFollowed{r.oldSymbol, r.newSymbol, r.why});

@@ -48,6 +48,15 @@ public:
     // The day's import file is in place: its rows are judged and kept. What cannot be kept is told.
     void Converted();
 
+    // What the rows of the day begun decide, in memory, before anything is kept or told: the
+    // witness's verdicts and lines, the renames met and the closes to keep. Converted judges and
+    // keeps; this alone lets the judging be measured.
+    struct Judged {
+        DayHistoryRecord record;
+        std::vector<RunEvent> told;
+    };
+    Result<Judged> JudgeRows();
+
 private:
     struct Seen {
         std::string symbol, series, isin;
@@ -60,6 +69,7 @@ private:
     Result<> FillFromImportFiles(Date before);
     const ListedActions& ActionsOf(Date day);
     std::vector<Witnessed> Witnesses(Date previous) const;
+    Judged Judge(Date day);
 
     Setup m_setup;
     Ledger& m_ledger;
