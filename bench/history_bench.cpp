@@ -5,6 +5,7 @@
 // the ledger as well.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "adjust/DayHistory.h"
 #include "adjust/HistoryAdjuster.h"
@@ -98,12 +100,19 @@ std::string DayText(Date d, bool next) {
         for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
         if (f.size() > 12) rows.push_back(std::move(f));
     }
+    std::vector<std::vector<std::string>> day;
+    for (size_t n = 0; n < kDayRows; ++n) {
+        day.push_back(rows[n % rows.size()]);
+        if (const size_t copy = n / rows.size(); copy > 0) day.back()[0] += "Z" + std::to_string(copy);
+    }
+    // By symbol and series, as the exchange writes its files.
+    std::sort(day.begin(), day.end(),
+              [](const auto& a, const auto& b) { return std::tie(a[0], a[1]) < std::tie(b[0], b[1]); });
     const std::string stamp = FormatDate(d, "dd-mmm-yyyy", true);
     std::string text = header + "\n";
     char price[32];
     for (size_t n = 0; n < kDayRows; ++n) {
-        std::vector<std::string> f = rows[n % rows.size()];
-        if (const size_t copy = n / rows.size(); copy > 0) f[0] += "Z" + std::to_string(copy);
+        std::vector<std::string>& f = day[n];
         f[10] = stamp;
         if (next) {
             f[7] = f[5];

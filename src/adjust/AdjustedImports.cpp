@@ -214,16 +214,17 @@ Result<std::vector<std::string>> AdjustedImports::HistoryFiles() {
 Result<> AdjustedImports::Applied() {
     if (!m_pending.empty()) {
         std::vector<AdjustmentRecord> records;
-        for (const auto& p : m_pending) records.push_back({p.symbol, p.exDate, p.factor, p.subject, "", p.reason, p.why});
+        for (const auto& p : m_pending)
+            records.push_back({p.symbol, p.exDate, p.factor, p.subject, "", p.reason, p.why});
         if (const auto recorded = m_ledger.RecordAdjustments(m_exchange, records); !recorded)
             return Fail("ledger: " + recorded.error());
         for (const auto& p : m_pending)
             m_events.Emit(event::HistoryAdjusted{p.symbol, p.exDate, p.factor, p.subject, p.basis});
         for (const auto& j : m_jumps)
-            m_events.Emit(event::HistoryCheck{j.symbol, "Check " + j.symbol + ": close " + FormatFixed(j.closeBefore, 2) +
-                                                            " on " + DayText(j.before) + ", " +
-                                                            FormatFixed(j.closeFrom, 2) + " on " + DayText(j.from) +
-                                                            " after adjusting"});
+            m_events.Emit(event::HistoryCheck{j.symbol, "Check " + j.symbol + ": close " +
+                                                            FormatFixed(j.closeBefore, 2) + " on " + DayText(j.before) +
+                                                            ", " + FormatFixed(j.closeFrom, 2) + " on " +
+                                                            DayText(j.from) + " after adjusting"});
         m_pending.clear();
     }
     for (Carry& c : m_carries) {

@@ -83,7 +83,7 @@ private:
     std::map<std::string, std::vector<HistoryPart>> m_aliases;  // the renames carried before, by new symbol
     std::vector<Carry> m_carries;                               // the renames carried now
     std::map<std::string, long> m_carried;                      // quotes carried now, by new symbol
-    std::string m_unready;  // why the ledger's part could not be had
+    std::string m_unready;                                      // why the ledger's part could not be had
     std::vector<std::filesystem::path> m_temporaries;
 };
 

@@ -1,5 +1,6 @@
 #include "adjust/DayHistory.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "adjust/HistoryAdjuster.h"
@@ -36,13 +37,98 @@ bool DayHistory::FollowsRenames(Exchange exchange) {
 void DayHistory::Begin(Date day) {
     m_day = day;
     m_rows.clear();
+    m_text.clear();
 }
 
 void DayHistory::Row(const DayRow& row) {
     if (!m_day) return;
     // The symbol as the import file writes it (BSE's names are padded with blanks).
-    m_rows.push_back({std::string(row.symbol), std::string(TrimView(row.series)), std::string(TrimView(row.isin)),
-                      PriceOf(row.close), PriceOf(row.previousClose), row.imported});
+    const std::string_view series = TrimView(row.series), isin = TrimView(row.isin);
+    Seen s;
+    s.at = static_cast<std::uint32_t>(m_text.size());
+    for (auto [text, size] : {std::pair{row.symbol, &s.symbol},
+                              {series, &s.series},
+                              {isin, &s.isin},
+                              {row.close, &s.closeText},
+                              {row.previousClose, &s.previousClose}}) {
+        m_text.append(text);
+        *size = static_cast<std::uint32_t>(text.size());
+    }
+    s.close = PriceOf(row.close);
+    s.imported = row.imported;
+    m_rows.push_back(s);
+}
+
+DayHistory::Texts DayHistory::TextsOf(const std::string& text, const Seen& s) {
+    const char* at = text.data() + s.at;
+    const auto next = [&at](std::uint32_t size) {
+        const std::string_view piece(at, size);
+        at += size;
+        return piece;
+    };
+    Texts t;
+    t.symbol = next(s.symbol);
+    t.series = next(s.series);
+    t.isin = next(s.isin);
+    t.close = next(s.closeText);
+    t.previousClose = next(s.previousClose);
+    return t;
+}
+
+const DayHistory::Seen* DayHistory::SessionCloses::Find(std::string_view symbol, std::string_view series) {
+    const auto less = [this](const Seen& row, std::pair<std::string_view, std::string_view> key) {
+        const Texts t = TextsOf(text, row);
+        return std::pair{t.symbol, t.series} < key;
+    };
+    const auto is = [&](std::size_t i) {
+        if (i >= rows.size()) return false;
+        const Texts t = TextsOf(text, rows[i]);
+        return t.symbol == symbol && t.series == series;
+    };
+    // Mostly the row after the one found last, or a few further (rows of series not imported between).
+    std::size_t found = cursor;
+    while (found < cursor + 8 && found < rows.size() && !is(found)) ++found;
+    if (!is(found)) {
+        found = static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), std::pair{symbol, series}, less) -
+                                         rows.begin());
+        if (!is(found)) return nullptr;
+    }
+    cursor = found + 1;
+    return &rows[found];
+}
+
+DayHistory::SessionCloses DayHistory::ByName(Date session, std::string text, std::vector<Seen> rows) {
+    SessionCloses closes{session, std::move(text), {}, 0};
+    const auto key = [&closes](const Seen& row) {
+        const Texts t = TextsOf(closes.text, row);
+        return std::pair{t.symbol, t.series};
+    };
+    // The exchange's files come by symbol and series: sorted only when not.
+    if (!std::is_sorted(rows.begin(), rows.end(), [&](const Seen& a, const Seen& b) { return key(a) < key(b); }))
+        std::stable_sort(rows.begin(), rows.end(), [&](const Seen& a, const Seen& b) { return key(a) < key(b); });
+    // Of two rows alike the later was kept.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (i + 1 == rows.size() || key(rows[i]) != key(rows[i + 1])) closes.rows.push_back(rows[i]);
+    return closes;
+}
+
+DayHistory::SessionCloses& DayHistory::ClosesOf(Date session) {
+    if (m_before.session == session) return m_before;
+    // No text of the closes: the previous close is compared as a number.
+    std::string text;
+    std::vector<Seen> rows;
+    m_closes.ForEach([&](const KeptClose& c) {
+        if (c.session != session) return;
+        Seen s;
+        s.at = static_cast<std::uint32_t>(text.size());
+        s.symbol = static_cast<std::uint32_t>(c.symbol.size());
+        s.series = static_cast<std::uint32_t>(c.series.size());
+        s.close = c.close;
+        text.append(c.symbol).append(c.series);
+        rows.push_back(s);
+    });
+    m_before = ByName(session, std::move(text), std::move(rows));
+    return m_before;
 }
 
 Result<> DayHistory::FillFromImportFiles(Date before) {
@@ -119,16 +205,55 @@ const ListedActions& DayHistory::ActionsOf(Date day) {
     return listed;
 }
 
-std::vector<Witnessed> DayHistory::Witnesses(Date previous) const {
-    std::vector<Witnessed> witnessed;
-    for (const Seen& s : m_rows) {
-        if (!s.imported || s.close <= 0 || s.previousClose <= 0) continue;
+std::vector<Witnessed> DayHistory::Witnesses(Date day, Date previous) {
+    SessionCloses& before = ClosesOf(previous);
+    before.cursor = 0;
+    // The close kept of the session before for a row, and the row's previous close; none when the
+    // row has no witness.
+    const auto witness = [&before](const Seen& s, const Texts& t) -> std::optional<std::pair<double, double>> {
+        if (!s.imported || s.close <= 0) return std::nullopt;
         // Like with like: the close of the same series, else the one an import file gave (it holds
         // the series the user imports); either only when it is the previous session's.
-        const KeptClose* kept = m_closes.Find(s.symbol, s.series);
-        if (!kept || kept->session != previous) kept = m_closes.Find(s.symbol, "");
-        if (!kept || kept->session != previous) continue;
-        witnessed.push_back({s.symbol, kept->close, s.previousClose});
+        const Seen* kept = before.Find(t.symbol, t.series);
+        if (!kept) kept = before.Find(t.symbol, "");
+        if (!kept) return std::nullopt;
+        // The exchange prints the previous close as it printed the close: the same text agrees.
+        const bool sameText = kept->closeText > 0 && TextsOf(before.text, *kept).close == t.previousClose;
+        const double previousClose = sameText ? kept->close : PriceOf(t.previousClose);
+        if (previousClose <= 0) return std::nullopt;
+        return std::pair{kept->close, previousClose};
+    };
+    // The judging reads the first row of a symbol only, and decides nothing on one whose previous
+    // close agrees with the close kept unless an action of the day names it. Which row is a symbol's
+    // first is seen as they come when the rows come by symbol, as the exchange's files do.
+    std::vector<std::string_view> named;
+    if (const ListedActions& actions = ActionsOf(day))
+        for (const auto& [symbol, listed] : *actions)
+            if (std::any_of(listed.begin(), listed.end(), [day](const CorporateAction& a) { return a.exDate == day; }))
+                named.push_back(symbol);
+    std::vector<Witnessed> witnessed;
+    bool bySymbol = true, any = false;
+    std::string_view lastRow, lastWitnessed;
+    for (const Seen& s : m_rows) {
+        const Texts t = TextsOf(m_text, s);
+        bySymbol = bySymbol && lastRow <= t.symbol;
+        lastRow = t.symbol;
+        const auto w = witness(s, t);
+        if (!w) continue;
+        const bool first = !any || lastWitnessed != t.symbol;
+        any = true;
+        lastWitnessed = t.symbol;
+        if (first &&
+            (ClosesDiffer(w->first, w->second) || std::find(named.begin(), named.end(), t.symbol) != named.end()))
+            witnessed.push_back({std::string(t.symbol), w->first, w->second});
+    }
+    if (bySymbol) return witnessed;
+    // Rows of a symbol apart: every row witnessed goes to the judging.
+    witnessed.clear();
+    before.cursor = 0;
+    for (const Seen& s : m_rows) {
+        const Texts t = TextsOf(m_text, s);
+        if (const auto w = witness(s, t)) witnessed.push_back({std::string(t.symbol), w->first, w->second});
     }
     return witnessed;
 }
@@ -138,7 +263,7 @@ DayHistory::Judged DayHistory::Judge(Date day) {
     DayHistoryRecord& record = judged.record;
     if (m_setup.witness) {
         const std::optional<Date> previous = m_previousSession ? m_previousSession(day) : std::nullopt;
-        const std::vector<Witnessed> witnessed = previous ? Witnesses(*previous) : std::vector<Witnessed>{};
+        const std::vector<Witnessed> witnessed = previous ? Witnesses(day, *previous) : std::vector<Witnessed>{};
         SessionJudgement judgement = JudgeSession(day, witnessed, ActionsOf(day), m_open);
         record.verdicts = std::move(judgement.verdicts);
         record.dropped = std::move(judgement.dropped);
@@ -146,14 +271,25 @@ DayHistory::Judged DayHistory::Judge(Date day) {
     }
     if (m_changes && !m_changes->Empty()) {
         std::vector<DaySymbol> symbols;
-        for (const Seen& s : m_rows)
-            if (s.imported) symbols.push_back({s.symbol, s.series, s.isin});
+        // Only the symbols some change of the list leads to.
+        for (const Seen& s : m_rows) {
+            if (!s.imported) continue;
+            const Texts t = TextsOf(m_text, s);
+            if (m_changes->IsNewSymbol(t.symbol))
+                symbols.push_back({std::string(t.symbol), std::string(t.series), std::string(t.isin)});
+        }
         record.renames = RenamesMet(day, symbols, *m_changes, m_closes, m_renames);
     }
-    for (const Seen& s : m_rows) {
+    m_closeRows.clear();
+    for (std::uint32_t row = 0; row < m_rows.size(); ++row) {
+        const Seen& s = m_rows[row];
         if (s.close <= 0) continue;
-        const KeptClose* kept = m_closes.Find(s.symbol, s.series);
-        if (!kept || kept->session <= day) record.closes.push_back({s.symbol, s.series, s.close, day, s.isin});
+        const Texts t = TextsOf(m_text, s);
+        const KeptClose* kept = m_closes.Find(t.symbol, t.series);
+        if (!kept || kept->session <= day) {
+            record.closes.push_back({std::string(t.symbol), std::string(t.series), s.close, day, std::string(t.isin)});
+            m_closeRows.push_back(row);
+        }
     }
     return judged;
 }
@@ -178,7 +314,12 @@ void DayHistory::Converted() {
         m_events.Emit(event::Note{"History of " + DayText(day) + " not kept: " + kept.error()});
         return;
     }
-    for (const KeptClose& c : record.closes) m_closes.Keep(c);
+    // The closes kept of the day are those of its rows kept now, unless some were kept of it before.
+    const bool keptBefore = m_closes.HadSession(day);
+    std::vector<Seen> kept;
+    for (std::size_t i = 0; i < record.closes.size(); ++i)
+        if (m_closes.Keep(record.closes[i])) kept.push_back(m_rows[m_closeRows[i]]);
+    m_before = m_setup.witness && !keptBefore ? ByName(day, std::move(m_text), std::move(kept)) : SessionCloses{};
     for (const WitnessVerdict& v : record.verdicts) {
         std::erase_if(m_open, [&v](const WitnessVerdict& o) { return o.symbol == v.symbol && o.exDate == v.exDate; });
         if (v.kind == VerdictKind::Contradicted) m_open.push_back(v);

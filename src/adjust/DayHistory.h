@@ -5,10 +5,12 @@
 // the witness of the session's corporate actions. The converter hands the rows over as it reads the
 // file; nothing is kept until the conversion succeeded; all of a day goes to the ledger at once, and
 // what it decided is told as events.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,17 +60,35 @@ public:
     Result<Judged> JudgeRows();
 
 private:
+    // A row of the day file. Its texts lie one after the other from at in a text kept with the rows:
+    // symbol, series and ISIN (trimmed), close and previous close as the file writes them.
     struct Seen {
-        std::string symbol, series, isin;
-        double close = 0, previousClose = 0;  // 0: not a price
+        std::uint32_t at = 0;
+        std::uint32_t symbol = 0, series = 0, isin = 0, closeText = 0, previousClose = 0;  // sizes
+        double close = 0;                                                                  // 0: not a price
         bool imported = false;
     };
-    // The closes, open verdicts and renames of the ledger, once; the closes filled from the kept
-    // import files before day when the ledger has none.
+    struct Texts {
+        std::string_view symbol, series, isin, close, previousClose;
+    };
+    static Texts TextsOf(const std::string& text, const Seen& s);
+    // The closes kept of one session, as rows by symbol and series (the later of two alike): a day's
+    // rows in the same order find theirs a step each.
+    struct SessionCloses {
+        std::optional<Date> session;
+        std::string text;
+        std::vector<Seen> rows;
+        std::size_t cursor = 0;
+        const Seen* Find(std::string_view symbol, std::string_view series);
+    };
+    static SessionCloses ByName(Date session, std::string text, std::vector<Seen> rows);
+    // The closes the ledger keeps of session, when those of the day converted last are not them.
+    SessionCloses& ClosesOf(Date session);
+    std::vector<Witnessed> Witnesses(Date day, Date previous);
+
     Result<> Load(Date day);
     Result<> FillFromImportFiles(Date before);
     const ListedActions& ActionsOf(Date day);
-    std::vector<Witnessed> Witnesses(Date previous) const;
     Judged Judge(Date day);
 
     Setup m_setup;
@@ -77,7 +97,10 @@ private:
     PreviousSession m_previousSession;
 
     std::optional<Date> m_day;
+    std::string m_text;
     std::vector<Seen> m_rows;
+    std::vector<std::uint32_t> m_closeRows;  // the row of each close judged to keep
+    SessionCloses m_before;                  // of the session before the day
 
     bool m_loaded = false;
     std::string m_unloaded;  // why the ledger's part could not be had

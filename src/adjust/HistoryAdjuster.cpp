@@ -160,8 +160,8 @@ std::vector<std::pair<Date, std::string>> KeptImportFiles(const std::string& dat
     return files;
 }
 
-Result<> WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors,
-                          const std::string& out, const ImportLayout& layout) {
+Result<> WriteAdjustedDay(const std::string& importFile, Date day, const PriceFactors& factors, const std::string& out,
+                          const ImportLayout& layout) {
     std::string text;
     if (!ReadInto(importFile, text)) return Fail("cannot read " + importFile);
     std::string adjusted;
@@ -223,8 +223,8 @@ Result<HistoryRewrite> WriteHistoryParts(const std::string& dataFolder, const st
                         (day < part.until ? seen[i].before : seen[i].from) = std::pair{day, *close / by.prices};
                 if (day >= part.until) break;
                 const bool renamed = part.as != part.symbol;
-                const auto adjusted = by.None() ? std::nullopt
-                                                : AdjustImportRow(row, by, layout, renamed ? part.as : "");
+                const auto adjusted =
+                    by.None() ? std::nullopt : AdjustImportRow(row, by, layout, renamed ? part.as : "");
                 if (adjusted) {
                     history.append(*adjusted);
                 } else if (renamed) {

@@ -21,7 +21,7 @@ inline constexpr const char* kBseImportHeader = "SYMBOL,FULLNAME,DATE,OPEN,HIGH,
 // Where an exchange's import files hold what an adjustment changes; the symbol is always first.
 struct ImportLayout {
     std::string_view header;
-    int open;          // open, high, low and close, one after the other
+    int open;  // open, high, low and close, one after the other
     int volume;
     int openInterest;  // -1: none
     int fields;

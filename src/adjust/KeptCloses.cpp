@@ -7,7 +7,7 @@ KeptCloses::KeptCloses(const std::vector<KeptClose>& closes) {
 }
 
 const KeptClose* KeptCloses::Find(std::string_view symbol, std::string_view series) const {
-    const auto it = m_bySymbol.find(std::string(symbol));
+    const auto it = m_bySymbol.find(symbol);
     if (it == m_bySymbol.end()) return nullptr;
     for (const KeptClose& c : it->second)
         if (c.series == series) return &c;
@@ -16,7 +16,7 @@ const KeptClose* KeptCloses::Find(std::string_view symbol, std::string_view seri
 
 std::string KeptCloses::IsinOf(std::string_view symbol, std::string_view series) const {
     if (const KeptClose* c = Find(symbol, series); c && !c->isin.empty()) return c->isin;
-    const auto it = m_bySymbol.find(std::string(symbol));
+    const auto it = m_bySymbol.find(symbol);
     if (it == m_bySymbol.end()) return {};
     for (const KeptClose& c : it->second)
         if (!c.isin.empty()) return c.isin;
@@ -24,16 +24,20 @@ std::string KeptCloses::IsinOf(std::string_view symbol, std::string_view series)
 }
 
 bool KeptCloses::Keep(const KeptClose& close) {
-    std::vector<KeptClose>& series = m_bySymbol[close.symbol];
+    auto found = m_bySymbol.find(close.symbol);
+    if (found == m_bySymbol.end()) found = m_bySymbol.emplace(close.symbol, std::vector<KeptClose>{}).first;
+    std::vector<KeptClose>& series = found->second;
     for (KeptClose& c : series) {
         if (c.series != close.series) continue;
         if (close.session < c.session) return false;
+        m_sessions.insert(close.session);
         const std::string isin = close.isin.empty() ? c.isin : close.isin;
         c = close;
         c.isin = isin;
         return true;
     }
     series.push_back(close);
+    m_sessions.insert(close.session);
     return true;
 }
 

@@ -36,7 +36,7 @@ const std::vector<double>& SplitAndBonusFactors() {
 
 // The actions of one symbol on one session, as the list gives them.
 struct Announced {
-    double factor = 1;     // the adjusting texts' factors together
+    double factor = 1;  // the adjusting texts' factors together
     bool adjusting = false;
     bool demerger = false;
     std::string subject;  // the texts, " / " between

@@ -48,9 +48,9 @@ struct Witnessed {
 using ListedActions = std::optional<std::map<std::string, std::vector<CorporateAction>, std::less<>>>;
 
 struct SessionJudgement {
-    std::vector<WitnessVerdict> verdicts;    // new and changed
-    std::vector<AdjustmentRecord> dropped;   // contradicted actions given up
-    std::vector<RunEvent> told;              // the lines for the log, in order
+    std::vector<WitnessVerdict> verdicts;   // new and changed
+    std::vector<AdjustmentRecord> dropped;  // contradicted actions given up
+    std::vector<RunEvent> told;             // the lines for the log, in order
 };
 
 // What the witnesses of session decide, with the actions the list gives and the verdicts still open

@@ -39,7 +39,8 @@ std::vector<HistoryPart> CarriedParts(const RenameRecord& rename, const SymbolCh
                                       const KeptCloses& closes) {
     std::vector<HistoryPart> parts;
     std::vector<SymbolChange> chain{{rename.oldSymbol, rename.newSymbol, rename.date}};
-    for (SymbolChange& earlier : changes.ChainBefore(rename.oldSymbol, rename.date)) chain.push_back(std::move(earlier));
+    for (SymbolChange& earlier : changes.ChainBefore(rename.oldSymbol, rename.date))
+        chain.push_back(std::move(earlier));
     std::vector<std::string> later{rename.newSymbol};
     for (const SymbolChange& c : chain) {
         const std::string isin = closes.IsinOf(c.oldSymbol, "");

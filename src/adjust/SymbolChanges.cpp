@@ -107,6 +107,7 @@ Result<> FetchSymbolChanges(IFileTransfer& transfer, const std::string& dataFold
 
 SymbolChangeIndex::SymbolChangeIndex(std::vector<SymbolChange> changes) : m_changes(std::move(changes)) {
     std::sort(m_changes.begin(), m_changes.end(), ByNewSymbol);
+    for (const SymbolChange& c : m_changes) m_newSymbols.insert(c.newSymbol);
 }
 
 std::vector<const SymbolChange*> SymbolChangeIndex::To(std::string_view symbol, Date day) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Dates.h"
@@ -49,9 +50,16 @@ public:
     // A -> B -> C asked at C on or after B's change gives B (then A).
     std::vector<SymbolChange> ChainBefore(std::string_view symbol, Date until) const;
     bool Empty() const { return m_changes.empty(); }
+    // Whether some change of the list leads to symbol.
+    bool IsNewSymbol(std::string_view symbol) const { return m_newSymbols.contains(symbol); }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<SymbolChange> m_changes;  // by new symbol, then latest first
+    std::unordered_set<std::string, Hash, std::equal_to<>> m_newSymbols;
 };
 
 }  // namespace ledrovo
