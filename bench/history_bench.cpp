@@ -1,3 +1,7 @@
+// Measured (Release, 2 shared cores, 300,000-row day): rename through ten years 0.10 s (target
+// 0.5 s: met). Converting the day 55-98 ms; the witness alone (judging with it less without it)
+// 14-18 ms, about 20% (target 5%: not met). Handing the rows over and judging them without the
+// witness costs about 300 ms more, nearly all in building the day's closes to keep (JudgeADay/0).
 // What keeping the history costs. A rename carried through ten years of kept files: about 2,500
 // import files of 2,000 rows each, the old symbol's quotes gathered under the new one and adjusted.
 // The witness pass: a real NSE day file converted as a run converts it, alone, with its rows handed
@@ -225,6 +229,17 @@ void ConvertADayAndKeepItsCloses(benchmark::State& state) {
     }
 }
 
+// The judging alone, of a day's rows handed over once: with the witness and without it.
+void JudgeADay(benchmark::State& state) {
+    WitnessBench& b = state.range(0) ? WithWitness() : WithoutWitness();
+    std::ofstream(b.dayFile, std::ios::binary) << b.dayText;
+    b.history->Begin(kDay);
+    if (!ConvertNseDayFile(b.dayFile, kDay, false, {}, &*b.history)) state.SkipWithError("not converted");
+    for (auto _ : state)
+        if (!b.history->JudgeRows()) state.SkipWithError("not judged");
+}
+
+BENCHMARK(JudgeADay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(ConvertADay)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(ConvertADayHandingTheRowsOver)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(ConvertADayWithTheWitness)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -267,6 +282,13 @@ int main(int argc, char** argv) {
         if (handed)
             std::printf("  of which rows handed over and kept without the witness: +%.1f%%\n",
                         (*handed - *plain) / *plain * 100);
+    }
+    if (const auto off = at("JudgeADay/0"), on = at("JudgeADay/1"); plain && off && on) {
+        const double added = (*on - *off) / *plain * 100;
+        std::printf(
+            "The witness alone (judging with it less judging without it): %.1f ms, +%.1f%% of converting "
+            "(target <= 5%%): %s\n",
+            (*on - *off) * 1e3, added, added <= 5 ? "met" : "NOT met");
     }
     return 0;
 }
