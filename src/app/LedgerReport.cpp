@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/Exchanges.h"
+#include "base/RunLogLines.h"
 #include "calendar/TradingCalendar.h"
 #include "ledger/Ledger.h"
 
@@ -50,6 +51,30 @@ int RunLedgerReport(const LedgerCommand& command, const Services& services, std:
         out << FormatDate(r.date, "dd-mm-yyyy") << "  " << OutcomeText(r.outcome) << "  " << rows << " rows"
             << (r.reason.empty() ? "" : "  " + r.reason) << sources << "\n";
         if (r.outcome == DateOutcome::Completed) completed.insert(r.date);
+    }
+    // What was done to the history in the range, with what decided it.
+    const auto adjustments = (*ledger)->Adjustments(command.exchange);
+    const auto renames = (*ledger)->Renames(command.exchange);
+    if (!adjustments || !renames) {
+        out << "Ledger not read: " << (adjustments ? renames.error() : adjustments.error()) << "\n";
+        return 2;
+    }
+    for (const AdjustmentRecord& a : *adjustments) {
+        if (a.exDate < from || a.exDate > to) continue;
+        out << "Adjusted " << a.symbol << " before " << FormatDate(a.exDate, "dd-mm-yyyy") << "  x"
+            << FactorText(a.factor) << "  " << AdjustmentReasonText(a.reason)
+            << (a.subject.empty() ? "" : "  " + a.subject) << (a.why.empty() ? "" : "  (" + a.why + ")") << "\n";
+    }
+    for (const RenameRecord& r : *renames) {
+        if (r.date < from || r.date > to) continue;
+        out << "Renamed " << r.oldSymbol << " to " << r.newSymbol << " on " << FormatDate(r.date, "dd-mm-yyyy") << "  ";
+        if (r.state == RenameState::Refused)
+            out << "not followed: " << r.why;
+        else if (r.state == RenameState::Carried)
+            out << r.quotes << " quotes carried";
+        else
+            out << "followed, carried at the next export";
+        out << "\n";
     }
     std::string missing;
     for (const Date d : SessionsByKeptLists(DataFolderPath(services.folders.dataRoot, command.exchange),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adjust/DayHistory.h"
 #include "amibroker/BrokerSession.h"
 #include "amibroker/DatabaseProbe.h"
 #include "app/LedgerRecovery.h"
@@ -46,6 +47,7 @@ UnattendedDownload UnattendedDownloadRequest(const CommandLine& cl, const Settin
     r.retryInterval = interval.value;
     r.retryUntil = until.value;
     r.adjustHistory = settings.AdjustHistory();
+    r.followRenames = settings.FollowRenames() && DayHistory::FollowsRenames(cl.exchange);
     std::vector<std::string> notes;
     for (const auto* complaint : {&interval.complaint, &until.complaint})
         if (!complaint->empty()) notes.push_back(*complaint);
@@ -66,6 +68,7 @@ ExportRequest UnattendedExportRequest(const CommandLine& cl, const SettingsStore
     r.indexFile = cl.option != kEodOnly;
     r.unattended = true;
     r.adjustHistory = settings.AdjustHistory();
+    r.followRenames = settings.FollowRenames() && DayHistory::FollowsRenames(cl.exchange);
     return r;
 }
 
@@ -133,9 +136,14 @@ std::optional<RunLock> LockForTheRun(const std::string& dataFolder, Exchange exc
     return std::nullopt;
 }
 
+struct DownloadStatus {
+    int exit = kExitDone;
+    std::vector<Date> republished;  // dates before the range converted again
+};
+
 // The exit status of the download; what the run tells goes to events, and to the ledger.
-int Download(const DownloadRequest& request, const Services& services, const RunEvents& console, ILedger* ledger,
-             int watchdogMs) {
+DownloadStatus Download(const DownloadRequest& request, const Services& services, const RunEvents& console,
+                        Ledger* ledger, int watchdogMs) {
     StopToken stop;
     ClockWatchdog watchdog(stop, std::chrono::milliseconds(watchdogMs));
     ArchivePasswords passwords(
@@ -144,8 +152,8 @@ int Download(const DownloadRequest& request, const Services& services, const Run
     std::optional<LedgerRecorder> recorder;
     if (ledger) events.Subscribe(&recorder.emplace(*ledger, request.exchange, events));
     RunSinks sinks{events, watchdog, watchdog, stop, passwords, services.today, services.clock};
-    const DownloadResult result = RunDownload(request, sinks);
-    return result.Succeeded() ? kExitDone : result.Late() ? kExitLate : kExitFailed;
+    const DownloadResult result = RunDownload(request, sinks, ledger);
+    return {result.Succeeded() ? kExitDone : result.Late() ? kExitLate : kExitFailed, result.republished};
 }
 }  // namespace
 
@@ -182,14 +190,18 @@ int RunUnattended(const CommandLine& cl, const Services& services, int watchdogM
     for (const auto* notes : {&opened.notes, &plan.notes})
         for (const std::string& note : *notes) events.Emit(event::Note{note});
     const Date from = plan.from, to = plan.to;
+    Date exportFrom = from;
     if (download) {
         const auto asked = UnattendedDownloadRequest(cl, settings, services.folders, from, to);
         for (const auto& note : asked.notes) events.Emit(event::Note{note});
-        status = Download(asked.request, services, events, ledger.get(), watchdogMs);
+        const DownloadStatus downloaded = Download(asked.request, services, events, ledger.get(), watchdogMs);
+        status = downloaded.exit;
+        // A day the exchange republished is imported again with the range.
+        for (const Date d : downloaded.republished) exportFrom = std::min(exportFrom, d);
     }
     // The export imports what came; a late day's file is imported by the run that fetches it.
-    if (!cl.downloadOnly && Export(UnattendedExportRequest(cl, settings, services.folders, from, to), services, events,
-                                   session, ledger.get()) != kExitDone)
+    if (!cl.downloadOnly && Export(UnattendedExportRequest(cl, settings, services.folders, exportFrom, to), services,
+                                   events, session, ledger.get()) != kExitDone)
         status = kExitFailed;
     session.Release();
     // What the run could not recover or cover fails it, whatever else went well.

@@ -18,8 +18,10 @@ struct FetchedFile {
     std::string address;
     std::uint64_t size = 0;
     std::string sha256;
-    long rows = 0;       // rows it gave the date's import file
-    std::string source;  // where the address came from ("nse-equity 1"; "user" for the user's table)
+    long rows = 0;                   // rows it gave the date's import file
+    std::string source;              // where the address came from ("nse-equity 1"; "user" for the user's table)
+    std::string etag, lastModified;  // the validators the server sent with it; empty when none
+    std::string csvSha256;           // the SHA-256 of the CSV it held; empty when not known
     bool operator==(const FetchedFile&) const = default;
 };
 
@@ -80,6 +82,13 @@ struct DateNotPublished {
     Date date{};
     std::string reason;  // "not published by 23:30"
 };
+// A completed date's file, asked for again, held other data: it was converted again, and changed
+// quotes of its import file (added, changed or gone).
+struct DateRepublished {
+    Date date{};
+    long changed = 0;
+    std::vector<FetchedFile> files;
+};
 // A day with no file to fetch.
 struct DateSkipped {
     enum class Why { Weekend, Holiday };
@@ -113,10 +122,16 @@ struct ActionsNotFetched {
 };
 // An action applied to a symbol's quotes before its ex-date.
 struct HistoryAdjusted {
+    // What decided it: the exchange's list alone (as ever), the list and the exchange's previous close
+    // that shows it, the list without a previous close to tell (no witness), the previous close
+    // showing it on a later session than listed (moved), or the previous close alone (a factor only a
+    // split or bonus gives, or a demerger's ratio, which adjusts prices alone).
+    enum class Basis { Announced, NoWitness, Moved, Witnessed, Demerger };
     std::string symbol;
     Date exDate{};
     double factor = 1;
     std::string subject;
+    Basis basis = Basis::Announced;
 };
 // An action that adjusts nothing, and why.
 struct HistoryNotAdjusted {
@@ -129,6 +144,17 @@ struct HistoryNotAdjusted {
 struct HistoryCheck {
     std::string symbol;
     std::string text;  // the whole line
+};
+
+// A symbol change of the exchange followed: the old symbol's quotes imported under the new one.
+struct Renamed {
+    std::string oldSymbol, newSymbol;
+    long quotes = 0;
+};
+// A symbol change of the exchange not followed, and why.
+struct RenameNotFollowed {
+    std::string oldSymbol, newSymbol;
+    std::string why;
 };
 
 // The export imports a file into the charting database.
@@ -150,10 +176,11 @@ struct RunFinished {
 
 using RunEvent =
     std::variant<event::DateStarted, event::DateStage, event::DateWaiting, event::FileFetched, event::DateConverted,
-                 event::DateCompleted, event::DateFailed, event::DateNotPublished, event::DateSkipped,
-                 event::IndexStepStarted, event::IndexFileFailed, event::IndexQuotesWritten, event::IndexQuotesMissing,
-                 event::ActionsNotFetched, event::HistoryAdjusted, event::HistoryNotAdjusted, event::HistoryCheck,
-                 event::ExportProgress, event::Note, event::RunFinished>;
+                 event::DateCompleted, event::DateFailed, event::DateNotPublished, event::DateRepublished,
+                 event::DateSkipped, event::IndexStepStarted, event::IndexFileFailed, event::IndexQuotesWritten,
+                 event::IndexQuotesMissing, event::ActionsNotFetched, event::HistoryAdjusted, event::HistoryNotAdjusted,
+                 event::HistoryCheck, event::Renamed, event::RenameNotFollowed, event::ExportProgress, event::Note,
+                 event::RunFinished>;
 
 // Whoever listens to a run.
 class IRunObserver {

@@ -12,7 +12,6 @@ std::string Day(Date d) {
     return FormatDate(d, "dd-mm-yyyy");
 }
 
-
 LogLine Status(Date d, const std::string& status, bool final) {
     return {d, Day(d) + status, final};
 }
@@ -39,6 +38,10 @@ struct LineOf {
     E operator()(const event::DateCompleted& e) const { return Status(e.date, "....Completed", true); }
     E operator()(const event::DateFailed& e) const { return Status(e.date, "....Error! " + e.reason, true); }
     E operator()(const event::DateNotPublished& e) const { return Status(e.date, "....Error! " + e.reason, true); }
+    E operator()(const event::DateRepublished& e) const {
+        if (e.changed == 0) return std::nullopt;
+        return Status(e.date, "....Republished: " + std::to_string(e.changed) + " quotes changed", true);
+    }
     E operator()(const event::DateSkipped& e) const {
         return Status(e.date, e.why == event::DateSkipped::Why::Weekend ? ".....Weekday" : "....Holiday", true);
     }
@@ -53,13 +56,33 @@ struct LineOf {
     }
     E operator()(const event::ActionsNotFetched& e) const { return Own("Corporate actions not fetched: " + e.reason); }
     E operator()(const event::HistoryAdjusted& e) const {
+        using B = event::HistoryAdjusted::Basis;
+        switch (e.basis) {
+            case B::Witnessed:
+                return Own("Adjusted " + e.symbol + " by " + FactorText(e.factor) + " (exchange's previous close)");
+            case B::Demerger:
+                return Own("Adjusted " + e.symbol + " prices by " + FactorText(e.factor) + " (" +
+                           (e.subject.empty() ? "demerger" : e.subject) + ", exchange's previous close)");
+            default:
+                break;
+        }
+        const char* why = e.basis == B::NoWitness ? " (no witness)"
+                          : e.basis == B::Moved   ? " (the exchange's previous close shows it from this session)"
+                                                  : "";
         return Own("Adjusted " + e.symbol + " before " + Day(e.exDate) + " (x" + FactorText(e.factor) +
-                   "): " + e.subject);
+                   "): " + e.subject + why);
     }
     E operator()(const event::HistoryNotAdjusted& e) const {
         return Own("Not adjusted " + e.symbol + " " + Day(e.exDate) + " (" + e.why + "): " + e.subject);
     }
     E operator()(const event::HistoryCheck& e) const { return Own(e.text); }
+    E operator()(const event::Renamed& e) const {
+        return Own("Renamed " + e.oldSymbol + " to " + e.newSymbol + ": " + std::to_string(e.quotes) +
+                   " quotes carried");
+    }
+    E operator()(const event::RenameNotFollowed& e) const {
+        return Own("Rename " + e.oldSymbol + " to " + e.newSymbol + " not followed: " + e.why);
+    }
     E operator()(const event::ExportProgress&) const { return std::nullopt; }
     E operator()(const event::Note& e) const { return Own(e.text); }
     E operator()(const event::RunFinished& e) const {

@@ -15,10 +15,10 @@ constexpr std::string_view kMetastockHeader = "<Ticker>,<Name>,<Per>,<Date>,<Ope
 constexpr double kFirstNonEquityCode = 600000;
 
 // The columns read, by their header names, and where a file without a header has them.
-enum Column : size_t { kCode, kName, kOpen, kHigh, kLow, kClose, kShares, kColumnCount };
-constexpr std::array<std::string_view, kColumnCount> kNames = {"SC_CODE", "SC_NAME", "OPEN",      "HIGH",
-                                                               "LOW",     "CLOSE",   "NO_OF_SHRS"};
-constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 4, 5, 6, 7, 11};
+enum Column : size_t { kCode, kName, kOpen, kHigh, kLow, kClose, kShares, kPrevClose, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kNames = {"SC_CODE", "SC_NAME", "OPEN",       "HIGH",
+                                                               "LOW",     "CLOSE",   "NO_OF_SHRS", "PREVCLOSE"};
+constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 4, 5, 6, 7, 11, 9};
 
 // A line that begins "SC_CODE" is written as a header line; one with a field SC_CODE names the
 // columns, and so is a first line that does, wherever the exchange puts the column.
@@ -38,7 +38,7 @@ Result<> CheckBseColumns(std::string_view header) {
 }
 
 Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& import, std::ostream* metastock,
-                          const ConvertOptions& options) {
+                          const ConvertOptions& options, IDayRows* rows) {
     const std::string dateText = FormatDate(tradeDate, kBseDatePattern);
     const std::string msDateText = FormatDate(tradeDate, kFileDatePattern);
     std::string line, out, msOut;
@@ -73,7 +73,9 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
         if (!code)
             return Fail("line " + std::to_string(number) + ": scrip code \"" + std::string(codeText) +
                         "\" is not a number");
-        if (*code >= kFirstNonEquityCode) continue;
+        const bool imported = *code < kFirstNonEquityCode;
+        if (rows) rows->Row({symbol, {}, f[c[kClose]], f[c[kPrevClose]], {}, imported});
+        if (!imported) continue;
 
         out.clear();
         out.append(symbol);
@@ -106,11 +108,11 @@ Result<> ConvertBseStream(std::istream& day, Date tradeDate, std::ostream& impor
 }
 
 Result<> ConvertBseDayFile(const std::string& dayFile, const std::string& importFile, Date tradeDate,
-                           const ConvertOptions& options) {
+                           const ConvertOptions& options, IDayRows* rows) {
     return ConvertDayFile(dayFile, importFile,
                           options.createMetastock ? MetastockPathFromImportFile(importFile) : std::string(),
                           [&](std::istream& day, ConvertOutputs& out) {
-                              return ConvertBseStream(day, tradeDate, out.import, out.metastock, options);
+                              return ConvertBseStream(day, tradeDate, out.import, out.metastock, options, rows);
                           });
 }
 

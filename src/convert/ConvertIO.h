@@ -27,6 +27,24 @@ struct ConvertOptions {
     bool operator==(const ConvertOptions&) const = default;
 };
 
+// One row of a day file as the exchange wrote it, handed over while the file is converted: the
+// texts live only during the call.
+struct DayRow {
+    std::string_view symbol;  // as the import file writes it
+    std::string_view series;  // empty where the file has none (BSE: one row per scrip)
+    std::string_view close, previousClose;
+    std::string_view isin;  // empty where the file has none
+    bool imported = false;  // the row went to the import file (the series filter, the scrip codes)
+};
+
+// Whoever reads the rows of a day file while it is converted. A conversion that fails part-way has
+// handed over some rows: the reader keeps nothing until told the conversion succeeded.
+class IDayRows {
+public:
+    virtual ~IDayRows() = default;
+    virtual void Row(const DayRow& row) = 0;
+};
+
 // Reads one line without its ending; LF and CR LF endings both end a line. False at the end of the
 // stream (a last line without ending is still returned).
 bool ReadLine(std::istream& in, std::string& line);

@@ -1,5 +1,6 @@
 #include "convert/NseConverter.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -22,10 +23,14 @@ constexpr size_t kMinDeliveryFields = 6;
 constexpr std::string_view kDeliveryHeader = "Record Type,";
 
 // The columns read, by their header names, and where a file without a header has them.
-enum Column : size_t { kSymbol, kSeries, kOpen, kHigh, kLow, kClose, kVolume, kTimestamp, kColumnCount };
-constexpr std::array<std::string_view, kColumnCount> kNames = {"SYMBOL", "SERIES", "OPEN",      "HIGH",
-                                                               "LOW",    "CLOSE",  "TOTTRDQTY", "TIMESTAMP"};
-constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 2, 3, 4, 5, 8, 10};
+enum Column : size_t { kSymbol, kSeries, kOpen, kHigh, kLow, kClose, kVolume, kTimestamp, kPrevClose, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kNames = {"SYMBOL", "SERIES",    "OPEN",      "HIGH",     "LOW",
+                                                               "CLOSE",  "TOTTRDQTY", "TIMESTAMP", "PREVCLOSE"};
+constexpr std::array<size_t, kColumnCount> kPlaces = {0, 1, 2, 3, 4, 5, 8, 10, 7};
+// The ISIN, which only the files since late 2010 have: a file without a header has it in field 12.
+constexpr std::string_view kIsinName = "ISIN";
+constexpr size_t kIsinPlace = 12;
+constexpr size_t kNoColumn = static_cast<size_t>(-1);
 
 // A line that begins "SYMBOL" is written as a header line (a data line of a symbol that begins so
 // too); one with a field SYMBOL names the columns, and so is a first line that does, wherever the
@@ -107,7 +112,7 @@ Result<std::string_view> OpenInterestTable::Lookup(std::string_view symbol) cons
 }
 
 Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import, std::ostream* metastock,
-                          const ConvertOptions& options) {
+                          const ConvertOptions& options, IDayRows* rows) {
     const std::string_view eqChoice = options.filterEQ ? kSeriesEQ : std::string_view{};
     const std::string_view beChoice = options.filterBE ? kSeriesBE : std::string_view{};
 
@@ -118,6 +123,7 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
     std::string lastDateText, lastDateFormatted;  // every row of a day carries the same date
     size_t number = 0;
     Columns c(kPlaces);
+    size_t isinAt = kIsinPlace;
 
     while (ReadLine(day, line) && !line.empty()) {
         ++number;
@@ -126,8 +132,12 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
         if (begins || number == 1) {
             SplitView(line, ',', f);
             const bool names = NamesColumns(f);
-            if (names)
+            if (names) {
                 if (auto r = c.Map(f, kNames); !r) return r;
+                const auto isin = std::find_if(f.begin(), f.end(),
+                                               [](std::string_view name) { return SameColumnName(name, kIsinName); });
+                isinAt = isin == f.end() ? kNoColumn : static_cast<size_t>(isin - f.begin());
+            }
             if (begins || names) {
                 WriteRecord(import, kImportHeader);
                 if (metastock) WriteRecord(*metastock, kMetastockHeader);
@@ -184,10 +194,15 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
 
         const std::string_view series = f[c[kSeries]];
         const bool all = options.filterAll || (eqChoice.empty() && beChoice.empty());
-        if (all || (!eqChoice.empty() && series == eqChoice) || (!beChoice.empty() && series == beChoice)) {
+        const bool imported =
+            all || (!eqChoice.empty() && series == eqChoice) || (!beChoice.empty() && series == beChoice);
+        if (imported) {
             WriteRecord(import, out);
             if (metastock) WriteRecord(*metastock, msOut);
         }
+        if (rows)
+            rows->Row({symbol, series, f[c[kClose]], f[c[kPrevClose]],
+                       isinAt < f.size() ? f[isinAt] : std::string_view{}, imported});
     }
     if (day.bad()) return Fail("cannot read the day file");
     if (!import || (metastock && !*metastock)) return Fail("cannot write the output");
@@ -195,7 +210,7 @@ Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::os
 }
 
 Result<> ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withOpenInterest,
-                           const ConvertOptions& options) {
+                           const ConvertOptions& options, IDayRows* rows) {
     const std::string oiPath = OpenInterestPathFromDayFile(dayFile);
     std::ifstream oiFile;
     if (withOpenInterest) oiFile.open(PathOf(oiPath), std::ios::binary);  // a missing file fails at the first data row
@@ -203,7 +218,7 @@ Result<> ConvertNseDayFile(const std::string& dayFile, Date /*date*/, bool withO
                             options.createMetastock ? MetastockPathFromDayFile(dayFile) : std::string(),
                             [&](std::istream& day, ConvertOutputs& out) {
                                 return ConvertNseStream(day, withOpenInterest ? &oiFile : nullptr, out.import,
-                                                        out.metastock, options);
+                                                        out.metastock, options, rows);
                             });
     if (!r) return r;
     oiFile.close();

@@ -50,15 +50,17 @@ Result<> CheckNseColumns(std::string_view header);
 // (SYMBOL, SERIES, OPEN, HIGH, LOW, CLOSE, TOTTRDQTY, TIMESTAMP); before one, by the old layout's
 // places. openInterest is null when the day's open-interest file was
 // not fetched (open interest "0"); it is read at the first data row. metastock is null when no
-// Metastock file is wanted. Stops at the end or at the first empty line.
+// Metastock file is wanted. rows, when given, is handed every data row (symbol, series, CLOSE,
+// PREVCLOSE and, from the 13th column, ISIN). Stops at the end or at the first empty line.
 Result<> ConvertNseStream(std::istream& day, std::istream* openInterest, std::ostream& import, std::ostream* metastock,
-                          const ConvertOptions& options);
+                          const ConvertOptions& options, IDayRows* rows = nullptr);
 
 // Converts the NSE day file dayFile (its name holds ".csv") into the import file (".csv" -> ".txt")
 // and, when options.createMetastock, the Metastock file (".csv" -> "MS.txt"). withOpenInterest: the
 // open-interest file (".csv" -> "OI.csv") was fetched. On success the day file and the
 // open-interest file are deleted; on failure no output is replaced and no input deleted.
 // date is not used: the rows carry their own dates.
-Result<> ConvertNseDayFile(const std::string& dayFile, Date date, bool withOpenInterest, const ConvertOptions& options);
+Result<> ConvertNseDayFile(const std::string& dayFile, Date date, bool withOpenInterest, const ConvertOptions& options,
+                           IDayRows* rows = nullptr);
 
 }  // namespace ledrovo

@@ -58,14 +58,15 @@ std::string NotListedReason(const Listing& listing) {
 }  // namespace
 
 DayFileFetch::DayFileFetch(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
-                           Date d, const DayFile& file, BeforeUnpacking beforeUnpacking)
+                           Date d, const DayFile& file, BeforeUnpacking beforeUnpacking, const KeptDayFile* kept)
     : m_request(request),
       m_sinks(sinks),
       m_transfer(transfer),
       m_steps(steps),
       m_date(d),
       m_file(file),
-      m_beforeUnpacking(std::move(beforeUnpacking)) {}
+      m_beforeUnpacking(std::move(beforeUnpacking)),
+      m_kept(kept) {}
 
 bool DayFileFetch::Check(const Result<>& r, const std::string& fallback) {
     if (!r && m_reason.empty()) m_reason = r.error().empty() ? fallback : r.error();
@@ -156,10 +157,13 @@ SourceTry DayFileFetch::Try(const Source& source, std::string address, const std
                             TransferFailure transfer = {}) {
         return SourceTry{false, last, {label, why, transfer}, failure};
     };
+    Validators validators;
     for (int follow = 0;; ++follow) {
         if (m_sinks.stop.StopRequested()) return missed("stopped", DateFailure::Stopped, true);
         platform::DeleteUrlCacheEntry(address);
-        const FetchResult fetched = m_transfer.Fetch(address, m_file.localPath);
+        // The validators of a kept file belong to the address that gave them.
+        const Validators known = m_kept && m_kept->address == address ? m_kept->validators : Validators{};
+        const ConditionalResult fetched = m_transfer.FetchIfChanged(address, m_file.localPath, known);
         if (!fetched) {
             if (m_sinks.stop.StopRequested()) return missed("stopped", DateFailure::Stopped, true);
             const TransferFailure& why = fetched.error();
@@ -167,6 +171,12 @@ SourceTry DayFileFetch::Try(const Source& source, std::string address, const std
             return missed(aborted ? "no answer in time" : why.Text(), FailureOf(why),
                           why.kind == TransferFailure::Kind::Local, why);
         }
+        if (fetched->notModified) {
+            m_served = {};
+            m_served.unchanged = true;
+            return {true};
+        }
+        validators = fetched->validators;
         if (follow == 0)
             if (const auto named = NamedBy(m_file.localPath)) {
                 address = *named;
@@ -182,13 +192,17 @@ SourceTry DayFileFetch::Try(const Source& source, std::string address, const std
         }
         break;
     }
-    const FetchedFile print = Fingerprinted(address, m_file.localPath, label);
+    FetchedFile print = Fingerprinted(address, m_file.localPath, label);
+    print.etag = validators.etag;
+    print.lastModified = validators.lastModified;
     m_reason.clear();
     m_last = false;
+    m_served = {};
     if (const Result<> judged = Judge(); !judged) {
         const bool stopped = m_sinks.stop.StopRequested();
         return missed(judged.error(), stopped ? DateFailure::Stopped : DateFailure::Broken, stopped || m_last);
     }
+    print.csvSha256 = m_csvSha256;
     m_served.fetched = print;
     m_served.after = SkippedText(before);
     return {true};
@@ -199,7 +213,9 @@ SourceTry DayFileFetch::Try(const Source& source, std::string address, const std
 Result<> DayFileFetch::Judge() {
     const bool common = m_file.layout == SourceLayout::Common;
     const DayFileFormat format = Profile(m_request.exchange).dayFile;
-    const auto stage = [&](event::DateStage::Stage s) { m_sinks.events.Emit(event::DateStage{m_date, s}); };
+    const auto stage = [&](event::DateStage::Stage s) {
+        if (!m_kept) m_sinks.events.Emit(event::DateStage{m_date, s});
+    };
     stage(format == DayFileFormat::NseEquity ? event::DateStage::Stage::Extracted
                                              : event::DateStage::Stage::Converting);
     if (m_beforeUnpacking)
@@ -215,6 +231,15 @@ Result<> DayFileFetch::Judge() {
     }
     const std::string member = Member();
     ok = ok && m_reason.empty();
+    // The CSV, whatever archive it came in, is what says whether a file asked for again changed.
+    m_csvSha256.clear();
+    if (ok)
+        if (const auto print = FingerprintOf(PathOf(member))) m_csvSha256 = print->sha256;
+    if (ok && m_kept && !m_kept->csvSha256.empty() && m_kept->csvSha256 == m_csvSha256) {
+        Discard(member);
+        m_served.unchanged = true;
+        return Ok();
+    }
     if (ok) {
         const Result<> columns = Step([&] { return m_steps.CheckColumns(format, m_file.layout, member); });
         // A changed layout is no matter of the source: no other is asked.

@@ -57,6 +57,9 @@ struct ServedDayFile {
     FetchedFile fetched;  // the reply as it came, and its source
     std::string after;    // what the sources asked before it said; empty when the first served it
     std::string member;   // the CSV the converter reads (the old NSE layout's copied to the day file)
+    // Asked for again: the server or the CSV says it is the file converted before; nothing of it is
+    // left in place.
+    bool unchanged = false;
 };
 
 class DayFileFetch {
@@ -65,8 +68,10 @@ public:
     // layout has no volume without its lot file).
     using BeforeUnpacking = std::function<Result<>()>;
 
+    // kept: the date's file is asked for again, as the ledger keeps it (with the validators its address
+    // gave, and the SHA-256 of its CSV); its stages are not told.
     DayFileFetch(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps, Date d,
-                 const DayFile& file, BeforeUnpacking beforeUnpacking = {});
+                 const DayFile& file, BeforeUnpacking beforeUnpacking = {}, const KeptDayFile* kept = nullptr);
 
     // From sources in turn, as above. Fails with the first source's reason and then what each other
     // one said ("HTTP 404; nse-equity 2: HTTP 404"), as the first one's failure; with the last word of
@@ -93,6 +98,8 @@ private:
     Date m_date;
     const DayFile& m_file;
     BeforeUnpacking m_beforeUnpacking;
+    const KeptDayFile* m_kept;
+    std::string m_csvSha256;  // of the reply's CSV, as unpacked
     std::string m_reason;
     bool m_last = false;  // the reply's failure ends the asking
     std::map<std::string, Listing, std::less<>> m_listings;

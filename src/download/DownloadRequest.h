@@ -39,6 +39,7 @@ struct DownloadRequest {
     std::chrono::seconds retryInterval = kDefaultRetryInterval;
     std::chrono::minutes retryUntil = kDefaultRetryUntil;
     bool adjustHistory = false;  // NSE: the corporate actions of the range are kept for the export
+    bool followRenames = false;  // NSE: the exchange's symbol changes are followed
     bool operator==(const DownloadRequest&) const = default;
 };
 
@@ -67,8 +68,9 @@ enum class IndexOutcome {
 struct DownloadResult {
     std::vector<DateResult> dates;  // in the order of the range, up to a stop
     IndexOutcome indices = IndexOutcome::NotRun;
-    bool actionsMissing = false;  // the corporate actions asked for could not be had
-    bool stopped = false;         // the user stopped the run; it fetched nothing more
+    bool actionsMissing = false;    // the corporate actions asked for could not be had
+    bool stopped = false;           // the user stopped the run; it fetched nothing more
+    std::vector<Date> republished;  // dates before the range converted again with other quotes
 
     // Everything asked for succeeded (weekends and holidays are no failure).
     bool Succeeded() const {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "base/Paths.h"
 #include "base/RunLogLines.h"
@@ -42,6 +44,7 @@ struct Attempt {
     std::string reason;  // why not
     DateFailure failure = DateFailure::None;
     std::vector<FetchedFile> files;
+    bool unchanged = false;  // asked for again: the server or the CSV says it is the file converted
 };
 
 // One try of a date once its line has begun: the day's file from its sources, the second files and
@@ -49,15 +52,17 @@ struct Attempt {
 // knows whether the run waits and tries again.
 class DateRun {
 public:
+    // kept: the date's file is asked for again, as the ledger keeps it; its steps are not told.
     DateRun(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
-            const SourceTable& sources, Date d, const DayFile& file)
+            const SourceTable& sources, Date d, const DayFile& file, const KeptDayFile* kept = nullptr)
         : m_request(request),
           m_sinks(sinks),
           m_transfer(transfer),
           m_steps(steps),
           m_sources(sources),
           m_date(d),
-          m_file(file) {}
+          m_file(file),
+          m_kept(kept) {}
 
     Attempt Run() {
         if (m_file.section.empty()) return Failed("no file for this exchange", DateFailure::Broken);
@@ -73,9 +78,10 @@ public:
                 m_lotAsked = true;
                 return Exists(lotFile) ? Result<>() : Fail("no lot file");
             };
-        DayFileFetch day(m_request, m_sinks, m_transfer, m_steps, m_date, m_file, std::move(lots));
+        DayFileFetch day(m_request, m_sinks, m_transfer, m_steps, m_date, m_file, std::move(lots), m_kept);
         const auto served = day.Fetch(sources);
         if (!served) return Failed(served.error().first, served.error().second);
+        if (served->unchanged) return Unchanged();
         m_member = served->member;
         Fetched(served->fetched, served->after, true);
         bool ok = false;
@@ -89,7 +95,7 @@ public:
             ok = Fo();
         if (!ok) return Failed(m_reason.empty() ? "not converted" : m_reason, DateFailure::Broken);
         m_files.front().rows = ImportRows(ImportFilePath(Folder(), m_date));
-        m_sinks.events.Emit(event::DateConverted{m_date, m_files.front().rows});
+        if (!m_kept) m_sinks.events.Emit(event::DateConverted{m_date, m_files.front().rows});
         return {true, "", DateFailure::None, m_files};
     }
 
@@ -98,6 +104,7 @@ private:
     DayFileFormat Format() const { return Profile(m_request.exchange).dayFile; }
 
     Attempt Failed(const std::string& reason, DateFailure failure) { return {false, reason, failure, {}}; }
+    Attempt Unchanged() { return {false, "", DateFailure::None, {}, true}; }
 
     // The day file first, as the ledger counts its rows.
     void Fetched(const FetchedFile& file, const std::string& after, bool dayFile) {
@@ -105,7 +112,9 @@ private:
         m_sinks.events.Emit(event::FileFetched{m_date, file, after});
     }
 
-    void Stage(event::DateStage::Stage stage) { m_sinks.events.Emit(event::DateStage{m_date, stage}); }
+    void Stage(event::DateStage::Stage stage) {
+        if (!m_kept) m_sinks.events.Emit(event::DateStage{m_date, stage});
+    }
 
     // A step of the date: its failure names the reason of the date.
     bool Check(const Result<>& r, const std::string& fallback) {
@@ -198,12 +207,12 @@ private:
     const SourceTable& m_sources;
     Date m_date;
     const DayFile& m_file;
+    const KeptDayFile* m_kept;
     std::string m_reason;
     std::string m_member;  // the day's CSV, unpacked and checked
     bool m_lotAsked = false;
     std::vector<FetchedFile> m_files;
 };
-
 
 // Waits until `until` by the run's clock, in short steps that serve the window's events; false as
 // soon as Stop is pressed.
@@ -256,6 +265,64 @@ DateResult FetchDate(const DownloadRequest& request, RunSinks& sinks, IFileTrans
     }
 }
 
+// The data rows of an import file, its header apart.
+std::vector<std::string> ImportLines(const std::string& importFile) {
+    std::vector<std::string> lines;
+    std::ifstream in(PathOf(importFile), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+// The quotes of an import file that another gives differently, adds, or leaves out.
+long ChangedQuotes(std::vector<std::string> before, std::vector<std::string> after) {
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> added, gone;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    // A quote whose values changed is one line gone and one added: it counts once.
+    const auto symbol = [](const std::string& line) { return line.substr(0, line.find(',')); };
+    std::multiset<std::string> addedSymbols;
+    for (const auto& line : added) addedSymbols.insert(symbol(line));
+    long changed = static_cast<long>(added.size());
+    for (const auto& line : gone) {
+        const auto it = addedSymbols.find(symbol(line));
+        if (it != addedSymbols.end())
+            addedSymbols.erase(it);
+        else
+            ++changed;
+    }
+    return changed;
+}
+
+// The session before the range asked for again with the validators its first fetch got, once: a
+// file the exchange republished with other data is converted again, and its changed quotes told.
+void AskAgain(const DownloadRequest& request, RunSinks& sinks, IFileTransfer& transfer, IRunSteps& steps,
+              const SourceTable& sources, DownloadResult& result) {
+    std::optional<KeptDayFile> kept;
+    (void)Step([&] {
+        kept = steps.KeptFileBefore(request.from);
+        return Ok();
+    });
+    if (!kept) return;
+    const DayFile file = DayFileFor(request.exchange, kept->date, request.dataFolder);
+    const std::string importFile = ImportFilePath(request.dataFolder, kept->date);
+    const std::vector<std::string> before = ImportLines(importFile);
+    sinks.progress.ResetBar();
+    sinks.watchdog.Arm();
+    const Attempt attempt = DateRun(request, sinks, transfer, steps, sources, kept->date, file, &*kept).Run();
+    sinks.watchdog.Disarm();
+    // Not there any more, or no file: what was converted stays, as it is.
+    if (!attempt.ok) return;
+    const long changed = ChangedQuotes(before, ImportLines(importFile));
+    sinks.events.Emit(event::DateRepublished{kept->date, changed, attempt.files});
+    if (changed > 0) result.republished.push_back(kept->date);
+}
+
 }  // namespace
 
 FetchResult WatchedTransfer::Fetch(const std::string& address, const std::string& file) {
@@ -291,6 +358,21 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
     };
 
     if (request.option != kIndicesOnly) {
+        // What the dates need first: the previous session's file as the exchange has it now, and the
+        // lists the day files are read with. Nothing of it is asked once Stop was pressed.
+        const auto asks = [&] { return !sinks.stop.StopRequested(); };
+        if (request.unattended && asks()) AskAgain(request, sinks, transfer, steps, sources, result);
+        if (request.unattended && request.followRenames && asks()) {
+            const Result<> changes = Step([&] { return steps.FetchSymbolChanges(); });
+            if (!changes && asks()) events.Emit(event::Note{"Symbol changes not fetched: " + changes.error()});
+        }
+        if (request.adjustHistory && Profile(request.exchange).corporateActions && asks()) {
+            const Result<> actions = Step([&] { return steps.FetchCorporateActions(); });
+            if (!actions && asks()) {
+                events.Emit(event::ActionsNotFetched{actions.error()});
+                result.actionsMissing = true;
+            }
+        }
         for (const Date d : RequestedDates(request)) {
             // A day that may be fetched is not begun once Stop was pressed; a weekend day is told as
             // one all the same.
@@ -325,14 +407,6 @@ DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, IFil
             Step([&] { return steps.DownloadIndices(); }).ok() ? IndexOutcome::Completed : IndexOutcome::Failed;
     // Stop pressed during the index step ends the run there, without the closing line.
     if (stopped()) return result;
-    if (request.adjustHistory && Profile(request.exchange).corporateActions && request.option != kIndicesOnly) {
-        const Result<> actions = Step([&] { return steps.FetchCorporateActions(); });
-        if (stopped()) return result;
-        if (!actions) {
-            events.Emit(event::ActionsNotFetched{actions.error()});
-            result.actionsMissing = true;
-        }
-    }
     events.Emit(event::RunFinished{true});
     return result;
 }
@@ -344,10 +418,10 @@ RunTransfer::RunTransfer(RunSinks& sinks) : m_http(m_pacing) {
     });
 }
 
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks) {
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, Ledger* ledger) {
     const SourceTable sources = RunSources(request, sinks.events);
     RunTransfer transfer(sinks);
-    ExchangeSteps steps(request, transfer, sinks, sources);
+    ExchangeSteps steps(request, transfer, sinks, sources, ledger);
     return RunDownload(request, sinks, transfer, steps, sources);
 }
 

@@ -4,6 +4,7 @@
 // progress window, an unattended run's console, the log file and the ledger are observers of the
 // same run, and the run never knows which.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "archive/ArchiveExtractor.h"
@@ -49,6 +50,14 @@ private:
     const StopToken& m_stop;
 };
 
+// A date's file as the ledger keeps it, to be asked for again: has the exchange republished it?
+struct KeptDayFile {
+    Date date{};
+    std::string address;
+    Validators validators;  // what the server sent with it
+    std::string csvSha256;  // of the CSV converted; empty when not known
+};
+
 // The work a run hands off: extraction, the converters, the index step and the calendar. The real
 // ones work on the request's data folder; tests substitute their own.
 class IRunSteps {
@@ -82,6 +91,11 @@ public:
     virtual void Unpublished(Date /*d*/) {}
     // Keeps the corporate actions of the request's range in its data folder (adjusted history).
     virtual Result<> FetchCorporateActions() { return Ok(); }
+    // Keeps the exchange's list of symbol changes fresh in its data folder (renames followed).
+    virtual Result<> FetchSymbolChanges() { return Ok(); }
+    // The file of the last session before d, when the ledger holds it completed: an unattended run
+    // asks for it again.
+    virtual std::optional<KeptDayFile> KeptFileBefore(Date /*d*/) { return std::nullopt; }
 };
 
 // The transfer of a run: its progress goes to the sinks, and it ends early when the stop token asks
@@ -91,6 +105,10 @@ public:
     explicit RunTransfer(RunSinks& sinks);
     FetchResult Fetch(const std::string& address, const std::string& file) override {
         return m_http.Fetch(address, file);
+    }
+    ConditionalResult FetchIfChanged(const std::string& address, const std::string& file,
+                                     const Validators& known) override {
+        return m_http.FetchIfChanged(address, file, known);
     }
     void Abort() override { m_http.Abort(); }
 
@@ -102,8 +120,11 @@ private:
 // Runs to the end of the range (or a stop, which ends it before the next request and tells no
 // closing line), with the real transfer and steps and the table of sources of the request's program
 // folder (what the user's table changed, or why it was refused, told first). Only sessions are
-// fetched, and Saturdays and Sundays when allowed.
-DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks);
+// fetched, and Saturdays and Sundays when allowed. With the ledger, each equity day file converted
+// leaves its closes there and is read for renames and, with adjusted history, for the exchange's
+// previous close; an unattended run asks again for the file of the session before its range (one
+// request) and converts it again when the exchange republished it with other data.
+DownloadResult RunDownload(const DownloadRequest& request, RunSinks& sinks, Ledger* ledger = nullptr);
 
 // The table of sources of a run: the program folder's, with the user's beside the data folders over
 // it; what it says of the user's table (or why none could be read at all) told as notes. Empty when

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adjust/CorporateActions.h"
+#include "adjust/SymbolChanges.h"
 #include "archive/ArchiveExtractor.h"
 #include "base/Exchanges.h"
 #include "base/Paths.h"
@@ -45,23 +46,51 @@ Result<> Converted(const Result<>& r) {
 }
 
 ExchangeSteps::ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks,
-                             const SourceTable& sources)
+                             const SourceTable& sources, Ledger* ledger)
     : m_request(request),
       m_sinks(sinks),
       m_sources(sources),
       m_lists(transfer, sinks.watchdog, sinks.stop),
-      m_transfer(transfer) {}
+      m_transfer(transfer),
+      m_ledger(ledger) {
+    if (ledger && DayHistory::Keeps(request.exchange))
+        m_history.emplace(
+            DayHistory::Setup{request.exchange, request.dataFolder, request.adjustHistory, request.followRenames},
+            *ledger, sinks.events, [this](Date d) { return PreviousSession(d); });
+}
+
+std::optional<Date> ExchangeSteps::PreviousSession(Date d) {
+    constexpr int kLongestBreak = 31;
+    for (int back = 1; back <= kLongestBreak; ++back) {
+        const Date day = d - std::chrono::days{back};
+        if (Calendar().Classify(day).IsSession()) return day;
+    }
+    return std::nullopt;
+}
+
+IDayRows* ExchangeSteps::Rows(Date d) {
+    if (!m_history) return nullptr;
+    m_history->Begin(d);
+    return &*m_history;
+}
+
+Result<> ExchangeSteps::Kept(const Result<>& r) {
+    if (r && m_history) m_history->Converted();
+    return r;
+}
 
 Result<> ExchangeSteps::Extract(const std::string& archive, const std::string& folder) {
     return Extracted(ExtractArchive(archive, folder, m_sinks.passwords));
 }
 
 Result<> ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
-    return Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert));
+    IDayRows* rows = Rows(d);
+    return Kept(Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert, rows)));
 }
 
 Result<> ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
-    return Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert));
+    IDayRows* rows = Rows(d);
+    return Kept(Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert, rows)));
 }
 
 Result<> ExchangeSteps::ConvertFo(const std::string& dayFile, Date d) {
@@ -96,17 +125,16 @@ Result<> ExchangeSteps::DownloadIndices() {
                                m_request.indices,  m_sources.Section(Profile(m_request.exchange).indexSection)};
     // The days with an index file: the sessions whose day file was not late, and Saturdays and Sundays
     // when they are allowed.
-    return ledrovo::DownloadIndices(indices, m_transfer, m_sinks.events, m_sinks.watchdog, m_sinks.stop,
-                                    [this](Date d) {
-                                        // A run of listed dates fetches their index files alone.
-                                        if (!m_request.dates.empty() &&
-                                            std::find(m_request.dates.begin(), m_request.dates.end(), d) ==
-                                                m_request.dates.end())
-                                            return false;
-                                        const DayStatus day = Calendar().Classify(d);
-                                        if (day.kind == DayKind::Weekend) return m_request.allowWeekend;
-                                        return day.IsSession() && !m_unpublished.contains(d);
-                                    });
+    return ledrovo::DownloadIndices(
+        indices, m_transfer, m_sinks.events, m_sinks.watchdog, m_sinks.stop, [this](Date d) {
+            // A run of listed dates fetches their index files alone.
+            if (!m_request.dates.empty() &&
+                std::find(m_request.dates.begin(), m_request.dates.end(), d) == m_request.dates.end())
+                return false;
+            const DayStatus day = Calendar().Classify(d);
+            if (day.kind == DayKind::Weekend) return m_request.allowWeekend;
+            return day.IsSession() && !m_unpublished.contains(d);
+        });
 }
 
 TradingCalendar& ExchangeSteps::Calendar() {
@@ -141,6 +169,24 @@ Listing ExchangeSteps::DailyReportsEntry(std::string_view fileKey, Date d) {
 Result<> ExchangeSteps::FetchCorporateActions() {
     return ledrovo::FetchCorporateActions(m_lists, m_sources.Section(section::kNseCorporateActions),
                                           m_request.dataFolder, m_request.from, m_request.to, m_sinks.today());
+}
+
+Result<> ExchangeSteps::FetchSymbolChanges() {
+    if (!DayHistory::FollowsRenames(m_request.exchange)) return Ok();
+    return ledrovo::FetchSymbolChanges(m_lists, m_sources.Section(section::kNseSymbolChanges), m_request.dataFolder,
+                                       m_sinks.today());
+}
+
+std::optional<KeptDayFile> ExchangeSteps::KeptFileBefore(Date d) {
+    if (!m_ledger) return std::nullopt;
+    const std::optional<Date> previous = PreviousSession(d);
+    if (!previous) return std::nullopt;
+    const auto dates = m_ledger->Dates(m_request.exchange, *previous, *previous);
+    if (!dates || dates->empty() || dates->front().outcome != DateOutcome::Completed || dates->front().files.empty())
+        return std::nullopt;
+    // The day file is the first file of its date.
+    const FileRecord& f = dates->front().files.front();
+    return KeptDayFile{*previous, f.address, {f.etag, f.lastModified}, f.csvSha256};
 }
 
 }  // namespace ledrovo

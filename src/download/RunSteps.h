@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "adjust/DayHistory.h"
 #include "calendar/TradingCalendar.h"
 #include "convert/ConvertIO.h"
 #include "download/RunDownload.h"
@@ -12,8 +13,10 @@ namespace ledrovo {
 class ExchangeSteps : public IRunSteps {
 public:
     // The lists, the index files and the corporate actions come from sources' sections; sources
-    // outlives the steps.
-    ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks, const SourceTable& sources);
+    // outlives the steps. With a ledger, the equity day files converted are kept in it (DayHistory),
+    // and the file of the session before the range can be asked for again.
+    ExchangeSteps(const DownloadRequest& request, IFileTransfer& transfer, RunSinks& sinks, const SourceTable& sources,
+                  Ledger* ledger = nullptr);
 
     Result<> Extract(const std::string& archive, const std::string& folder) override;
     Result<> ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) override;
@@ -33,9 +36,19 @@ public:
     void Unpublished(Date d) override { m_unpublished.insert(d); }
     // Through the site, like the holiday list.
     Result<> FetchCorporateActions() override;
+    // The exchange's list (NSE), at most once a day.
+    Result<> FetchSymbolChanges() override;
+    // By the calendar and the ledger.
+    std::optional<KeptDayFile> KeptFileBefore(Date d) override;
 
 private:
     TradingCalendar& Calendar();
+    // The session before d by the calendar, within a month.
+    std::optional<Date> PreviousSession(Date d);
+    // The rows of d's file go to the history, when it is kept; returns where they go.
+    IDayRows* Rows(Date d);
+    // The history kept of d's file once its conversion came to r.
+    Result<> Kept(const Result<>& r);
 
     const DownloadRequest& m_request;
     RunSinks& m_sinks;
@@ -44,6 +57,8 @@ private:
     IFileTransfer& m_transfer;
     std::optional<TradingCalendar> m_calendar;  // made when first needed
     std::set<Date> m_unpublished;               // days whose file did not come by the deadline
+    Ledger* m_ledger;
+    std::optional<DayHistory> m_history;  // with a ledger, for an exchange whose closes are kept
 };
 
 // A conversion's failure as the date's reason.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "adjust/AdjustedImports.h"
+#include "adjust/DayHistory.h"
 #include "base/Exchanges.h"
 #include "convert/FileNames.h"
 
@@ -85,12 +86,17 @@ std::vector<UserMessage> ExportMessages(const ExportRequest& request, const Expo
 ExportResult RunExport(const ExportRequest& request, BrokerSession& session, const RunEvents& events, Ledger* ledger) {
     if (request.from > request.to) return {ExportOutcome::InvalidRange, "the start date is after the end date", {}};
     std::unique_ptr<AdjustedImports> adjusted;
-    if (request.adjustHistory && Profile(request.exchange).corporateActions && request.dailyFiles) {
+    const bool adjust = request.adjustHistory && request.dailyFiles &&
+                        (Profile(request.exchange).corporateActions || DayHistory::Keeps(request.exchange));
+    const bool carry = request.followRenames && request.dailyFiles && DayHistory::FollowsRenames(request.exchange);
+    if (adjust || carry) {
         if (ledger)
             adjusted = std::make_unique<AdjustedImports>(request.exchange, request.dataFolder, request.from, request.to,
-                                                         *ledger, events);
-        else
+                                                         *ledger, events, adjust, carry);
+        else if (adjust)
             events.Emit(event::Note{"History not adjusted: the ledger is not open"});
+        else
+            events.Emit(event::Note{"Renames not followed: the ledger is not open"});
     }
     if (adjusted)
         if (const auto ready = adjusted->Ready(); !ready) {

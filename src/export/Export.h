@@ -26,8 +26,10 @@ struct ExportRequest {
     bool indexFile = true;    // then the index file
     bool unattended = false;  // nobody to tell of success: the caller ends the program
     // Split- and bonus-adjusted quotes (AdjustedImports) for an exchange whose corporate actions can
-    // be read, with the ledger given to RunExport.
+    // be read or whose day files give the previous close, with the ledger given to RunExport.
     bool adjustHistory = false;
+    // The renames the ledger holds followed carry the old symbols' quotes under the new ones.
+    bool followRenames = false;
     bool operator==(const ExportRequest&) const = default;
 };
 
@@ -76,7 +78,7 @@ std::vector<UserMessage> ExportMessages(const ExportRequest& request, const Expo
 // ended. When the export stops early the instance it started is ended all the same, without a save.
 // With adjusted history the adjusted copies are made before the connection, and the adjustments
 // applied are recorded in ledger once the database holds them; without a ledger the history is not
-// adjusted (a note says so).
+// adjusted (a note says so). Renames followed are carried the same way.
 ExportResult RunExport(const ExportRequest& request, BrokerSession& session, const RunEvents& events,
                        Ledger* ledger = nullptr);
 

@@ -32,6 +32,11 @@ const std::map<std::string, std::vector<std::string>>& NameTable() {
     return kTable;
 }
 
+bool IsDash(const std::string& field) {
+    const std::string v = Trim(field);
+    return v == "-" || v.empty();
+}
+
 // A value as index.csv gets it: "-" or nothing is 0; none when the field is no finite decimal.
 std::optional<std::string> Value(const std::string& field) {
     const std::string v = Trim(field);
@@ -75,8 +80,12 @@ Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate) {
             return Fail("row dated " + date + " in the file of " + FormatDate(fileDate, "dd-mm-yyyy"));
         std::string quote = dateText;
         bool numbers = true;
+        const auto close = Value(f[c[kClose]]);
         for (const size_t i : {kOpen, kHigh, kLow, kClose, kVolume}) {
-            const auto v = Value(f[c[i]]);
+            // An index that gives no open, high or low ("-") gives a flat bar at its close: a 0 would
+            // draw a spike to zero.
+            const bool dash = (i == kOpen || i == kHigh || i == kLow) && IsDash(f[c[i]]);
+            const auto v = dash ? close : Value(f[c[i]]);
             // "nan" or "abc" where a number belongs: the row holds no quote.
             if (!v) {
                 numbers = false;

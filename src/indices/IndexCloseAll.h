@@ -22,10 +22,11 @@ inline constexpr const char* kCloseAllHeader =
 std::vector<std::string> CloseAllNames(const std::string& dialogName);
 
 // One day's closing file: upper-cased index name -> "DDMMYYYY,open,high,low,close,volume" dated
-// fileDate, a "-" value written 0; a row with any other value that is no finite decimal gives no
-// quote. Fails on a header that names none of the file's columns ("unknown header"), a header that
-// lacks one read ("layout changed: no column ..."), a short row, or a row dated other than fileDate
-// (read day-first or month-first: some files print their dates month-first).
+// fileDate; an open, high or low of "-" is the close (a flat bar), another "-" value is written 0; a
+// row with any other value that is no finite decimal gives no quote. Fails on a header that names none
+// of the file's columns ("unknown header"), a header that lacks one read ("layout changed: no column
+// ..."), a short row, or a row dated other than fileDate (read day-first or month-first: some files
+// print their dates month-first).
 Result<IndexDayQuotes> ReadCloseAll(std::istream& file, Date fileDate);
 
 }  // namespace ledrovo

@@ -107,10 +107,13 @@ Result<IndexDayQuotes> ReadIndexSummary(std::istream& file, Date fileDate) {
                         FormatDate(fileDate, "dd-mm-yyyy"));
         std::string quote = dateText;
         for (int c = kOpen; c <= kClose; ++c) {
-            const auto price = Price(f[*at[c]]);
+            // An open, high or low of "-" is the close: a flat bar, not a spike to zero.
+            const std::string& field = f[*at[c]];
+            const bool dash = c != kClose && (field.empty() || field == "-");
+            const auto price = Price(dash ? f[*at[kClose]] : field);
             if (!price)
-                return Fail("line " + std::to_string(number) + ": " + kColumns[c].shown + " \"" + f[*at[c]] +
-                            "\" is no number");
+                return Fail("line " + std::to_string(number) + ": " + kColumns[dash ? kClose : c].shown + " \"" +
+                            (dash ? f[*at[kClose]] : field) + "\" is no number");
             quote += "," + *price;
         }
         if (quotes.byName.emplace(Upper(f[*at[kName]]), quote + ",00").second) quotes.names.push_back(f[*at[kName]]);

@@ -19,9 +19,9 @@ std::vector<std::string> SummaryNames(const std::string& dialogName);
 
 // One day's summary file: upper-cased index name -> "DDMMYYYY,open,high,low,close,00" dated
 // fileDate (the file has no volume; an index line's BSE volume is "0" followed by it). A "-" or
-// empty price is written 0. Fails when the header lacks a wanted column (index name, open, high,
-// low, close), a row is short or has a price that is no number, or, where the header has a date
-// column, a row is dated other than fileDate.
+// empty open, high or low is the close (a flat bar); such a close is written 0. Fails when the header lacks a wanted
+// column (index name, open, high, low, close), a row is short or has a price that is no number, or, where the header
+// has a date column, a row is dated other than fileDate.
 Result<IndexDayQuotes> ReadIndexSummary(std::istream& file, Date fileDate);
 
 }  // namespace ledrovo

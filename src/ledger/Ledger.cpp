@@ -22,6 +22,16 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kOutcomes = {"completed", "failed", "holiday", "weekend", "not published"};
 constexpr std::array<std::string_view, 4> kReasons = {"announced", "witnessed", "demerger", "dropped"};
+constexpr std::array<std::string_view, 6> kVerdicts = {"confirmed", "contradicted", "moved",
+                                                       "witnessed", "demerger",     "dropped"};
+constexpr std::array<std::string_view, 3> kRenameStates = {"pending", "carried", "refused"};
+
+template <class Enum, size_t N>
+std::optional<Enum> FromTable(const std::array<std::string_view, N>& table, std::string_view text) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i] == text) return static_cast<Enum>(i);
+    return std::nullopt;
+}
 
 // Writers of other processes (a scheduled run beside the open window) are waited for this long.
 constexpr int kBusyTimeoutMs = 15000;
@@ -177,6 +187,32 @@ constexpr char kAdjustmentsVersion1[] =
     " reason TEXT NOT NULL DEFAULT 'announced' CONSTRAINT reason_is_known"
     " CHECK (reason IN ('announced', 'witnessed', 'demerger', 'dropped')),"
     " PRIMARY KEY (exchange, symbol, exdate))";
+// Version 2: the validators and the CSV's digest of each file, why an adjustment was decided, and the
+// tables of the last closes, the witness's verdicts and the renames.
+constexpr char kVersion2[] =
+    "ALTER TABLE files ADD COLUMN etag TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE files ADD COLUMN last_modified TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE files ADD COLUMN csv_sha256 TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE adjustments ADD COLUMN why TEXT NOT NULL DEFAULT '';"
+    "CREATE TABLE closes(exchange TEXT NOT NULL, symbol TEXT NOT NULL, series TEXT NOT NULL,"
+    " close REAL NOT NULL CONSTRAINT close_is_a_price CHECK (typeof(close) = 'real' AND close > 0),"
+    " session TEXT NOT NULL CONSTRAINT session_is_a_day " LEDGER_DAY("session") ","
+    " isin TEXT NOT NULL DEFAULT '', PRIMARY KEY (exchange, symbol, series));"
+    "CREATE TABLE verdicts(exchange TEXT NOT NULL, symbol TEXT NOT NULL,"
+    " exdate TEXT NOT NULL CONSTRAINT exdate_is_a_day " LEDGER_DAY("exdate") ","
+    " kind TEXT NOT NULL CONSTRAINT kind_is_known"
+    " CHECK (kind IN ('confirmed', 'contradicted', 'moved', 'witnessed', 'demerger', 'dropped')),"
+    " factor REAL NOT NULL CONSTRAINT factor_in_range"
+    " CHECK (typeof(factor) = 'real' AND factor BETWEEN 0.001 AND 1000),"
+    " subject TEXT NOT NULL DEFAULT '', session TEXT NOT NULL CONSTRAINT session_is_a_day " LEDGER_DAY("session") ","
+    " looks INTEGER NOT NULL DEFAULT 0 CONSTRAINT looks_is_a_count CHECK (typeof(looks) = 'integer' AND looks >= 0),"
+    " recorded TEXT NOT NULL, PRIMARY KEY (exchange, symbol, exdate));"
+    "CREATE TABLE renames(exchange TEXT NOT NULL, old TEXT NOT NULL, new TEXT NOT NULL,"
+    " date TEXT NOT NULL CONSTRAINT date_is_a_day " LEDGER_DAY("date") ", isin TEXT NOT NULL DEFAULT '',"
+    " state TEXT NOT NULL CONSTRAINT state_is_known CHECK (state IN ('pending', 'carried', 'refused')),"
+    " why TEXT NOT NULL DEFAULT '',"
+    " quotes INTEGER NOT NULL DEFAULT 0 CONSTRAINT quotes_is_a_count CHECK (typeof(quotes) = 'integer' AND quotes >= 0),"
+    " recorded TEXT NOT NULL, PRIMARY KEY (exchange, old, new, date));";
 constexpr char kSetAside[] =
     "CREATE TABLE IF NOT EXISTS set_aside(tbl TEXT NOT NULL, row TEXT NOT NULL, why TEXT NOT NULL,"
     " version INTEGER NOT NULL, at TEXT NOT NULL);";
@@ -297,7 +333,11 @@ struct Migration {
     int version;  // the version the step brings the ledger to
     Result<> (*apply)(Migrator&);
 };
-constexpr Migration kMigrations[] = {{1, ToVersion1}};
+Result<> ToVersion2(Migrator& m) {
+    return m.Exec(kVersion2);
+}
+
+constexpr Migration kMigrations[] = {{1, ToVersion1}, {2, ToVersion2}};
 constexpr int kVersion = std::end(kMigrations)[-1].version;
 
 Result<int> UserVersion(sqlite3* db) {
@@ -514,9 +554,11 @@ Result<> Ledger::RecordDates(Exchange exchange, const std::vector<DateRecord>& r
                          " reason=excluded.reason, recorded=excluded.recorded;");
         Statement clear(m_db, "DELETE FROM files WHERE exchange=?1 AND date=?2;");
         Statement file(m_db,
-                       "INSERT INTO files(exchange, date, address, size, sha256, rows, source)"
-                       " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(exchange, date, address) DO UPDATE SET"
-                       " size=excluded.size, sha256=excluded.sha256, rows=excluded.rows, source=excluded.source;");
+                       "INSERT INTO files(exchange, date, address, size, sha256, rows, source, etag, last_modified,"
+                       " csv_sha256) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                       " ON CONFLICT(exchange, date, address) DO UPDATE SET size=excluded.size,"
+                       " sha256=excluded.sha256, rows=excluded.rows, source=excluded.source, etag=excluded.etag,"
+                       " last_modified=excluded.last_modified, csv_sha256=excluded.csv_sha256;");
         for (const DateRecord& record : records) {
             const std::string date = IsoDate(record.date);
             if (record.outcome != DateOutcome::Completed) {
@@ -537,6 +579,7 @@ Result<> Ledger::RecordDates(Exchange exchange, const std::vector<DateRecord>& r
                 file.Reset();
                 file.Bind(1, ex).Bind(2, date).Bind(3, f.address).Bind(4, static_cast<std::int64_t>(f.size));
                 file.Bind(5, f.sha256).Bind(6, static_cast<std::int64_t>(f.rows)).Bind(7, f.source);
+                file.Bind(8, f.etag).Bind(9, f.lastModified).Bind(10, f.csvSha256);
                 if (auto r = file.Run(); !r) return r;
             }
         }
@@ -583,7 +626,8 @@ Result<std::vector<DateRecord>> Ledger::Dates(Exchange exchange, Date from, Date
         records.push_back({*date, *outcome, s.Text(2), s.Text(3), {}});
     }
     Statement f(m_db,
-                "SELECT address, size, sha256, rows, source FROM files WHERE exchange=?1 AND date=?2 ORDER BY rowid;");
+                "SELECT address, size, sha256, rows, source, etag, last_modified, csv_sha256 FROM files"
+                " WHERE exchange=?1 AND date=?2 ORDER BY rowid;");
     for (DateRecord& r : records) {
         f.Reset();
         f.Bind(1, ex).Bind(2, IsoDate(r.date));
@@ -592,38 +636,49 @@ Result<std::vector<DateRecord>> Ledger::Dates(Exchange exchange, Date from, Date
             if (!row) return Failed(row.error());
             if (!*row) break;
             r.files.push_back({f.Text(0), static_cast<std::uint64_t>(f.Integer(1)), f.Text(2),
-                               static_cast<long>(f.Integer(3)), f.Text(4)});
+                               static_cast<long>(f.Integer(3)), f.Text(4), f.Text(5), f.Text(6), f.Text(7)});
         }
     }
     return records;
 }
 
+namespace {
+// Why a factor may not be written: none when it is a finite number within kMinFactor..kMaxFactor.
+std::optional<std::string> FactorRefused(const std::string& what, const std::string& symbol, Date day, double factor) {
+    if (std::isfinite(factor) && factor >= kMinFactor && factor <= kMaxFactor) return std::nullopt;
+    return what + " of " + symbol + " on " + DayText(day) + " not recorded: its factor " +
+           (std::isfinite(factor) ? FormatFixed(factor, 4) + " is" : std::string("is no number,")) +
+           " not within 1/1000..1000";
+}
+}  // namespace
+
 Result<> Ledger::RecordAdjustments(Exchange exchange, const std::vector<AdjustmentRecord>& applied) {
     for (const AdjustmentRecord& a : applied)
-        if (!std::isfinite(a.factor) || a.factor < kMinFactor || a.factor > kMaxFactor)
-            return Failed("the adjustment of " + a.symbol + " on " + DayText(a.exDate) + " not recorded: its factor " +
-                          (std::isfinite(a.factor) ? FormatFixed(a.factor, 4) + " is" : std::string("is no number,")) +
-                          " not within 1/1000..1000");
+        if (const auto refused = FactorRefused("the adjustment", a.symbol, a.exDate, a.factor)) return Failed(*refused);
     const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
-    return InTransaction([&]() -> Result<> {
-        // Only the same symbol and ex-date again is let go: any refused value is an error.
-        Statement insert(m_db,
-                         "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
-                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(exchange, symbol, exdate) DO NOTHING;");
-        for (const AdjustmentRecord& a : applied) {
-            insert.Reset();
-            insert.Bind(1, ex).Bind(2, a.symbol).Bind(3, IsoDate(a.exDate)).Bind(4, a.factor).Bind(5, a.subject);
-            insert.Bind(6, a.applied.empty() ? when : a.applied).Bind(7, AdjustmentReasonText(a.reason));
-            if (auto r = insert.Run(); !r) return r;
-        }
-        return Ok();
-    });
+    return InTransaction([&]() -> Result<> { return InsertAdjustments(ex, applied, when); });
+}
+
+Result<> Ledger::InsertAdjustments(const std::string& ex, const std::vector<AdjustmentRecord>& applied,
+                                   const std::string& when) {
+    // Only the same symbol and ex-date again is let go: any refused value is an error.
+    Statement insert(m_db,
+                     "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason, why)"
+                     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(exchange, symbol, exdate) DO NOTHING;");
+    for (const AdjustmentRecord& a : applied) {
+        insert.Reset();
+        insert.Bind(1, ex).Bind(2, a.symbol).Bind(3, IsoDate(a.exDate)).Bind(4, a.factor).Bind(5, a.subject);
+        insert.Bind(6, a.applied.empty() ? when : a.applied).Bind(7, AdjustmentReasonText(a.reason));
+        insert.Bind(8, a.why);
+        if (auto r = insert.Run(); !r) return r;
+    }
+    return Ok();
 }
 
 Result<std::vector<AdjustmentRecord>> Ledger::Adjustments(Exchange exchange) const {
     std::vector<AdjustmentRecord> records;
     Statement s(m_db,
-                "SELECT symbol, exdate, factor, subject, applied, reason FROM adjustments WHERE exchange=?1"
+                "SELECT symbol, exdate, factor, subject, applied, reason, why FROM adjustments WHERE exchange=?1"
                 " ORDER BY exdate, symbol;");
     s.Bind(1, ExchangeName(exchange));
     for (;;) {
@@ -637,8 +692,154 @@ Result<std::vector<AdjustmentRecord>> Ledger::Adjustments(Exchange exchange) con
         if (!exDate || !number || !(factor >= kMinFactor && factor <= kMaxFactor) || !reason)
             return Failed("the adjustment of " + s.Text(0) + " on \"" + s.Text(1) + "\" cannot be read (factor \"" +
                           s.Text(2) + "\", reason \"" + s.Text(5) + "\")");
-        records.push_back({s.Text(0), *exDate, factor, s.Text(3), s.Text(4), *reason});
+        records.push_back({s.Text(0), *exDate, factor, s.Text(3), s.Text(4), *reason, s.Text(6)});
     }
+}
+
+Result<std::vector<KeptClose>> Ledger::Closes(Exchange exchange) const {
+    std::vector<KeptClose> closes;
+    Statement s(m_db, "SELECT symbol, series, close, session, isin FROM closes WHERE exchange=?1;");
+    s.Bind(1, ExchangeName(exchange));
+    for (;;) {
+        const auto row = s.Next();
+        if (!row) return Failed(row.error());
+        if (!*row) return closes;
+        const auto session = FromIso(s.Text(3));
+        if (!session) continue;  // a row written by hand past the constraints: none of ours
+        closes.push_back({s.Text(0), s.Text(1), s.Real(2), *session, s.Text(4)});
+    }
+}
+
+Result<> Ledger::InsertCloses(const std::string& ex, const std::vector<KeptClose>& closes) {
+    // A later session's close is never replaced by an earlier one's; an ISIN known stays known.
+    Statement upsert(m_db,
+                     "INSERT INTO closes(exchange, symbol, series, close, session, isin) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
+                     " ON CONFLICT(exchange, symbol, series) DO UPDATE SET close=excluded.close,"
+                     " session=excluded.session,"
+                     " isin=CASE WHEN excluded.isin='' THEN closes.isin ELSE excluded.isin END"
+                     " WHERE excluded.session >= closes.session;");
+    for (const KeptClose& c : closes) {
+        if (!(std::isfinite(c.close) && c.close > 0))
+            return Fail("the close of " + c.symbol + " " + c.series + " on " + DayText(c.session) +
+                        " not kept: it is no price");
+        upsert.Reset();
+        upsert.Bind(1, ex).Bind(2, c.symbol).Bind(3, c.series).Bind(4, c.close).Bind(5, IsoDate(c.session));
+        upsert.Bind(6, c.isin);
+        if (auto r = upsert.Run(); !r) return r;
+    }
+    return Ok();
+}
+
+Result<> Ledger::KeepCloses(Exchange exchange, const std::vector<KeptClose>& closes) {
+    const std::string ex = ExchangeName(exchange);
+    return InTransaction([&]() -> Result<> { return InsertCloses(ex, closes); });
+}
+
+std::string_view VerdictKindText(VerdictKind kind) {
+    return kVerdicts[static_cast<size_t>(kind)];
+}
+
+std::optional<VerdictKind> VerdictKindFromText(std::string_view text) {
+    return FromTable<VerdictKind>(kVerdicts, text);
+}
+
+std::string_view RenameStateText(RenameState state) {
+    return kRenameStates[static_cast<size_t>(state)];
+}
+
+std::optional<RenameState> RenameStateFromText(std::string_view text) {
+    return FromTable<RenameState>(kRenameStates, text);
+}
+
+Result<std::vector<WitnessVerdict>> Ledger::Verdicts(Exchange exchange) const {
+    std::vector<WitnessVerdict> verdicts;
+    Statement s(m_db,
+                "SELECT symbol, exdate, kind, factor, subject, session, looks, recorded FROM verdicts"
+                " WHERE exchange=?1 ORDER BY exdate, symbol;");
+    s.Bind(1, ExchangeName(exchange));
+    for (;;) {
+        const auto row = s.Next();
+        if (!row) return Failed(row.error());
+        if (!*row) return verdicts;
+        const auto exDate = FromIso(s.Text(1)), session = FromIso(s.Text(5));
+        const auto kind = VerdictKindFromText(s.Text(2));
+        const double factor = s.Real(3);
+        // A verdict passed over could apply an action the exchange's data contradicts.
+        if (!exDate || !session || !kind || !(factor >= kMinFactor && factor <= kMaxFactor))
+            return Failed("the verdict of " + s.Text(0) + " on \"" + s.Text(1) + "\" cannot be read (kind \"" +
+                          s.Text(2) + "\", factor \"" + s.Text(3) + "\")");
+        verdicts.push_back(
+            {s.Text(0), *exDate, *kind, factor, s.Text(4), *session, static_cast<int>(s.Integer(6)), s.Text(7)});
+    }
+}
+
+Result<std::vector<RenameRecord>> Ledger::Renames(Exchange exchange) const {
+    std::vector<RenameRecord> renames;
+    Statement s(m_db,
+                "SELECT old, new, date, isin, state, why, quotes, recorded FROM renames WHERE exchange=?1"
+                " ORDER BY date, old;");
+    s.Bind(1, ExchangeName(exchange));
+    for (;;) {
+        const auto row = s.Next();
+        if (!row) return Failed(row.error());
+        if (!*row) return renames;
+        const auto date = FromIso(s.Text(2));
+        const auto state = RenameStateFromText(s.Text(4));
+        // A rename passed over could be carried a second time.
+        if (!date || !state)
+            return Failed("the rename of " + s.Text(0) + " to " + s.Text(1) + " on \"" + s.Text(2) +
+                          "\" cannot be read (state \"" + s.Text(4) + "\")");
+        renames.push_back(
+            {s.Text(0), s.Text(1), *date, s.Text(3), *state, s.Text(5), static_cast<long>(s.Integer(6)), s.Text(7)});
+    }
+}
+
+Result<> Ledger::InsertRenames(const std::string& ex, const std::vector<RenameRecord>& renames,
+                               const std::string& when) {
+    Statement upsert(m_db,
+                     "INSERT INTO renames(exchange, old, new, date, isin, state, why, quotes, recorded)"
+                     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(exchange, old, new, date) DO UPDATE SET"
+                     " isin=excluded.isin, state=excluded.state, why=excluded.why, quotes=excluded.quotes,"
+                     " recorded=excluded.recorded;");
+    for (const RenameRecord& r : renames) {
+        upsert.Reset();
+        upsert.Bind(1, ex).Bind(2, r.oldSymbol).Bind(3, r.newSymbol).Bind(4, IsoDate(r.date)).Bind(5, r.isin);
+        upsert.Bind(6, RenameStateText(r.state)).Bind(7, r.why).Bind(8, static_cast<std::int64_t>(r.quotes));
+        upsert.Bind(9, r.recorded.empty() ? when : r.recorded);
+        if (auto done = upsert.Run(); !done) return done;
+    }
+    return Ok();
+}
+
+Result<> Ledger::RecordRename(Exchange exchange, const RenameRecord& rename) {
+    const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
+    return InTransaction([&]() -> Result<> { return InsertRenames(ex, {rename}, when); });
+}
+
+Result<> Ledger::RecordDayHistory(Exchange exchange, const DayHistoryRecord& day) {
+    for (const WitnessVerdict& v : day.verdicts)
+        if (const auto refused = FactorRefused("the verdict", v.symbol, v.exDate, v.factor)) return Failed(*refused);
+    for (const AdjustmentRecord& a : day.dropped)
+        if (const auto refused = FactorRefused("the adjustment", a.symbol, a.exDate, a.factor)) return Failed(*refused);
+    const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
+    return InTransaction([&]() -> Result<> {
+        if (auto r = InsertCloses(ex, day.closes); !r) return r;
+        Statement verdict(m_db,
+                          "INSERT INTO verdicts(exchange, symbol, exdate, kind, factor, subject, session, looks,"
+                          " recorded) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
+                          " ON CONFLICT(exchange, symbol, exdate) DO UPDATE SET kind=excluded.kind,"
+                          " factor=excluded.factor, subject=excluded.subject, session=excluded.session,"
+                          " looks=excluded.looks, recorded=excluded.recorded;");
+        for (const WitnessVerdict& v : day.verdicts) {
+            verdict.Reset();
+            verdict.Bind(1, ex).Bind(2, v.symbol).Bind(3, IsoDate(v.exDate)).Bind(4, VerdictKindText(v.kind));
+            verdict.Bind(5, v.factor).Bind(6, v.subject).Bind(7, IsoDate(v.session));
+            verdict.Bind(8, static_cast<std::int64_t>(v.looks)).Bind(9, v.recorded.empty() ? when : v.recorded);
+            if (auto r = verdict.Run(); !r) return r;
+        }
+        if (auto r = InsertAdjustments(ex, day.dropped, when); !r) return r;
+        return InsertRenames(ex, day.renames, when);
+    });
 }
 
 Result<std::string> SetLedgerAside(const std::string& path, Date today) {

@@ -2,16 +2,29 @@
 // The ledger of sessions: for every exchange and date a run handled, what came of it and when, and
 // for each file of a completed date the source that served it, its address, size, SHA-256 and the
 // rows it gave the import file; and the adjustments applied to the history. One SQLite database,
-// ledger.db, beside the data folders; readable with the sqlite3 shell (version 1, PRAGMA
+// ledger.db, beside the data folders; readable with the sqlite3 shell (version 2, PRAGMA
 // user_version):
 //
 //   dates(exchange TEXT, date TEXT /* YYYY-MM-DD */, outcome TEXT, reason TEXT, recorded TEXT,
 //         PRIMARY KEY (exchange, date))
 //   files(exchange TEXT, date TEXT, address TEXT, size INTEGER, sha256 TEXT, rows INTEGER, source TEXT,
-//         PRIMARY KEY (exchange, date, address))
+//         etag TEXT, last_modified TEXT, csv_sha256 TEXT, PRIMARY KEY (exchange, date, address))
 //   adjustments(exchange TEXT, symbol TEXT, exdate TEXT, factor REAL, subject TEXT, applied TEXT,
-//         reason TEXT, PRIMARY KEY (exchange, symbol, exdate))
+//         reason TEXT, why TEXT, PRIMARY KEY (exchange, symbol, exdate))
+//   closes(exchange TEXT, symbol TEXT, series TEXT, close REAL, session TEXT, isin TEXT,
+//         PRIMARY KEY (exchange, symbol, series))
+//   verdicts(exchange TEXT, symbol TEXT, exdate TEXT, kind TEXT, factor REAL, subject TEXT, session TEXT,
+//         looks INTEGER, recorded TEXT, PRIMARY KEY (exchange, symbol, exdate))
+//   renames(exchange TEXT, old TEXT, new TEXT, date TEXT, isin TEXT, state TEXT, why TEXT, quotes INTEGER,
+//         recorded TEXT, PRIMARY KEY (exchange, old, new, date))
 //   set_aside(tbl TEXT, row TEXT /* JSON */, why TEXT, version INTEGER, at TEXT)
+//
+// files keeps, besides the fetched file's own digest, the validators the server sent with it (ETag,
+// Last-Modified) and the SHA-256 of the CSV it held, so that a file fetched again is known to be the
+// same data whatever archive it came in. closes keeps the last close of each symbol and series of
+// the exchange's day files (the ISIN with it), as the previous close the exchange prints next day is
+// compared with it; verdicts keeps what that comparison decided of each symbol and ex-date until an
+// export applies it; renames keeps the symbol changes met, followed or not.
 //
 // outcome is "completed", "failed", "holiday", "weekend" or "not published"; recorded is the local
 // time of the record. CHECK constraints refuse a date that is no real day, an unknown outcome, a
@@ -53,8 +66,10 @@ struct FileRecord {
     std::string address;
     std::uint64_t size = 0;
     std::string sha256;
-    long rows = 0;       // rows this file gave the date's import file
-    std::string source;  // the source that served it ("nse-equity 1"); empty when not known
+    long rows = 0;                   // rows this file gave the date's import file
+    std::string source;              // the source that served it ("nse-equity 1"); empty when not known
+    std::string etag, lastModified;  // the server's validators of the reply; empty when it sent none
+    std::string csvSha256;           // the SHA-256 of the CSV the file held; empty when not known
     bool operator==(const FileRecord&) const = default;
 };
 
@@ -76,7 +91,8 @@ enum class AdjustmentReason {
 std::string_view AdjustmentReasonText(AdjustmentReason reason);
 std::optional<AdjustmentReason> AdjustmentReasonFromText(std::string_view text);
 
-// A split, bonus or consolidation applied to a symbol's quotes before its ex-date.
+// A split, bonus or consolidation applied to a symbol's quotes before its ex-date (a demerger: its
+// prices alone), or one left out for good (Dropped).
 struct AdjustmentRecord {
     std::string symbol;
     Date exDate{};
@@ -84,7 +100,72 @@ struct AdjustmentRecord {
     std::string subject;  // the exchange's text
     std::string applied;  // when, local time (set by the ledger)
     AdjustmentReason reason = AdjustmentReason::Announced;
+    std::string why;  // what decided it beyond the text: an ex-date moved, why it was dropped
     bool operator==(const AdjustmentRecord&) const = default;
+    // Whether the adjustment changes the quotes at all, and their volume.
+    bool Applies() const { return reason != AdjustmentReason::Dropped; }
+    bool AdjustsVolume() const { return reason != AdjustmentReason::Demerger; }
+};
+
+// The last close of a symbol and series in the exchange's day files.
+struct KeptClose {
+    std::string symbol, series;  // series empty: filled from an import file, which does not say it
+    double close = 0;
+    Date session{};
+    std::string isin;  // empty when not known
+    bool operator==(const KeptClose&) const = default;
+};
+
+// What the exchange's previous close decided of a symbol's ex-date, kept until an export applies it.
+enum class VerdictKind {
+    Confirmed,     // an announced action the previous close shows: applied as announced
+    Contradicted,  // an announced action the previous close does not show: looked for on later sessions
+    Moved,         // a contradicted action shown on a later session: applied from that session
+    Witnessed,     // no action listed, a split's or bonus's factor shown: applied by it
+    Demerger,      // a demerger or scheme of arrangement: prices adjusted by the ratio shown
+    Dropped,       // a contradicted action not shown within its sessions: never applied
+};
+std::string_view VerdictKindText(VerdictKind kind);
+std::optional<VerdictKind> VerdictKindFromText(std::string_view text);
+
+struct WitnessVerdict {
+    std::string symbol;
+    Date exDate{};  // the announced ex-date, or the session the ratio was shown on
+    VerdictKind kind = VerdictKind::Confirmed;
+    double factor = 1;     // the announced factor, or the one shown
+    std::string subject;   // the exchange's text; empty when none was listed
+    Date session{};        // the session the factor applies from (differs from exDate when Moved)
+    int looks = 0;         // the later sessions looked at (Contradicted)
+    std::string recorded;  // when, local time (set by the ledger)
+    bool operator==(const WitnessVerdict&) const = default;
+};
+
+// A symbol change of the exchange's list as met in a day file.
+enum class RenameState {
+    Pending,  // followed: the old symbol's quotes go under the new one at the next export
+    Carried,  // followed, and the quotes carried
+    Refused,  // not followed (why says why)
+};
+std::string_view RenameStateText(RenameState state);
+std::optional<RenameState> RenameStateFromText(std::string_view text);
+
+struct RenameRecord {
+    std::string oldSymbol, newSymbol;
+    Date date{};       // the list's date of the change
+    std::string isin;  // the new symbol's
+    RenameState state = RenameState::Pending;
+    std::string why;       // why it was not followed
+    long quotes = 0;       // the quotes carried
+    std::string recorded;  // when, local time (set by the ledger)
+    bool operator==(const RenameRecord&) const = default;
+};
+
+// What a converted day file leaves in the ledger, written together.
+struct DayHistoryRecord {
+    std::vector<KeptClose> closes;
+    std::vector<WitnessVerdict> verdicts;   // new or changed
+    std::vector<AdjustmentRecord> dropped;  // actions dropped for good
+    std::vector<RenameRecord> renames;      // new ones
 };
 
 // The factors an adjustment may have: a consolidation of 1000 shares into one, or the other way.
@@ -143,6 +224,20 @@ public:
     // the whole answer: an adjustment passed over would be applied a second time.
     Result<std::vector<AdjustmentRecord>> Adjustments(Exchange exchange) const;
 
+    // The last closes kept of the exchange's day files.
+    Result<std::vector<KeptClose>> Closes(Exchange exchange) const;
+    // Keeps each close unless a later session's is kept for its symbol and series; an ISIN kept stays
+    // when the close gives none. A close that is no positive finite number is refused.
+    Result<> KeepCloses(Exchange exchange, const std::vector<KeptClose>& closes);
+    // The witness's verdicts, by ex-date.
+    Result<std::vector<WitnessVerdict>> Verdicts(Exchange exchange) const;
+    // The renames met, by date.
+    Result<std::vector<RenameRecord>> Renames(Exchange exchange) const;
+    // A rename's new state (and quotes carried), or a rename met for the first time.
+    Result<> RecordRename(Exchange exchange, const RenameRecord& rename);
+    // A converted day's closes, verdicts, dropped actions and renames, all or none.
+    Result<> RecordDayHistory(Exchange exchange, const DayHistoryRecord& day);
+
 private:
     Ledger(sqlite3* db, std::string path, std::vector<std::string> notes)
         : m_db(db), m_path(std::move(path)), m_notes(std::move(notes)) {}
@@ -152,6 +247,11 @@ private:
     Result<> InTransaction(Work&& write);
     // The failure of a statement, naming the ledger.
     Unexpected<std::string> Failed(const std::string& why) const;
+    // The writes of one kind, inside a transaction.
+    Result<> InsertAdjustments(const std::string& ex, const std::vector<AdjustmentRecord>& applied,
+                               const std::string& when);
+    Result<> InsertCloses(const std::string& ex, const std::vector<KeptClose>& closes);
+    Result<> InsertRenames(const std::string& ex, const std::vector<RenameRecord>& renames, const std::string& when);
 
     sqlite3* m_db;
     std::string m_path;

@@ -77,8 +77,8 @@ public:
     bool AdjustHistory() const;
     void SetAdjustHistory(bool on) const;
 
-    // "FollowRenames": a symbol the exchange renamed keeps its history under the new name. On
-    // unless the value is 0.
+    // "FollowRenames": the exchange's symbol changes followed, the old symbol's quotes carried under the
+    // new one. On unless the value is 0.
     bool FollowRenames() const;
     void SetFollowRenames(bool on) const;
 

@@ -31,6 +31,22 @@ struct TransferFailure {
 // Done when the whole resource is in the file; else why not.
 using FetchResult = Result<void, TransferFailure>;
 
+// What a server says of a resource's version (the ETag and Last-Modified headers); empty when it
+// does not say.
+struct Validators {
+    std::string etag, lastModified;
+    bool Empty() const { return etag.empty() && lastModified.empty(); }
+    bool operator==(const Validators&) const = default;
+};
+
+// A conditional request's outcome: the resource fetched anew, or not modified since the validators
+// given (304: the file is left as it was); with the validators the server sent.
+struct ConditionalReply {
+    bool notModified = false;
+    Validators validators;
+};
+using ConditionalResult = Result<ConditionalReply, TransferFailure>;
+
 class IFileTransfer {
 public:
     virtual ~IFileTransfer() = default;
@@ -39,6 +55,14 @@ public:
     virtual FetchResult Fetch(const std::string& address, const std::string& file) = 0;
     // Ends the transfer under way early (Fetch then fails as Aborted); harmless when idle.
     virtual void Abort() = 0;
+    // Fetch, asking the server to answer 304 when the resource is the one of known (If-None-Match,
+    // If-Modified-Since; nothing is asked when known is empty), and telling the validators of the
+    // reply. A transfer that cannot ask so fetches the whole resource and tells none.
+    virtual ConditionalResult FetchIfChanged(const std::string& address, const std::string& file,
+                                             const Validators& /*known*/) {
+        if (auto r = Fetch(address, file); !r) return r.failure();
+        return ConditionalReply{};
+    }
 };
 
 }  // namespace ledrovo

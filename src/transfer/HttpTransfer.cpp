@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "base/Paths.h"
 #include "base/TempFile.h"
@@ -37,6 +38,8 @@ struct HttpTransfer::State {
     long lastResponseCode = 0;
     TransferFailure failure;
     TransferPacing* pacing = nullptr;  // the run's, which outlives every transfer
+    Validators known;                  // sent as the conditions of the transfer under way; empty: none
+    Validators received;               // of the last reply's headers
 
     ~State() {
         if (curl) curl_easy_cleanup(curl);
@@ -98,6 +101,25 @@ int TransferInfo(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, c
     }
     Raise(*st, ToLong(dlNow), ToLong(dlTotal), st->receiving ? kStatusDownloadingData : kStatusConnecting);
     return st->abortRequested ? 1 : 0;
+}
+
+// The ETag and Last-Modified of the reply, header line by header line; a new status line (after a
+// redirect) starts over.
+size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto* st = static_cast<HttpTransfer::State*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) st->received = {};
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return size * count;
+    std::string name(line.substr(0, colon));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    if (name == "etag") st->received.etag = value;
+    if (name == "last-modified") st->received.lastModified = value;
+    return size * count;
 }
 
 std::string HostOf(const std::string& url) {
@@ -185,6 +207,8 @@ void ApplyOptions(CURL* curl, const std::string& url, HttpTransfer::State* st, c
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");       // cookies kept across the run, as a browser does
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, st);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, st);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, st);
@@ -247,11 +271,12 @@ TransferFailure HttpTransfer::LastFailure() const {
 namespace {
 // What one request of a transfer came to.
 struct Attempt {
-    bool ok = false;       // the whole resource is in the file
+    bool ok = false;       // the whole resource is in the file, or it was not modified
     bool refused = false;  // the server refused it: worth one more try after a pause
     curl_off_t size = 0;
     curl_off_t retryAfter = 0;  // seconds the server asked to wait (Retry-After), 0 when it did not
     TransferFailure failure;
+    bool notModified = false;  // 304 to a conditional request: the file is left as it was
 };
 
 // Why a request that libcurl ended with rc delivered nothing.
@@ -295,6 +320,11 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
                           "Accept-Language: en-US,en;q=0.9", "Cache-Control: no-cache", "Pragma: no-cache"})
         headers = curl_slist_append(headers, h);
     if (const char* page = PageHeaderOf(address)) headers = curl_slist_append(headers, page);
+    // The conditions of a request for a resource fetched before.
+    if (!st.known.etag.empty()) headers = curl_slist_append(headers, ("If-None-Match: " + st.known.etag).c_str());
+    if (!st.known.lastModified.empty())
+        headers = curl_slist_append(headers, ("If-Modified-Since: " + st.known.lastModified).c_str());
+    st.received = {};
     st.writeFailed = false;
     st.receiving = false;
     st.stalled = false;
@@ -315,8 +345,14 @@ Attempt RequestOnce(HttpTransfer::State& st, const std::string& address, const s
     st.out = nullptr;
     const bool complete = rc == CURLE_OK && closed && !st.writeFailed && !st.abortRequested;
     a.refused = complete && Refused(status, TextOf(temp));
+    a.notModified = complete && status == 304 && !st.known.Empty();
     a.ok = complete && !a.refused && status >= 200 && status < 300;
     std::error_code ec;
+    if (a.notModified) {
+        a.ok = true;
+        fs::remove(temp, ec);
+        return a;
+    }
     if (a.ok && !platform::RenameOver(temp, PathOf(file), ec)) {
         a.ok = false;
         a.failure = {TransferFailure::Kind::Local};
@@ -379,7 +415,9 @@ bool VisitHomePage(HttpTransfer::State& st, const std::string& home, const std::
     st.pacing->visitedHomePages.insert(home);
     if (!Pace(st, HostOf(MirrorAddress(home)))) return false;
     const std::string page = file + ".home";
+    const Validators conditions = std::exchange(st.known, {});  // the page is no version of the file
     RequestOnce(st, home, MirrorAddress(home), page);
+    st.known = conditions;
     std::error_code ec;
     fs::remove(PathOf(page), ec);
     return !st.abortRequested;
@@ -434,11 +472,22 @@ Attempt Attempts(HttpTransfer::State& st, const std::string& address, const std:
 }  // namespace
 
 FetchResult HttpTransfer::Fetch(const std::string& address, const std::string& file) {
+    if (auto r = Transfer(address, file, {}); !r) return r.failure();
+    return Ok();
+}
+
+ConditionalResult HttpTransfer::FetchIfChanged(const std::string& address, const std::string& file,
+                                               const Validators& known) {
+    return Transfer(address, file, known);
+}
+
+ConditionalResult HttpTransfer::Transfer(const std::string& address, const std::string& file, const Validators& known) {
     const std::shared_ptr<State> st = m_state;  // from here on `this` may go away
     if (st->downloading || st->inTransfer || !st->curl || file.empty()) {
         st->failure = {TransferFailure::Kind::Other, 0, "transfer busy"};
         return FailWith(st->failure);
     }
+    st->received = {};
 
     const std::string url = MirrorAddress(address);
     // A host that refused this run gets no further request from it.
@@ -458,14 +507,18 @@ FetchResult HttpTransfer::Fetch(const std::string& address, const std::string& f
     const std::string home = HomePageOf(HostOf(address));
     Attempt a{false, false, 0, 0, {TransferFailure::Kind::Aborted}};
     if (home.empty() || !IsApiAddress(address) || st->pacing->visitedHomePages.contains(home) ||
-        VisitHomePage(*st, home, file))
+        VisitHomePage(*st, home, file)) {
+        // Only the request itself carries the conditions, never the visit of the home page.
+        st->known = known;
         a = Attempts(*st, address, url, file);
+        st->known = {};
+    }
     st->inTransfer = false;
     st->downloading = false;
     st->failure = a.ok ? TransferFailure{} : a.failure;
     if (!a.ok) return FailWith(a.failure);
     Raise(*st, ToLong(a.size), ToLong(a.size), kStatusEndDownloadData);
-    return Ok();
+    return ConditionalReply{a.notModified, st->received};
 }
 
 }  // namespace ledrovo

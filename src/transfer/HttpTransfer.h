@@ -35,6 +35,10 @@ public:
     // beside file, renamed over it on success only: a failed or aborted transfer leaves file as
     // it was. Fails at once while a transfer of this object runs.
     FetchResult Fetch(const std::string& address, const std::string& file) override;
+    // Fetch, sent with If-None-Match and If-Modified-Since from known; a 304 reply leaves file as it
+    // was and says so. The validators of the reply come back either way.
+    ConditionalResult FetchIfChanged(const std::string& address, const std::string& file,
+                                     const Validators& known) override;
     // Ends the running transfer early (Fetch then answers false); harmless when idle.
     void Abort() override;
 
@@ -53,6 +57,8 @@ public:
     struct State;
 
 private:
+    ConditionalResult Transfer(const std::string& address, const std::string& file, const Validators& known);
+
     std::shared_ptr<State> m_state;
 };
 

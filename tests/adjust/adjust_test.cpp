@@ -314,7 +314,7 @@ TEST_F(AdjustedImportsTest, ReadableActionsAreAppliedTheRestReportedAndLeftOut) 
               "ABC,16-OCT-2023,100.00,105.25,95.05,102.68,2000,60\r\n");
 
     ASSERT_TRUE(adjusted.Applied());
-    EXPECT_EQ(lines.Lines().back().text, "Adjusted ABC before 17-10-2023 (x2): Bonus 1:1");
+    EXPECT_EQ(lines.Lines().back().text, "Adjusted ABC before 17-10-2023 (x2): Bonus 1:1 (no witness)");
     const auto read = ledger->Adjustments(Exchange::NSE);
     ASSERT_TRUE(read) << read.error();
     const auto& records = *read;
@@ -351,7 +351,7 @@ TEST_F(AdjustedImportsTest, CloseJumpStillApartIsNamedAndTheCopiesGoWithTheImpor
         historyFile = history->front();
         ASSERT_TRUE(adjusted.Applied());
         EXPECT_EQ(lines.Text(),
-                  "Adjusted XYZ before 17-10-2023 (x2): Bonus 1:1\r\n"
+                  "Adjusted XYZ before 17-10-2023 (x2): Bonus 1:1 (no witness)\r\n"
                   "Check XYZ: close 5.25 on 16-10-2023, 10.50 on 17-10-2023 after adjusting\r\n");
         EXPECT_TRUE(fs::exists(historyFile));
     }

@@ -30,7 +30,8 @@ protected:
 };
 
 // What `ledrovo LEDGER NSE 01-09-2026 30-09-2026` and `... BSE ...` printed for landed-v0.db before
-// ledger versions (no holiday list kept, so 14-09-2026 counts as a session).
+// ledger versions (no holiday list kept, so 14-09-2026 counts as a session), and the adjustments of
+// the range with what decided them, which LEDGER shows since.
 const char kLandedNse[] =
     "NSE ledger from 01-09-2026 to 30-09-2026\n"
     "01-09-2026  completed  2417 rows\n"
@@ -45,6 +46,9 @@ const char kLandedNse[] =
     "14-09-2026  holiday  0 rows\n"
     "15-09-2026  completed  2423 rows\n"
     "16-09-2026  completed  2422 rows\n"
+    "Adjusted ABCLTD before 10-09-2026  x2  announced  Bonus 1:1\n"
+    "Adjusted DEFIND before 15-09-2026  x5  announced  Face Value Split (Sub-Division) - From Rs 10/- Per Share To Rs "
+    "2/- Per Share\n"
     "Trading sessions not completed: 03-09-2026, 08-09-2026, 09-09-2026, 10-09-2026, 11-09-2026, 14-09-2026, "
     "17-09-2026, 18-09-2026, 21-09-2026, 22-09-2026, 23-09-2026, 24-09-2026, 25-09-2026, 28-09-2026, 29-09-2026, "
     "30-09-2026\n";

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "adjust/SymbolChanges.h"
 #include "app/Startup.h"
 #include "app/Unattended.h"
 #include "support/LoopbackServer.h"
+#include "support/ShippedSources.h"
 #include "support/TestServices.h"
 
 using namespace ledrovo;
@@ -18,6 +20,7 @@ class SecondRun : public ::testing::Test {
 protected:
     void SetUp() override {
         server.UseAsMirror();
+        server.Serve(testsupport::ShippedAddress(section::kNseSymbolChanges, Date{}), testsupport::SymbolChangeList());
         Startup(t.services);
         t.settings.SetDefaultExchange(Exchange::NSE);
         t.settings.Write("RetryUntil", "19:00");

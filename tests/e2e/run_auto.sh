@@ -102,6 +102,9 @@ broker_cleanup() {
 trap broker_cleanup EXIT
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 export LEDROVO_MIRROR="http://127.0.0.1:$(cat "$work/port")"
+# The exchange's list of symbol changes, which every unattended NSE run keeps fresh (a list made for
+# these runs: no symbol of their files is in it).
+serve "$fixtures/symbolchange.csv" "nsearchives.nseindia.com/content/equities/symbolchange.csv"
 
 run() {  # run <fake date> <args...>: leaves the exit status in $rc; $kill_after ends it with SIGKILL
     local when=$1

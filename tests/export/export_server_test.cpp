@@ -131,9 +131,9 @@ TEST_F(ExportServerFixture, SplitAndBonusAdjustTheQuotesBeforeTheirExDatesOnce) 
     ASSERT_EQ(exportRange(MakeDate(2023, 10, 16), MakeDate(2023, 10, 18)), ledrovo::ExportOutcome::Done);
     EXPECT_EQ(lines.Text(),
               "Not adjusted XYZ 16-10-2023 (rights): Rights 1:5 @ Premium Rs 390/- Per Share\r\n"
-              "Adjusted ABC before 17-10-2023 (x2): Bonus 1:1\r\n"
+              "Adjusted ABC before 17-10-2023 (x2): Bonus 1:1 (no witness)\r\n"
               "Adjusted DEF before 16-10-2023 (x5): Face Value Split (Sub-Division) - From Rs 10/- Per Share To Rs "
-              "2/- Per Share\r\n");
+              "2/- Per Share (no witness)\r\n");
     const Quotes quotes = ReadQuotes(db);
     EXPECT_EQ(quotes.at({"ABC", "2023-10-12"}), (Values{100, 105.25, 95.05, 102.68, 2000, 60}));
     EXPECT_EQ(quotes.at({"ABC", "2023-10-16"}), (Values{100, 105.25, 95.05, 102.68, 2000, 60}));

@@ -230,9 +230,14 @@ TEST_F(ExportFixture, AdjustedHistoryWithoutALedgerIsNotAdjusted) {
     request.adjustHistory = true;
     EXPECT_EQ(Export().outcome, ledrovo::ExportOutcome::Done);
     EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{"History not adjusted: the ledger is not open"}));
-    // Only an exchange whose corporate actions can be read adjusts.
+    // BSE's history is adjusted too (by the exchange's previous close), so it needs the ledger as well;
+    // F&O's is not.
     recorder.events.clear();
     UseExchange(ledrovo::Exchange::BSE);
+    EXPECT_EQ(Export().outcome, ledrovo::ExportOutcome::Done);
+    EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{"History not adjusted: the ledger is not open"}));
+    recorder.events.clear();
+    UseExchange(ledrovo::Exchange::FO);
     EXPECT_EQ(Export().outcome, ledrovo::ExportOutcome::Done);
     EXPECT_TRUE(recorder.Lines().empty());
 }

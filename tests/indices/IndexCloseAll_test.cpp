@@ -62,9 +62,9 @@ TEST(IndexCloseAll, RealFilesAndRenames) {
             EXPECT_EQ(QuoteOf(day, name).empty(), name == f.missing) << f.name << " " << name;
         }
     }
-    // "-" values become 0.
+    // "-" for open, high and low is a flat bar at the close; "-" for volume is 0.
     EXPECT_EQ(QuoteOf(ReadReal("ind_close_all_08092014.csv", MakeDate(2014, 9, 8)), "S&P CNX DEFTY"),
-              "08092014,0,0,0,4699.85,0");
+              "08092014,4699.85,4699.85,4699.85,4699.85,0");
     EXPECT_EQ(QuoteOf(ReadReal("ind_close_all_06042023.csv", MakeDate(2023, 4, 6)), "BANK NIFTY"),
               "06042023,40940.7,41274.7,40820.55,41041,196452877");
 }

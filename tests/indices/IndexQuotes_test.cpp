@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"otherSpellings",
                     "\xEF\xBB\xBF Index Name ,DATE,close_price,Open Price,HIGH,low\n"
                     "\"s&p bse sensex\",17/03/2020,\"30,579.09\",\"31,611.57\",-,30394.94\n\n",
-                    "17032020,31611.57,0,30394.94,30579.09,00", ""},
+                    "17032020,31611.57,30579.09,30394.94,30579.09,00", ""},
         SummaryCase{"dateColumnMonthFirst",
                     "Trade Date,IndexName,OpenPrice,HighPrice,LowPrice,ClosePrice\n3/17/2020,S&P BSE SENSEX,1,2,3,4\n",
                     "17032020,1,2,3,4,00", ""},

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -118,6 +119,63 @@ TEST_F(LedgerTest, AFolderThatIsNoneCannotHoldIt) {
     EXPECT_NE(ledger.error().find("no/such/folder/ledger.db"), std::string::npos) << ledger.error();
 }
 
+// The last closes of the day files: a later session's is never replaced by an earlier one's, and an
+// ISIN once known stays when a close comes without one (from an import file).
+TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
+    auto ledger = Open();
+    ASSERT_TRUE(ledger->KeepCloses(
+        Exchange::NSE, {{"ABC", "EQ", 100.5, kTue, "INE000A01011"}, {"ABC", "BL", 98, kMon, "INE000A01011"}}));
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABC", "EQ", 90, kMon, ""}, {"ABC", "BL", 99, kWed, ""}}));
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::BSE, {{"ABB LTD.    ", "", 1484.85, kMon, ""}}));
+    auto closes = ledger->Closes(Exchange::NSE).value();
+    std::sort(closes.begin(), closes.end(), [](const KeptClose& a, const KeptClose& b) { return a.series < b.series; });
+    EXPECT_EQ(closes, (std::vector<KeptClose>{{"ABC", "BL", 99, kWed, "INE000A01011"},
+                                              {"ABC", "EQ", 100.5, kTue, "INE000A01011"}}));
+    EXPECT_EQ(ledger->Closes(Exchange::BSE)->size(), 1u);
+    const auto refused = ledger->KeepCloses(Exchange::NSE, {{"XYZ", "EQ", std::nan(""), kWed, ""}});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("the close of XYZ EQ on 09-12-2026 not kept"), std::string::npos) << refused.error();
+}
+
+// A converted day's closes, verdicts, dropped actions and renames go in together, or none of them; a
+// rename's later state replaces its first.
+TEST_F(LedgerTest, ADaysHistoryIsWrittenWhole) {
+    auto ledger = Open();
+    DayHistoryRecord day;
+    day.closes = {{"ABC", "EQ", 50, kTue, "INE000A01011"}};
+    day.verdicts = {{"ABC", kTue, VerdictKind::Witnessed, 2, "", kTue},
+                    {"DEF", kMon, VerdictKind::Dropped, 5, "Bonus 4:1", kMon, 5}};
+    day.dropped = {{"DEF", kMon, 5, "Bonus 4:1", "", AdjustmentReason::Dropped, "not shown"}};
+    day.renames = {{"OLD", "NEW", kTue, "INE000A01011", RenameState::Pending}};
+    DayHistoryRecord bad = day;
+    bad.closes[0].symbol = "GHI";
+    bad.verdicts.push_back({"GHI", kTue, VerdictKind::Demerger, 2, "", kTue, -1});  // refused once the closes are in
+    const auto refused = ledger->RecordDayHistory(Exchange::NSE, bad);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("looks_is_a_count"), std::string::npos) << refused.error();
+    EXPECT_TRUE(ledger->Closes(Exchange::NSE)->empty());
+
+    ASSERT_TRUE(ledger->RecordDayHistory(Exchange::NSE, day));
+    const auto verdicts = ledger->Verdicts(Exchange::NSE).value();
+    ASSERT_EQ(verdicts.size(), 2u);
+    EXPECT_EQ(verdicts[0].symbol, "DEF");
+    EXPECT_EQ(verdicts[0].looks, 5);
+    EXPECT_EQ(verdicts[1].kind, VerdictKind::Witnessed);
+    const auto adjustments = ledger->Adjustments(Exchange::NSE).value();
+    ASSERT_EQ(adjustments.size(), 1u);
+    EXPECT_FALSE(adjustments[0].Applies());
+    EXPECT_EQ(adjustments[0].why, "not shown");
+    RenameRecord carried = day.renames[0];
+    carried.state = RenameState::Carried;
+    carried.quotes = 2500;
+    ASSERT_TRUE(ledger->RecordRename(Exchange::NSE, carried));
+    const auto renames = ledger->Renames(Exchange::NSE).value();
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames[0].state, RenameState::Carried);
+    EXPECT_EQ(renames[0].quotes, 2500);
+    EXPECT_FALSE(renames[0].recorded.empty());
+}
+
 // ---- Versions ----------------------------------------------------------------------------------
 
 // The ledger the program wrote before versions is brought to this one in place: every row is kept,
@@ -131,7 +189,7 @@ TEST_F(LedgerTest, TheLandedLedgerIsMigratedKeepingEveryRow) {
     {
         auto ledger = Open();
         ASSERT_TRUE(ledger);
-        EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 0 to 1"});
+        EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 0 to 2"});
         const auto applied = ledger->Adjustments(Exchange::NSE).value();
         ASSERT_EQ(applied.size(), 2u);
         EXPECT_EQ(applied[0], (AdjustmentRecord{"ABCLTD", MakeDate(2026, 9, 10), 2, "Bonus 1:1", "2026-09-16 19:05:02",
@@ -147,7 +205,7 @@ TEST_F(LedgerTest, TheLandedLedgerIsMigratedKeepingEveryRow) {
     EXPECT_EQ(count("files"), files);
     EXPECT_EQ(count("adjustments"), adjustments);
     EXPECT_EQ(count("set_aside"), "0");
-    EXPECT_EQ(testsupport::QueryText(Path(), "PRAGMA user_version;"), "1");
+    EXPECT_EQ(testsupport::QueryText(Path(), "PRAGMA user_version;"), "2");
     EXPECT_TRUE(Open()->Notes().empty());  // brought once
 }
 
@@ -188,11 +246,21 @@ TEST_F(LedgerTest, TheConstraintsRefuseWhatNoRunWrites) {
     for (const char* row : {"INSERT INTO dates VALUES('NSE','2026-13-01','completed','','')",
                             "INSERT INTO dates VALUES('NSE','7-12-2026','completed','','')",
                             "INSERT INTO dates VALUES('NSE','2026-12-07','finished','','')",
-                            "INSERT INTO files VALUES('NSE','2026-12-07','a',1,'h',-1,'')",
-                            "INSERT INTO files VALUES('NSE','2026-12-07','a','big','h',1,'')",
-                            "INSERT INTO adjustments VALUES('NSE','A','2026-12-07',1e999,'s','','announced')",
-                            "INSERT INTO adjustments VALUES('NSE','A','2026-12-07',0.0009,'s','','announced')",
-                            "INSERT INTO adjustments VALUES('NSE','A','2026-12-07',2,'s','','guessed')"}) {
+                            "INSERT INTO files(exchange, date, address, size, sha256, rows, source)"
+                            " VALUES('NSE','2026-12-07','a',1,'h',-1,'')",
+                            "INSERT INTO files(exchange, date, address, size, sha256, rows, source)"
+                            " VALUES('NSE','2026-12-07','a','big','h',1,'')",
+                            "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
+                            " VALUES('NSE','A','2026-12-07',1e999,'s','','announced')",
+                            "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
+                            " VALUES('NSE','A','2026-12-07',0.0009,'s','','announced')",
+                            "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
+                            " VALUES('NSE','A','2026-12-07',2,'s','','guessed')",
+                            "INSERT INTO closes VALUES('NSE','A','EQ',0.0,'2026-12-07','')",
+                            "INSERT INTO closes VALUES('NSE','A','EQ',10.5,'2026-12-32','')",
+                            "INSERT INTO verdicts VALUES('NSE','A','2026-12-07','guessed',2.0,'','2026-12-07',0,'')",
+                            "INSERT INTO verdicts VALUES('NSE','A','2026-12-07','witnessed',2.0,'','2026-12-07',-1,'')",
+                            "INSERT INTO renames VALUES('NSE','A','B','2026-12-07','','lost','',0,'')"}) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, row, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT) << row;
@@ -208,7 +276,7 @@ TEST_F(LedgerTest, ANewerLedgerIsRefusedAndLeftAsItIs) {
     const auto ledger = Ledger::Open(Path());
     ASSERT_FALSE(ledger);
     EXPECT_EQ(ledger.error(), Path() +
-                                  ": a ledger of version 7, newer than this program's version 1: left as it is"
+                                  ": a ledger of version 7, newer than this program's version 2: left as it is"
                                   " (a newer Ledrovo reads it)");
     EXPECT_EQ(testsupport::ReadFile(Path()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

@@ -33,6 +33,12 @@ inline void SetEnvironment(const char* name, const std::string& value) {
 #endif
 }
 
+// A list of symbol changes in the exchange's form, of a company no test file holds, for the runs
+// that keep the list fresh.
+inline std::string SymbolChangeList() {
+    return "Company Name,Previous Symbol,New Symbol,Date\r\nAcme Industries Limited,ACMEOLD,ACMEIND,10-DEC-2010\r\n";
+}
+
 struct Reply {
     int status = 200;
     std::string body;
@@ -48,6 +54,9 @@ struct Reply {
     // Half the body announced in full, then the connection closed: a reset during the reply.
     bool reset = false;
     std::string retryAfter = {};  // sent as Retry-After when not empty
+    // Sent as ETag and Last-Modified when not empty; a request whose If-None-Match is this ETag, or
+    // whose If-Modified-Since is this date, is answered 304 with no body.
+    std::string etag = {}, lastModified = {};
 };
 
 class LoopbackServer {
@@ -104,6 +113,7 @@ public:
         std::chrono::steady_clock::time_point at;
         std::string referer, userAgent, cacheControl, accept;
         int remotePort = 0;
+        std::string ifNoneMatch, ifModifiedSince;
     };
     std::vector<Seen> Requests() {
         std::lock_guard lock(m_mutex);
@@ -145,7 +155,8 @@ private:
             const std::string cookie = req.get_header_value("Cookie");
             m_seen.push_back({req.target, cookie, std::chrono::steady_clock::now(), req.get_header_value("Referer"),
                               req.get_header_value("User-Agent"), req.get_header_value("Cache-Control"),
-                              req.get_header_value("Accept"), req.remote_port});
+                              req.get_header_value("Accept"), req.remote_port, req.get_header_value("If-None-Match"),
+                              req.get_header_value("If-Modified-Since")});
             Reply fault;
             if (m_faults && m_faults(req.target, fault)) {
                 r = fault;
@@ -167,6 +178,14 @@ private:
         }
         res.status = r.status;
         if (!r.setCookie.empty()) res.set_header("Set-Cookie", r.setCookie);
+        if (!r.etag.empty()) res.set_header("ETag", r.etag);
+        if (!r.lastModified.empty()) res.set_header("Last-Modified", r.lastModified);
+        const bool sameTag = !r.etag.empty() && req.get_header_value("If-None-Match") == r.etag;
+        const bool sameDate = !r.lastModified.empty() && req.get_header_value("If-Modified-Since") == r.lastModified;
+        if (r.status == 200 && (sameTag || sameDate)) {
+            res.status = 304;
+            return;
+        }
         if (!r.retryAfter.empty()) res.set_header("Retry-After", r.retryAfter);
         if (r.reset) {
             const std::string body = r.body.empty() ? std::string(4096, 'x') : r.body;

@@ -7,9 +7,11 @@
 
 namespace testsupport {
 
-bool MakeZip(const std::filesystem::path& zip, const std::vector<std::pair<std::string, std::string>>& members) {
+bool MakeZip(const std::filesystem::path& zip, const std::vector<std::pair<std::string, std::string>>& members,
+             long long mtime) {
     struct archive* a = archive_write_new();
-    bool ok = archive_write_set_format_zip(a) == ARCHIVE_OK && archive_write_open_filename(a, zip.c_str()) == ARCHIVE_OK;
+    bool ok =
+        archive_write_set_format_zip(a) == ARCHIVE_OK && archive_write_open_filename(a, zip.c_str()) == ARCHIVE_OK;
     for (const auto& [name, data] : members) {
         if (!ok) break;
         struct archive_entry* e = archive_entry_new();
@@ -17,6 +19,7 @@ bool MakeZip(const std::filesystem::path& zip, const std::vector<std::pair<std::
         archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
         archive_entry_set_filetype(e, AE_IFREG);
         archive_entry_set_perm(e, 0644);
+        if (mtime != 0) archive_entry_set_mtime(e, static_cast<time_t>(mtime), 0);
         ok = archive_write_header(a, e) == ARCHIVE_OK &&
              archive_write_data(a, data.data(), data.size()) == static_cast<la_ssize_t>(data.size());
         archive_entry_free(e);
@@ -26,10 +29,10 @@ bool MakeZip(const std::filesystem::path& zip, const std::vector<std::pair<std::
     return ok;
 }
 
-std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members) {
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members, long long mtime) {
     TempDir dir;
     const auto path = dir / "made.zip";
-    return MakeZip(path, members) ? ReadFile(path) : std::string();
+    return MakeZip(path, members, mtime) ? ReadFile(path) : std::string();
 }
 
 }  // namespace testsupport

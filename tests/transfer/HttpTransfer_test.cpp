@@ -78,6 +78,44 @@ TEST_F(TransferTest, FetchesTheWholeFileAndReportsProgress) {
     EXPECT_EQ(seen[0].cacheControl, "no-cache");
 }
 
+// A file fetched before is asked for with the validators its server sent: a reply that it is not
+// modified leaves the file as it was; a changed one comes whole, with its new validators.
+TEST_F(TransferTest, AConditionalRequestSendsTheValidatorsAndTakesA304) {
+    Reply first;
+    first.body = "version one";
+    first.etag = "\"v1\"";
+    first.lastModified = "Tue, 24 Mar 2020 13:00:00 GMT";
+    server.Serve("/day.zip", {first});
+    const fs::path dest = dir / "day.zip";
+    const auto got = download.FetchIfChanged(server.Url("/day.zip"), dest.string(), {});
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->notModified);
+    EXPECT_EQ(got->validators, (ledrovo::Validators{"\"v1\"", "Tue, 24 Mar 2020 13:00:00 GMT"}));
+    EXPECT_TRUE(server.Requests().back().ifNoneMatch.empty());
+
+    const auto same = download.FetchIfChanged(server.Url("/day.zip"), dest.string(), got->validators);
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->notModified);
+    EXPECT_EQ(ReadFile(dest), "version one");
+    EXPECT_EQ(server.Requests().back().ifNoneMatch, "\"v1\"");
+    EXPECT_EQ(server.Requests().back().ifModifiedSince, "Tue, 24 Mar 2020 13:00:00 GMT");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"day.zip"});
+
+    Reply second = first;
+    second.body = "version two";
+    second.etag = "\"v2\"";
+    second.lastModified = "Wed, 25 Mar 2020 09:00:00 GMT";
+    server.Serve("/day.zip", {second});
+    const auto changed = download.FetchIfChanged(server.Url("/day.zip"), dest.string(), got->validators);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->notModified);
+    EXPECT_EQ(changed->validators.etag, "\"v2\"");
+    EXPECT_EQ(ReadFile(dest), "version two");
+    // A 304 nobody asked for is no file.
+    server.Serve("/odd", {Reply{304, ""}});
+    EXPECT_FALSE(download.Fetch(server.Url("/odd"), (dir / "odd").string()));
+}
+
 TEST_F(TransferTest, TransfersOfOneObjectReuseTheConnection) {
     ASSERT_TRUE(download.Fetch(server.Url("/file"), (dir / "a").string()));
     ASSERT_TRUE(download.Fetch(server.Url("/redirect"), (dir / "b").string()));

@@ -1,5 +1,6 @@
 #include "ui/forms/MainForm.h"
 
+#include "adjust/DayHistory.h"
 #include "amibroker/DatabaseProbe.h"
 #include "base/RunLogLines.h"
 #include "calendar/Sessions.h"
@@ -40,7 +41,8 @@ public:
     void OnEvent(const RunEvent& e) override {
         const bool told = std::holds_alternative<event::HistoryAdjusted>(e) ||
                           std::holds_alternative<event::HistoryNotAdjusted>(e) ||
-                          std::holds_alternative<event::HistoryCheck>(e) || std::holds_alternative<event::Note>(e);
+                          std::holds_alternative<event::HistoryCheck>(e) || std::holds_alternative<event::Renamed>(e) ||
+                          std::holds_alternative<event::Note>(e);
         if (const auto line = told ? LogLineOf(e) : std::nullopt) m_lines.push_back(line->text);
     }
     bool Empty() const { return m_lines.empty(); }
@@ -223,6 +225,7 @@ DownloadRequest MainForm::BuildDownloadRequest() {
     r.indices = IndexWindow().Selection();
     r.indexStep = IndexStepWanted(r.indices, r.option);
     r.adjustHistory = m_settings.AdjustHistory();
+    r.followRenames = m_settings.FollowRenames() && DayHistory::FollowsRenames(m_exchange);
     return r;
 }
 
@@ -238,6 +241,7 @@ ExportRequest MainForm::BuildExportRequest() const {
     r.dailyFiles = option != kIndicesOnly;
     r.indexFile = option != kEodOnly;
     r.adjustHistory = m_settings.AdjustHistory();
+    r.followRenames = m_settings.FollowRenames() && DayHistory::FollowsRenames(m_exchange);
     return r;
 }
 
@@ -277,7 +281,7 @@ void MainForm::RunDownloadWindow(const DownloadRequest& request, const ProgressF
             if (ledger) events.Subscribe(&recorder.emplace(*ledger, request.exchange, events));
             RunSinks withLedger{events,          sinks.progress, sinks.watchdog, sinks.stop,
                                 sinks.passwords, sinks.today,    sinks.clock};
-            const DownloadResult result = RunDownload(request, withLedger);
+            const DownloadResult result = RunDownload(request, withLedger, ledger.get());
             if (!ledger) events.Emit(event::Note{"Ledger not opened: " + opened.error()});
             return result;
         },
@@ -311,8 +315,8 @@ std::optional<RunLock> MainForm::LockDataFolder(const DownloadRequest& request) 
 
 void MainForm::ExportClicked() {
     const ExportRequest request = BuildExportRequest();
-    auto opened = request.adjustHistory ? Ledger::Open(LedgerPath(m_services.folders.dataRoot))
-                                        : Result<std::unique_ptr<Ledger>>(nullptr);
+    auto opened = request.adjustHistory || request.followRenames ? Ledger::Open(LedgerPath(m_services.folders.dataRoot))
+                                                                 : Result<std::unique_ptr<Ledger>>(nullptr);
     const std::unique_ptr<Ledger> ledger = opened ? std::move(*opened) : nullptr;
     IPrompts& prompts = *m_services.prompts;
     AdjustmentEvents adjustments;
