@@ -18,22 +18,6 @@ constexpr char kKeptName[] = "symbolchange.csv";
 // A chain longer than this is a loop in the list (A -> B, later B -> A), not a history.
 constexpr size_t kLongestChain = 20;
 
-// The fields of a CSV line; a field in double quotes may hold commas, and its quotes go.
-std::vector<std::string> Fields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    for (auto& f : fields) f = Trim(f);
-    return fields;
-}
-
 void Remove(const fs::path& file) {
     std::error_code ec;
     fs::remove(file, ec);
@@ -55,7 +39,7 @@ Result<std::vector<SymbolChange>> ReadSymbolChanges(std::string_view text) {
         std::string_view line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const auto f = Fields(line);
+        const auto f = QuotedFields(line);
         // A header has no date where a row has one, so it is passed over like any row that is none.
         if (f.size() < 4 || f[1].empty() || f[2].empty()) continue;
         const auto date = DateFromDayMonthName(f[3]);

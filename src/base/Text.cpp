@@ -56,6 +56,21 @@ std::vector<std::string> Split(std::string_view text, char sep) {
     return {views.begin(), views.end()};
 }
 
+std::vector<std::string> QuotedFields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    for (auto& f : fields) f = Trim(f);
+    return fields;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     if (from.empty()) return std::string(text);
     std::string out;

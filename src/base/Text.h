@@ -20,6 +20,8 @@ inline std::string Trim(std::string_view text) {
 // point into text; fields is reused, so a caller that splits every line allocates once.
 void SplitView(std::string_view text, char sep, std::vector<std::string_view>& fields);
 std::vector<std::string> Split(std::string_view text, char sep);
+// The fields of a CSV line, trimmed: a field in double quotes may hold commas, and its quotes go.
+std::vector<std::string> QuotedFields(std::string_view line);
 
 // Every occurrence of from replaced by to, left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

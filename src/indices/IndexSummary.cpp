@@ -37,22 +37,6 @@ std::string Normal(std::string_view name) {
     return Upper(out);
 }
 
-// Fields of one line; a field in double quotes may hold commas, and its quotes are removed.
-std::vector<std::string> Fields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    for (auto& f : fields) f = Trim(f);
-    return fields;
-}
-
 // A price as the index file writes it: "-" or nothing is 0, thousands separators go.
 std::optional<std::string> Price(const std::string& field) {
     if (field.empty() || field == "-") return "0";
@@ -84,7 +68,7 @@ Result<IndexDayQuotes> ReadIndexSummary(std::istream& file, Date fileDate) {
     if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
 
     std::array<std::optional<size_t>, kColumnCount> at;
-    const auto header = Fields(line);
+    const auto header = QuotedFields(line);
     for (size_t i = 0; i < header.size(); ++i)
         for (int c = 0; c < kColumnCount; ++c)
             for (const auto spelling : kColumns[c].spellings)
@@ -100,7 +84,7 @@ Result<IndexDayQuotes> ReadIndexSummary(std::istream& file, Date fileDate) {
     const std::string dateText = FormatDate(fileDate, "ddmmyyyy");
     for (size_t number = 2; NextLine(file, line); ++number) {
         if (TrimView(line).empty()) continue;
-        const auto f = Fields(line);
+        const auto f = QuotedFields(line);
         if (f.size() < needed) return Fail("line " + std::to_string(number) + " is short: " + line.substr(0, 80));
         if (at[kDate] && !DateTextIs(f[*at[kDate]], fileDate))
             return Fail("line " + std::to_string(number) + " is dated " + f[*at[kDate]] + ", the file of " +

@@ -15,6 +15,22 @@ constexpr UINT_PTR kTimer1 = 1;
 void EnableOwner(HWND owner, bool enable) {
     if (owner) EnableWindow(owner, enable);
 }
+
+// A dialog shown until it is hidden, its owner disabled meanwhile.
+void ShowModal(HWND window, HWND owner, bool& shown) {
+    shown = true;
+    EnableOwner(owner, false);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    RunMessageLoop([&shown] { return !shown; });
+}
+
+void HideModal(HWND window, HWND owner, bool& shown) {
+    shown = false;
+    EnableOwner(owner, true);
+    ShowWindow(window, SW_HIDE);
+    PostMessageW(window, WM_NULL, 0, 0);  // wakes the modal loop
+}
 }  // namespace
 
 Win32MainView::Win32MainView(MainForm& form) : Win32FormView(MainWindowTable(), nullptr), m_form(form) {}
@@ -158,19 +174,12 @@ Win32IndexView::~Win32IndexView() {
 
 void Win32IndexView::ShowModalAt(int left, int topTwips) {
     MoveTo(left, MonitorOrigin().y + Px(topTwips));
-    m_shown = true;
-    EnableOwner(Owner(), false);
-    ShowWindow(Window(), SW_SHOW);
-    SetForegroundWindow(Window());
-    RunMessageLoop([this] { return !m_shown; });
+    ShowModal(Window(), Owner(), m_shown);
     if (m_shown) Hide();
 }
 
 void Win32IndexView::Hide() {
-    m_shown = false;
-    EnableOwner(Owner(), true);
-    ShowWindow(Window(), SW_HIDE);
-    PostMessageW(Window(), WM_NULL, 0, 0);  // wakes the modal loop
+    HideModal(Window(), Owner(), m_shown);
 }
 
 void Win32IndexView::OnCommand(int row, int code) {
@@ -231,19 +240,12 @@ void Win32SessionsView::ShowModal() {
     GetWindowRect(Window(), &own);
     MoveTo((owner.left + owner.right - (own.right - own.left)) / 2,
            std::max<LONG>(MonitorOrigin().y, (owner.top + owner.bottom - (own.bottom - own.top)) / 2));
-    m_shown = true;
-    EnableOwner(Owner(), false);
-    ShowWindow(Window(), SW_SHOW);
-    SetForegroundWindow(Window());
-    RunMessageLoop([this] { return !m_shown; });
+    ShowModal(Window(), Owner(), m_shown);
     if (m_shown) Hide();
 }
 
 void Win32SessionsView::Hide() {
-    m_shown = false;
-    EnableOwner(Owner(), true);
-    ShowWindow(Window(), SW_HIDE);
-    PostMessageW(Window(), WM_NULL, 0, 0);  // wakes the modal loop
+    HideModal(Window(), Owner(), m_shown);
 }
 
 std::unique_ptr<IProgressView> Win32SessionsView::NewProgressView(ProgressForm& form) {
