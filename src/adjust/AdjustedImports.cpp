@@ -21,7 +21,6 @@ constexpr char kRenamesName[] = "renamed.txt";
 constexpr std::size_t kShownOfLongSubject = 60;
 
 using Basis = event::HistoryAdjusted::Basis;
-using Key = std::pair<std::string, Date>;
 
 std::string DayText(Date d) {
     return FormatDate(d, "dd-mm-yyyy");
@@ -97,8 +96,20 @@ void AdjustedImports::PlanAdjustments(Date from, Date to) {
         p.factor *= reading.factor;
         p.subject += (p.subject.empty() ? "" : " / ") + action.subject;
     }
-    // What the previous close showed: an action from a later session than listed, a split's or
-    // bonus's factor no list announced, a demerger's ratio.
+    AddShown(verdicts, from, to, applied, met);
+    for (const auto& [key, p] : met) {
+        // Each text's factor is in range; together they may not be.
+        if (!BelievableFactor(p.factor)) {
+            m_events.Emit(event::HistoryNotAdjusted{p.symbol, p.exDate, "factors together out of range", p.subject});
+            continue;
+        }
+        m_factors.Add(p.symbol, p.exDate, p.factor, p.reason != AdjustmentReason::Demerger);
+        m_pending.push_back(p);
+    }
+}
+
+void AdjustedImports::AddShown(const std::map<Key, WitnessVerdict>& verdicts, Date from, Date to,
+                               const std::set<Key>& applied, std::map<Key, Pending>& met) {
     for (const auto& [key, v] : verdicts) {
         Pending p{v.symbol, v.exDate, v.factor, v.subject};
         if (v.kind == VerdictKind::Moved) {
@@ -119,15 +130,6 @@ void AdjustedImports::PlanAdjustments(Date from, Date to) {
         const Key at{p.symbol, p.exDate};
         if (p.exDate < from || p.exDate > to || applied.contains(at) || met.contains(at)) continue;
         met.emplace(at, p);
-    }
-    for (const auto& [key, p] : met) {
-        // Each text's factor is in range; together they may not be.
-        if (!BelievableFactor(p.factor)) {
-            m_events.Emit(event::HistoryNotAdjusted{p.symbol, p.exDate, "factors together out of range", p.subject});
-            continue;
-        }
-        m_factors.Add(p.symbol, p.exDate, p.factor, p.reason != AdjustmentReason::Demerger);
-        m_pending.push_back(p);
     }
 }
 

@@ -8,7 +8,10 @@
 // symbol's kept quotes of each rename met since the last export are imported under the new symbol.
 // The kept files stay as they are; the adjusted ones are temporaries beside them.
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adjust/HistoryAdjuster.h"
@@ -68,7 +71,12 @@ private:
         RenameRecord rename;
         std::vector<HistoryPart> parts;
     };
+    using Key = std::pair<std::string, Date>;  // a symbol and an ex-date
     void PlanAdjustments(Date from, Date to);
+    // What the previous close showed within from..to and nothing else took: an action from a later
+    // session than listed, a split's or bonus's factor no list announced, a demerger's ratio.
+    static void AddShown(const std::map<Key, WitnessVerdict>& verdicts, Date from, Date to,
+                         const std::set<Key>& applied, std::map<Key, Pending>& met);
     void PlanRenames();
     std::string Temporary(const std::string& beside);
 

@@ -17,7 +17,7 @@ void EnableOwner(HWND owner, bool enable) {
 }
 
 // A dialog shown until it is hidden, its owner disabled meanwhile.
-void ShowModal(HWND window, HWND owner, bool& shown) {
+void ShowOwnedModally(HWND window, HWND owner, bool& shown) {
     shown = true;
     EnableOwner(owner, false);
     ShowWindow(window, SW_SHOW);
@@ -25,7 +25,7 @@ void ShowModal(HWND window, HWND owner, bool& shown) {
     RunMessageLoop([&shown] { return !shown; });
 }
 
-void HideModal(HWND window, HWND owner, bool& shown) {
+void HideOwned(HWND window, HWND owner, bool& shown) {
     shown = false;
     EnableOwner(owner, true);
     ShowWindow(window, SW_HIDE);
@@ -174,12 +174,12 @@ Win32IndexView::~Win32IndexView() {
 
 void Win32IndexView::ShowModalAt(int left, int topTwips) {
     MoveTo(left, MonitorOrigin().y + Px(topTwips));
-    ShowModal(Window(), Owner(), m_shown);
+    ShowOwnedModally(Window(), Owner(), m_shown);
     if (m_shown) Hide();
 }
 
 void Win32IndexView::Hide() {
-    HideModal(Window(), Owner(), m_shown);
+    HideOwned(Window(), Owner(), m_shown);
 }
 
 void Win32IndexView::OnCommand(int row, int code) {
@@ -240,12 +240,12 @@ void Win32SessionsView::ShowModal() {
     GetWindowRect(Window(), &own);
     MoveTo((owner.left + owner.right - (own.right - own.left)) / 2,
            std::max<LONG>(MonitorOrigin().y, (owner.top + owner.bottom - (own.bottom - own.top)) / 2));
-    ShowModal(Window(), Owner(), m_shown);
+    ShowOwnedModally(Window(), Owner(), m_shown);
     if (m_shown) Hide();
 }
 
 void Win32SessionsView::Hide() {
-    HideModal(Window(), Owner(), m_shown);
+    HideOwned(Window(), Owner(), m_shown);
 }
 
 std::unique_ptr<IProgressView> Win32SessionsView::NewProgressView(ProgressForm& form) {
