@@ -364,7 +364,8 @@ TEST_F(Win32Views, DownloadRunsClickedThrough) {
     EXPECT_LT(std::chrono::steady_clock::now() - watched, std::chrono::seconds(4));
     EXPECT_EQ(
         aborted,
-        "07-03-2011....Error! no answer in time\r\n*** Use Export2AmiBroker Option to Export Downloaded Data\r\n");
+        "07-03-2011....Error! no answer in time; nse-equity 2: HTTP 404\r\n*** Use Export2AmiBroker Option to "
+        "Export Downloaded Data\r\n");
     _putenv_s("LEDROVO_MIRROR", "");
 }
 

@@ -217,6 +217,9 @@ WinServices::WinServices()
     services.folders.userData = services.folders.program;
     services.folders.dataRoot = services.folders.program;
     services.out = &out;
+    // The program folder as installed: the shipped table of sources beside the program.
+    fs::copy_file(Utf8ToWide(std::string("Z:") + LEDROVO_BIN_DIR + "/sources.ini"), program / L"sources.ini",
+                  fs::copy_options::overwrite_existing);
 }
 
 WinServices::~WinServices() {
