@@ -150,7 +150,7 @@ Result<> DayHistory::FillFromImportFiles(Date before) {
             if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
             const auto close = CloseOfRow(row, *layout);
             const std::string_view symbol = row.substr(0, row.find(','));
-            if (close && *close > 0 && !symbol.empty()) m_closes.Keep({std::string(symbol), "", *close, day, ""});
+            if (close && *close > 0 && !symbol.empty()) m_closes.Keep(CloseText{symbol, "", *close, day, ""});
             at = end;
         }
     }
@@ -280,17 +280,26 @@ DayHistory::Judged DayHistory::Judge(Date day) {
         }
         record.renames = RenamesMet(day, symbols, *m_changes, m_closes, m_renames);
     }
+    // The rows whose closes are kept: every priced one, unless a later session's close is kept for
+    // its symbol and series, which only a day converted after a later one can meet.
     m_closeRows.clear();
+    const std::optional<Date> latest = m_closes.LatestSession();
+    const bool noneLater = !latest || *latest <= day;
     for (std::uint32_t row = 0; row < m_rows.size(); ++row) {
         const Seen& s = m_rows[row];
         if (s.close <= 0) continue;
-        const Texts t = TextsOf(m_text, s);
-        const KeptClose* kept = m_closes.Find(t.symbol, t.series);
-        if (!kept || kept->session <= day) {
-            record.closes.push_back({std::string(t.symbol), std::string(t.series), s.close, day, std::string(t.isin)});
-            m_closeRows.push_back(row);
+        if (!noneLater) {
+            const Texts t = TextsOf(m_text, s);
+            const KeptClose* kept = m_closes.Find(t.symbol, t.series);
+            if (kept && kept->session > day) continue;
         }
+        m_closeRows.push_back(row);
     }
+    record.closeTexts = {m_closeRows.size(), [this, day](std::size_t i) {
+                             const Seen& s = m_rows[m_closeRows[i]];
+                             const Texts t = TextsOf(m_text, s);
+                             return CloseText{t.symbol, t.series, s.close, day, t.isin};
+                         }};
     return judged;
 }
 
@@ -317,8 +326,8 @@ void DayHistory::Converted() {
     // The closes kept of the day are those of its rows kept now, unless some were kept of it before.
     const bool keptBefore = m_closes.HadSession(day);
     std::vector<Seen> kept;
-    for (std::size_t i = 0; i < record.closes.size(); ++i)
-        if (m_closes.Keep(record.closes[i])) kept.push_back(m_rows[m_closeRows[i]]);
+    for (std::size_t i = 0; i < record.closeTexts.count; ++i)
+        if (m_closes.Keep(record.closeTexts.at(i))) kept.push_back(m_rows[m_closeRows[i]]);
     m_before = m_setup.witness && !keptBefore ? ByName(day, std::move(m_text), std::move(kept)) : SessionCloses{};
     for (const WitnessVerdict& v : record.verdicts) {
         std::erase_if(m_open, [&v](const WitnessVerdict& o) { return o.symbol == v.symbol && o.exDate == v.exDate; });
