@@ -1,6 +1,7 @@
 #include "adjust/DayHistory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "adjust/HistoryAdjuster.h"
@@ -15,8 +16,29 @@ std::string DayText(Date d) {
     return FormatDate(d, "dd-mm-yyyy");
 }
 
+// A price as the file writes it; 0 when it is none. The exchange's prices are digits with a point:
+// those of at most 15 digits are read as an integer divided by a power of ten, both exact, so the
+// one rounding gives what ParseDecimal gives. Any other text is read by it.
 double PriceOf(std::string_view text) {
-    const auto value = ParseDecimal(TrimView(text));
+    text = TrimView(text);
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    bool plain = !text.empty() && text.front() != '.' && text.back() != '.';
+    for (const char c : text) {
+        if (!plain) break;
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (c >= '0' && c <= '9' && ++count <= 15) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain) return digits > 0 ? static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals] : 0;
+    const auto value = ParseDecimal(text);
     return value && *value > 0 ? *value : 0;
 }
 
@@ -80,18 +102,25 @@ const DayHistory::Seen* DayHistory::SessionCloses::Find(std::string_view symbol,
         const Texts t = TextsOf(text, row);
         return std::pair{t.symbol, t.series} < key;
     };
+    // Sizes first, most rows differ in them; symbol and series lie one after the other in the text,
+    // and mostly in the one asked with too: then they are compared at once.
+    const bool together = series.empty() || symbol.data() + symbol.size() == series.data();
     const auto is = [&](std::size_t i) {
-        if (i >= rows.size()) return false;
-        const Texts t = TextsOf(text, rows[i]);
-        return t.symbol == symbol && t.series == series;
+        const Seen& row = rows[i];
+        if (row.symbol != symbol.size() || row.series != series.size()) return false;
+        const char* at = text.data() + row.at;
+        if (together) return std::memcmp(at, symbol.data(), symbol.size() + series.size()) == 0;
+        return std::memcmp(at, symbol.data(), symbol.size()) == 0 &&
+               std::memcmp(at + symbol.size(), series.data(), series.size()) == 0;
     };
     // Mostly the row after the one found last, or a few further (rows of series not imported between).
     std::size_t found = cursor;
-    while (found < cursor + 8 && found < rows.size() && !is(found)) ++found;
-    if (!is(found)) {
+    const std::size_t near = std::min(cursor + 9, rows.size());
+    while (found < near && !is(found)) ++found;
+    if (found == near) {
         found = static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), std::pair{symbol, series}, less) -
                                          rows.begin());
-        if (!is(found)) return nullptr;
+        if (found == rows.size() || !is(found)) return nullptr;
     }
     cursor = found + 1;
     return &rows[found];
@@ -238,6 +267,8 @@ std::vector<Witnessed> DayHistory::Witnesses(Date day, Date previous) {
         const Texts t = TextsOf(m_text, s);
         bySymbol = bySymbol && lastRow <= t.symbol;
         lastRow = t.symbol;
+        // A later row of the symbol witnessed last decides nothing.
+        if (any && lastWitnessed == t.symbol) continue;
         const auto w = witness(s, t);
         if (!w) continue;
         const bool first = !any || lastWitnessed != t.symbol;

@@ -71,6 +71,13 @@ public:
         if (m_s) sqlite3_bind_text(m_s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    // Without a copy: the text must stay as it is until the statement is reset.
+    Statement& BindKept(int i, std::string_view text) {
+        // An empty view may point nowhere, which SQLite would keep as NULL.
+        if (m_s)
+            sqlite3_bind_text(m_s, i, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        return *this;
+    }
     Statement& Bind(int i, std::int64_t n) {
         if (m_s) sqlite3_bind_int64(m_s, i, n);
         return *this;
@@ -726,13 +733,13 @@ Result<> Ledger::InsertCloses(const std::string& ex, const CloseTexts& closes) {
         if (!(std::isfinite(c.close) && c.close > 0))
             return Fail("the close of " + std::string(c.symbol) + " " + std::string(c.series) + " on " +
                         DayText(c.session) + " not kept: it is no price");
+        upsert.Reset();
         if (session != c.session) {
             session = c.session;
             sessionText = IsoDate(c.session);
         }
-        upsert.Reset();
-        upsert.Bind(1, ex).Bind(2, c.symbol).Bind(3, c.series).Bind(4, c.close).Bind(5, sessionText);
-        upsert.Bind(6, c.isin);
+        upsert.BindKept(1, ex).BindKept(2, c.symbol).BindKept(3, c.series).Bind(4, c.close);
+        upsert.BindKept(5, sessionText).BindKept(6, c.isin);
         if (auto r = upsert.Run(); !r) return r;
     }
     return Ok();
