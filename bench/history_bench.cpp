@@ -1,7 +1,12 @@
-// Measured (Release, 2 shared cores, 300,000-row day): rename through ten years 0.10 s (target
-// 0.5 s: met). Converting the day 55-98 ms; the witness alone (judging with it less without it)
-// 14-18 ms, about 20% (target 5%: not met). Handing the rows over and judging them without the
-// witness costs about 300 ms more, nearly all in building the day's closes to keep (JudgeADay/0).
+// Measured (Release, 2 cores shared with other builds, 300,000-row day, times per day; the spread between runs is
+// large, the figures are of the quietest run): rename through ten years 0.10 s (target 0.5 s: met; its code is
+// untouched since). Converting the day 54 ms; with the rows handed over and judged without the witness 64 ms (+18%),
+// with the witness 70 ms (+29%, target 5%: NOT met); the witness alone (JudgeADay/1 less JudgeADay/0) 8 ms (+15%).
+// Before the day's closes were kept as texts where they lie: 98 ms, 394 ms and 370 ms, the judging 294 ms without the
+// witness (a close and a hash look-up made for each row) and 331 ms with it. Converting and keeping the closes in the
+// ledger 1.0-1.3 s (1.5-2.1 s before): nearly all of it SQLite's upsert of 300,000 rows, each of which changes with
+// every session. What is left of the pass is copying each row's texts as they are read (about 30 ns a row) and
+// comparing them with the session before's (about 28 ns): 5% would leave 10 ns a row.
 // What keeping the history costs. A rename carried through ten years of kept files: about 2,500
 // import files of 2,000 rows each, the old symbol's quotes gathered under the new one and adjusted.
 // The witness pass: a real NSE day file converted as a run converts it, alone, with its rows handed

@@ -1,6 +1,7 @@
 #include "adjust/DayHistory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "adjust/HistoryAdjuster.h"
@@ -15,8 +16,29 @@ std::string DayText(Date d) {
     return FormatDate(d, "dd-mm-yyyy");
 }
 
+// A price as the file writes it; 0 when it is none. The exchange's prices are digits with a point:
+// those of at most 15 digits are read as an integer divided by a power of ten, both exact, so the
+// one rounding gives what ParseDecimal gives. Any other text is read by it.
 double PriceOf(std::string_view text) {
-    const auto value = ParseDecimal(TrimView(text));
+    text = TrimView(text);
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    bool plain = !text.empty() && text.front() != '.' && text.back() != '.';
+    for (const char c : text) {
+        if (!plain) break;
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (c >= '0' && c <= '9' && ++count <= 15) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain) return digits > 0 ? static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals] : 0;
+    const auto value = ParseDecimal(text);
     return value && *value > 0 ? *value : 0;
 }
 
@@ -80,18 +102,25 @@ const DayHistory::Seen* DayHistory::SessionCloses::Find(std::string_view symbol,
         const Texts t = TextsOf(text, row);
         return std::pair{t.symbol, t.series} < key;
     };
+    // Sizes first, most rows differ in them; symbol and series lie one after the other in the text,
+    // and mostly in the one asked with too: then they are compared at once.
+    const bool together = series.empty() || symbol.data() + symbol.size() == series.data();
     const auto is = [&](std::size_t i) {
-        if (i >= rows.size()) return false;
-        const Texts t = TextsOf(text, rows[i]);
-        return t.symbol == symbol && t.series == series;
+        const Seen& row = rows[i];
+        if (row.symbol != symbol.size() || row.series != series.size()) return false;
+        const char* at = text.data() + row.at;
+        if (together) return std::memcmp(at, symbol.data(), symbol.size() + series.size()) == 0;
+        return std::memcmp(at, symbol.data(), symbol.size()) == 0 &&
+               std::memcmp(at + symbol.size(), series.data(), series.size()) == 0;
     };
     // Mostly the row after the one found last, or a few further (rows of series not imported between).
     std::size_t found = cursor;
-    while (found < cursor + 8 && found < rows.size() && !is(found)) ++found;
-    if (!is(found)) {
+    const std::size_t near = std::min(cursor + 9, rows.size());
+    while (found < near && !is(found)) ++found;
+    if (found == near) {
         found = static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), std::pair{symbol, series}, less) -
                                          rows.begin());
-        if (!is(found)) return nullptr;
+        if (found == rows.size() || !is(found)) return nullptr;
     }
     cursor = found + 1;
     return &rows[found];
@@ -150,7 +179,7 @@ Result<> DayHistory::FillFromImportFiles(Date before) {
             if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
             const auto close = CloseOfRow(row, *layout);
             const std::string_view symbol = row.substr(0, row.find(','));
-            if (close && *close > 0 && !symbol.empty()) m_closes.Keep({std::string(symbol), "", *close, day, ""});
+            if (close && *close > 0 && !symbol.empty()) m_closes.Keep(CloseText{symbol, "", *close, day, ""});
             at = end;
         }
     }
@@ -238,6 +267,8 @@ std::vector<Witnessed> DayHistory::Witnesses(Date day, Date previous) {
         const Texts t = TextsOf(m_text, s);
         bySymbol = bySymbol && lastRow <= t.symbol;
         lastRow = t.symbol;
+        // A later row of the symbol witnessed last decides nothing.
+        if (any && lastWitnessed == t.symbol) continue;
         const auto w = witness(s, t);
         if (!w) continue;
         const bool first = !any || lastWitnessed != t.symbol;
@@ -280,17 +311,26 @@ DayHistory::Judged DayHistory::Judge(Date day) {
         }
         record.renames = RenamesMet(day, symbols, *m_changes, m_closes, m_renames);
     }
+    // The rows whose closes are kept: every priced one, unless a later session's close is kept for
+    // its symbol and series, which only a day converted after a later one can meet.
     m_closeRows.clear();
+    const std::optional<Date> latest = m_closes.LatestSession();
+    const bool noneLater = !latest || *latest <= day;
     for (std::uint32_t row = 0; row < m_rows.size(); ++row) {
         const Seen& s = m_rows[row];
         if (s.close <= 0) continue;
-        const Texts t = TextsOf(m_text, s);
-        const KeptClose* kept = m_closes.Find(t.symbol, t.series);
-        if (!kept || kept->session <= day) {
-            record.closes.push_back({std::string(t.symbol), std::string(t.series), s.close, day, std::string(t.isin)});
-            m_closeRows.push_back(row);
+        if (!noneLater) {
+            const Texts t = TextsOf(m_text, s);
+            const KeptClose* kept = m_closes.Find(t.symbol, t.series);
+            if (kept && kept->session > day) continue;
         }
+        m_closeRows.push_back(row);
     }
+    record.closeTexts = {m_closeRows.size(), [this, day](std::size_t i) {
+                             const Seen& s = m_rows[m_closeRows[i]];
+                             const Texts t = TextsOf(m_text, s);
+                             return CloseText{t.symbol, t.series, s.close, day, t.isin};
+                         }};
     return judged;
 }
 
@@ -317,8 +357,8 @@ void DayHistory::Converted() {
     // The closes kept of the day are those of its rows kept now, unless some were kept of it before.
     const bool keptBefore = m_closes.HadSession(day);
     std::vector<Seen> kept;
-    for (std::size_t i = 0; i < record.closes.size(); ++i)
-        if (m_closes.Keep(record.closes[i])) kept.push_back(m_rows[m_closeRows[i]]);
+    for (std::size_t i = 0; i < record.closeTexts.count; ++i)
+        if (m_closes.Keep(record.closeTexts.at(i))) kept.push_back(m_rows[m_closeRows[i]]);
     m_before = m_setup.witness && !keptBefore ? ByName(day, std::move(m_text), std::move(kept)) : SessionCloses{};
     for (const WitnessVerdict& v : record.verdicts) {
         std::erase_if(m_open, [&v](const WitnessVerdict& o) { return o.symbol == v.symbol && o.exDate == v.exDate; });

@@ -51,8 +51,8 @@ public:
     void Converted();
 
     // What the rows of the day begun decide, in memory, before anything is kept or told: the
-    // witness's verdicts and lines, the renames met and the closes to keep. Converted judges and
-    // keeps; this alone lets the judging be measured.
+    // witness's verdicts and lines, the renames met and the closes to keep (read from the rows, until
+    // the next day begun). Converted judges and keeps; this alone lets the judging be measured.
     struct Judged {
         DayHistoryRecord record;
         std::vector<RunEvent> told;

@@ -24,20 +24,27 @@ std::string KeptCloses::IsinOf(std::string_view symbol, std::string_view series)
 }
 
 bool KeptCloses::Keep(const KeptClose& close) {
+    return Keep(CloseText{close.symbol, close.series, close.close, close.session, close.isin});
+}
+
+bool KeptCloses::Keep(const CloseText& close) {
     auto found = m_bySymbol.find(close.symbol);
-    if (found == m_bySymbol.end()) found = m_bySymbol.emplace(close.symbol, std::vector<KeptClose>{}).first;
+    if (found == m_bySymbol.end())
+        found = m_bySymbol.emplace(std::string(close.symbol), std::vector<KeptClose>{}).first;
     std::vector<KeptClose>& series = found->second;
+    // Sessions come mostly in order: the hint makes keeping the latest again a step.
     for (KeptClose& c : series) {
         if (c.series != close.series) continue;
         if (close.session < c.session) return false;
-        m_sessions.insert(close.session);
-        const std::string isin = close.isin.empty() ? c.isin : close.isin;
-        c = close;
-        c.isin = isin;
+        m_sessions.insert(m_sessions.end(), close.session);
+        c.close = close.close;
+        c.session = close.session;
+        if (!close.isin.empty()) c.isin = close.isin;
         return true;
     }
-    series.push_back(close);
-    m_sessions.insert(close.session);
+    series.push_back(
+        {std::string(close.symbol), std::string(close.series), close.close, close.session, std::string(close.isin)});
+    m_sessions.insert(m_sessions.end(), close.session);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The last closes kept of an exchange's day files, in memory for a run: by symbol, each series apart.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,10 +25,15 @@ public:
     // Keeps close unless a later session's is kept for its symbol and series; an ISIN kept stays when
     // close gives none. Whether it was kept.
     bool Keep(const KeptClose& close);
+    bool Keep(const CloseText& close);
     bool Empty() const { return m_bySymbol.empty(); }
     std::vector<KeptClose> All() const;
     // Whether a close of session was ever kept here (it may since have given way to a later one).
     bool HadSession(Date session) const { return m_sessions.contains(session); }
+    // The latest session a close was ever kept of; none when none was. No close kept is of a later one.
+    std::optional<Date> LatestSession() const {
+        return m_sessions.empty() ? std::nullopt : std::optional<Date>(*m_sessions.rbegin());
+    }
     template <class Each>
     void ForEach(Each each) const {
         for (const auto& [symbol, series] : m_bySymbol)

@@ -71,6 +71,13 @@ public:
         if (m_s) sqlite3_bind_text(m_s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    // Without a copy: the text must stay as it is until the statement is reset.
+    Statement& BindKept(int i, std::string_view text) {
+        // An empty view may point nowhere, which SQLite would keep as NULL.
+        if (m_s)
+            sqlite3_bind_text(m_s, i, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        return *this;
+    }
     Statement& Bind(int i, std::int64_t n) {
         if (m_s) sqlite3_bind_int64(m_s, i, n);
         return *this;
@@ -710,7 +717,7 @@ Result<std::vector<KeptClose>> Ledger::Closes(Exchange exchange) const {
     }
 }
 
-Result<> Ledger::InsertCloses(const std::string& ex, const std::vector<KeptClose>& closes) {
+Result<> Ledger::InsertCloses(const std::string& ex, const CloseTexts& closes) {
     // A later session's close is never replaced by an earlier one's; an ISIN known stays known.
     Statement upsert(m_db,
                      "INSERT INTO closes(exchange, symbol, series, close, session, isin) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
@@ -718,21 +725,40 @@ Result<> Ledger::InsertCloses(const std::string& ex, const std::vector<KeptClose
                      " session=excluded.session,"
                      " isin=CASE WHEN excluded.isin='' THEN closes.isin ELSE excluded.isin END"
                      " WHERE excluded.session >= closes.session;");
-    for (const KeptClose& c : closes) {
+    // A day's closes share their session: its text is made once.
+    std::optional<Date> session;
+    std::string sessionText;
+    for (std::size_t i = 0; i < closes.count; ++i) {
+        const CloseText c = closes.at(i);
         if (!(std::isfinite(c.close) && c.close > 0))
-            return Fail("the close of " + c.symbol + " " + c.series + " on " + DayText(c.session) +
-                        " not kept: it is no price");
+            return Fail("the close of " + std::string(c.symbol) + " " + std::string(c.series) + " on " +
+                        DayText(c.session) + " not kept: it is no price");
         upsert.Reset();
-        upsert.Bind(1, ex).Bind(2, c.symbol).Bind(3, c.series).Bind(4, c.close).Bind(5, IsoDate(c.session));
-        upsert.Bind(6, c.isin);
+        if (session != c.session) {
+            session = c.session;
+            sessionText = IsoDate(c.session);
+        }
+        upsert.BindKept(1, ex).BindKept(2, c.symbol).BindKept(3, c.series).Bind(4, c.close);
+        upsert.BindKept(5, sessionText).BindKept(6, c.isin);
         if (auto r = upsert.Run(); !r) return r;
     }
     return Ok();
 }
 
+namespace {
+
+CloseTexts TextsOf(const std::vector<KeptClose>& closes) {
+    return {closes.size(), [&closes](std::size_t i) {
+                const KeptClose& c = closes[i];
+                return CloseText{c.symbol, c.series, c.close, c.session, c.isin};
+            }};
+}
+
+}  // namespace
+
 Result<> Ledger::KeepCloses(Exchange exchange, const std::vector<KeptClose>& closes) {
     const std::string ex = ExchangeName(exchange);
-    return InTransaction([&]() -> Result<> { return InsertCloses(ex, closes); });
+    return InTransaction([&]() -> Result<> { return InsertCloses(ex, TextsOf(closes)); });
 }
 
 std::string_view VerdictKindText(VerdictKind kind) {
@@ -823,7 +849,8 @@ Result<> Ledger::RecordDayHistory(Exchange exchange, const DayHistoryRecord& day
         if (const auto refused = FactorRefused("the adjustment", a.symbol, a.exDate, a.factor)) return Failed(*refused);
     const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
     return InTransaction([&]() -> Result<> {
-        if (auto r = InsertCloses(ex, day.closes); !r) return r;
+        if (auto r = InsertCloses(ex, TextsOf(day.closes)); !r) return r;
+        if (auto r = InsertCloses(ex, day.closeTexts); !r) return r;
         Statement verdict(m_db,
                           "INSERT INTO verdicts(exchange, symbol, exdate, kind, factor, subject, session, looks,"
                           " recorded) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"

@@ -37,7 +37,9 @@
 // A ledger of an older version is brought to this one when it is opened, in one transaction that
 // keeps every row: a row the new constraints refuse goes to set_aside with why. A ledger of a newer
 // version is refused and left as it is.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,9 +162,23 @@ struct RenameRecord {
     bool operator==(const RenameRecord&) const = default;
 };
 
+// A close as it lies in the text of a day file, kept without a string made for it.
+struct CloseText {
+    std::string_view symbol, series;
+    double close = 0;
+    Date session{};
+    std::string_view isin;
+};
+// Closes read one by one where they lie: the texts they view must outlive them.
+struct CloseTexts {
+    std::size_t count = 0;
+    std::function<CloseText(std::size_t i)> at;
+};
+
 // What a converted day file leaves in the ledger, written together.
 struct DayHistoryRecord {
     std::vector<KeptClose> closes;
+    CloseTexts closeTexts;                  // written after closes, alike
     std::vector<WitnessVerdict> verdicts;   // new or changed
     std::vector<AdjustmentRecord> dropped;  // actions dropped for good
     std::vector<RenameRecord> renames;      // new ones
@@ -250,7 +266,7 @@ private:
     // The writes of one kind, inside a transaction.
     Result<> InsertAdjustments(const std::string& ex, const std::vector<AdjustmentRecord>& applied,
                                const std::string& when);
-    Result<> InsertCloses(const std::string& ex, const std::vector<KeptClose>& closes);
+    Result<> InsertCloses(const std::string& ex, const CloseTexts& closes);
     Result<> InsertRenames(const std::string& ex, const std::vector<RenameRecord>& renames, const std::string& when);
 
     sqlite3* m_db;
