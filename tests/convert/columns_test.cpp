@@ -24,17 +24,6 @@ using testsupport::ReadFile;
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> f;
-    std::string::size_type start = 0, pos;
-    while ((pos = line.find(',', start)) != std::string::npos) {
-        f.push_back(line.substr(start, pos - start));
-        start = pos + 1;
-    }
-    f.push_back(line.substr(start));
-    return f;
-}
-
 // The file with its columns in `order`: names of its header ("" for an unnamed one), a name it lacks
 // being a new column with no values. Line ends are kept.
 std::string Rearranged(const std::string& text, const std::vector<std::string>& order) {
@@ -47,7 +36,7 @@ std::string Rearranged(const std::string& text, const std::vector<std::string>& 
         std::string line = text.substr(start, end - start);
         const bool cr = !line.empty() && line.back() == '\r';
         if (cr) line.pop_back();
-        const auto f = Fields(line);
+        const auto f = Split(line, ',');
         if (header.empty()) {
             header = f;
             for (const auto& name : order) {
@@ -96,7 +85,7 @@ std::vector<std::string> With(std::vector<std::string> names, const std::string&
 std::vector<std::string> HeaderOf(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return Fields(line);
+    return Split(line, ',');
 }
 
 // A reader's output for a file's text; the failure's reason instead when it fails.

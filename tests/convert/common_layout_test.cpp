@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/Text.h"
 #include "convert/BseConverter.h"
 #include "convert/CommonLayout.h"
 #include "convert/ConvertTestUtil.h"
@@ -26,17 +27,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> f;
-    std::string::size_type start = 0, pos;
-    while ((pos = line.find(',', start)) != std::string::npos) {
-        f.push_back(line.substr(start, pos - start));
-        start = pos + 1;
-    }
-    f.push_back(line.substr(start));
-    return f;
-}
-
 std::vector<std::string> FileLines(const std::filesystem::path& p) {
     std::vector<std::string> lines;
     std::ifstream in(p, std::ios::binary);
@@ -49,7 +39,7 @@ std::vector<std::string> FileLines(const std::filesystem::path& p) {
 
 // A row of the common layout: the named columns set, the others empty.
 std::string CommonRow(const std::map<std::string, std::string>& values) {
-    static const std::vector<std::string> kColumns = Split(std::string(kCommonHeader));
+    static const std::vector<std::string> kColumns = Split(std::string(kCommonHeader), ',');
     std::string row;
     for (size_t i = 0; i < kColumns.size(); ++i) {
         if (i) row += ',';
@@ -70,7 +60,7 @@ std::string Iso(const std::string& oldDate) {
 std::string NseToCommon(const std::vector<std::string>& oldLines) {
     std::string out = std::string(kCommonHeader) + "\n";
     for (size_t i = 1; i < oldLines.size(); ++i) {
-        const auto f = Split(oldLines[i]);
+        const auto f = Split(oldLines[i], ',');
         out += CommonRow({{"TradDt", Iso(f[10])}, {"BizDt", Iso(f[10])},
                           {"Sgmt", "CM"},         {"Src", "NSE"},
                           {"FinInstrmTp", "STK"}, {"FinInstrmId", std::to_string(i)},
@@ -158,7 +148,7 @@ TEST(CommonLayout, BseRealDayGivesTheSameImportFile) {
     const Date d = MakeDate(2019, 7, 8);
     std::string common = std::string(kCommonHeader) + "\r\n";
     for (size_t i = 1; i < oldLines.size(); ++i) {
-        const auto f = Split(oldLines[i]);
+        const auto f = Split(oldLines[i], ',');
         common += CommonRow({{"TradDt", "2019-07-08"},
                              {"BizDt", "2019-07-08"},
                              {"Sgmt", "CM"},
@@ -222,14 +212,14 @@ FoDay FoFixtureDay() {
     };
     std::map<std::string, std::set<Date>> expiries;
     for (size_t i = 1; i < oldLines.size(); ++i) {
-        const auto f = Split(oldLines[i]);
+        const auto f = Split(oldLines[i], ',');
         if (traded(f)) expiries[f[0].substr(0, 3) + f[1]].insert(*ParseDayMonthYear(f[2]));
     }
     const std::map<std::string, std::string> kTypes = {
         {"FUTIDX", "IDF"}, {"FUTSTK", "STF"}, {"OPTIDX", "IDO"}, {"OPTSTK", "STO"}};
     day.common = std::string(kCommonHeader) + "\n";
     for (size_t i = 1; i < oldLines.size(); ++i) {
-        const auto f = Split(oldLines[i]);
+        const auto f = Split(oldLines[i], ',');
         const bool option = f[0].rfind("OPT", 0) == 0;
         const auto& set = expiries[f[0].substr(0, 3) + f[1]];
         const auto rank = std::distance(set.begin(), set.find(*ParseDayMonthYear(f[2])));

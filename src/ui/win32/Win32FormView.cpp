@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/windows/WindowsBoundary.h"
 
@@ -126,20 +127,17 @@ Win32FormView::Win32FormView(const WindowTable& table, HWND owner) : m_table(tab
         wc.lpszClassName = kWindowClass;
         wc.lpfnWndProc = WindowProc;
         g_windowClass = RegisterClassExW(&wc);
-        WNDCLASSEXW fc{};
-        fc.cbSize = sizeof fc;
-        fc.hInstance = instance;
-        fc.hCursor = SystemCursor(IDC_ARROW);
-        fc.lpszClassName = kFrameClass;
-        fc.lpfnWndProc = FrameProc;
-        RegisterClassExW(&fc);
-        WNDCLASSEXW gc{};
-        gc.cbSize = sizeof gc;
-        gc.hInstance = instance;
-        gc.hCursor = SystemCursor(IDC_ARROW);
-        gc.lpszClassName = kDayGridClass;
-        gc.lpfnWndProc = DayGridProc;
-        RegisterClassExW(&gc);
+        // The controls drawn here: a frame, a grid of days.
+        using Drawn = std::pair<const wchar_t*, WNDPROC>;
+        for (const auto& [name, proc] : {Drawn{kFrameClass, FrameProc}, Drawn{kDayGridClass, DayGridProc}}) {
+            WNDCLASSEXW c{};
+            c.cbSize = sizeof c;
+            c.hInstance = instance;
+            c.hCursor = SystemCursor(IDC_ARROW);
+            c.lpszClassName = name;
+            c.lpfnWndProc = proc;
+            RegisterClassExW(&c);
+        }
         if (!g_windowClass) throw std::runtime_error("window class not registered");
     }
     // A window the user may enlarge has a sizing border.
