@@ -10,6 +10,11 @@
 # medians of both sides. The run is `ledrovo AUTO NSE EODONLY DOWNLOADONLY` on a copy of the program
 # folder, the day set by faketime (only the date: the monotonic clock is the machine's), its ledger
 # reset before each run so that each fetches the day again.
+#
+# Measured (Release, 2 shared cores, 11 pairs): the run 2.39 s, the yardstick 0.47 s, ratio 5.6. The
+# target of 1.05 is not met since the run keeps the history of every row: the closes of the 300,000
+# rows kept in memory and in the ledger, and the SHA-256 of the 53 MB CSV that tells a republished file
+# (perf: about a third of the run in the day history and SQLite, a tenth in SHA-256).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-11}

@@ -55,13 +55,14 @@ public:
         assert(ok());
         return std::get<0>(m_state);
     }
-    T&& value() && {
+    // By value: a loop over a temporary result's value keeps what it loops over.
+    T value() && {
         assert(ok());
         return std::get<0>(std::move(m_state));
     }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
-    T&& operator*() && { return std::move(*this).value(); }
+    T operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     template <class U>
