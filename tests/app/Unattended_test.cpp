@@ -32,8 +32,20 @@ protected:
     int Run(const std::string& args) { return RunUnattended(ParseCommandLine(args), t.services); }
     std::string DataFolder(Exchange exchange) const { return DataFolderPath(t.services.folders.dataRoot, exchange); }
 
+    // Today is day, 18:45 by a clock that waits at once; the run tries every 10 minutes until 19:00.
+    void WaitFrom(Date day) {
+        t.services.today = [day] { return day; };
+        now = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::sys_days(day)) + std::chrono::hours(18) +
+              std::chrono::minutes(45);
+        t.services.clock = {[this] { return std::chrono::floor<std::chrono::seconds>(now); },
+                            [this](std::chrono::milliseconds d) { now += d; }};
+        ASSERT_TRUE(t.settings.Write("RetryInterval", "600"));
+        ASSERT_TRUE(t.settings.Write("RetryUntil", "19:00"));
+    }
+
     testsupport::TestServices t;
     testsupport::LoopbackServer server;
+    std::chrono::sys_time<std::chrono::milliseconds> now;
 };
 
 // The request is built from the command line and the settings alone, and compares by value.
@@ -139,13 +151,7 @@ TEST_F(UnattendedTest, AWeekendSessionTheDailyReportsShowIsFetched) {
 // fetches it.
 TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
     const Date tuesday = MakeDate(2026, 12, 15);
-    t.services.today = [tuesday] { return tuesday; };
-    auto now = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::sys_days(tuesday)) +
-               std::chrono::hours(18) + std::chrono::minutes(45);
-    t.services.clock = {[&now] { return std::chrono::floor<std::chrono::seconds>(now); },
-                        [&now](std::chrono::milliseconds d) { now += d; }};
-    ASSERT_TRUE(t.settings.Write("RetryInterval", "600"));
-    ASSERT_TRUE(t.settings.Write("RetryUntil", "19:00"));
+    WaitFrom(tuesday);
 
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), kExitLate);
     EXPECT_EQ(
@@ -174,13 +180,7 @@ TEST_F(UnattendedTest, TodaysFileLateByTheDeadlineHasItsOwnExitStatus) {
 // reports service nothing, then ends with the status of a late file.
 TEST_F(UnattendedTest, TodaysFileNotInTheDailyReportsIsWaitedForWithoutTheOtherSources) {
     const Date tuesday = MakeDate(2026, 12, 15);
-    t.services.today = [tuesday] { return tuesday; };
-    auto now = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::sys_days(tuesday)) +
-               std::chrono::hours(18) + std::chrono::minutes(45);
-    t.services.clock = {[&now] { return std::chrono::floor<std::chrono::seconds>(now); },
-                        [&now](std::chrono::milliseconds d) { now += d; }};
-    ASSERT_TRUE(t.settings.Write("RetryInterval", "600"));
-    ASSERT_TRUE(t.settings.Write("RetryUntil", "19:00"));
+    WaitFrom(tuesday);
     server.Serve(testsupport::kNseHome, "<html>home</html>");
     server.Serve(testsupport::DailyReportsAddress(Exchange::NSE),
                  R"({"currentDate":"15-Dec-2026","CurrentDay":[],"PreviousDay":[]})");

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Settle.h"
 #include "calendar/TradingCalendar.h"
 #include "support/HolidayList.h"
 #include "support/TestServices.h"
@@ -30,18 +31,11 @@
 #include "ui/qt/DayGridWidget.h"
 #include "ui/qt/QtViews.h"
 #include "ui/qt/WrapCheckBox.h"
-
 using namespace ledrovo;
 
 namespace {
 
-void Settle(int ms = 100) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using qttest::Settle;
 
 // "100" or "150": the scale the tests run at, for the pictures' names.
 std::string Scale() {

@@ -21,20 +21,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Settle.h"
 #include "support/TestServices.h"
 #include "ui/forms/MainForm.h"
-
 using namespace ledrovo;
 
 namespace {
 
-void Settle(int ms = 100) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using qttest::Settle;
 
 void Shot(QWidget& w, const std::string& name) {
     const char* dir = std::getenv("LEDROVO_SCREENSHOT_DIR");
