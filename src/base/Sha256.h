@@ -12,16 +12,19 @@ namespace ledrovo {
 
 class Sha256 {
 public:
-    Sha256();
+    // Best: the processor's SHA instructions when it has them; Portable: plain C++ on any.
+    enum class Engine { Best, Portable };
+    explicit Sha256(Engine engine = Engine::Best);
+    // Whether Best is the processor's instructions.
+    static bool Accelerated();
     void Add(const void* data, std::size_t size);
     void Add(std::string_view bytes) { Add(bytes.data(), bytes.size()); }
     // The digest of everything added; the object is spent afterwards.
     std::string Hex();
 
 private:
-    void Block(const unsigned char* block);
-
     std::uint32_t m_state[8];
+    void (*m_blocks)(std::uint32_t* state, const unsigned char* blocks, std::size_t count);
     unsigned char m_buffer[64];
     std::size_t m_buffered = 0;
     std::uint64_t m_length = 0;  // bytes added
