@@ -289,7 +289,17 @@ std::vector<Witnessed> DayHistory::Witnesses(Date day, Date previous) {
     return witnessed;
 }
 
+void DayHistory::KeepUnkept() {
+    if (!m_unkept) return;
+    for (const Seen& s : m_unkept->rows) {
+        const Texts t = TextsOf(m_unkept->text, s);
+        m_closes.Keep(CloseText{t.symbol, t.series, s.close, m_unkept->day, t.isin});
+    }
+    m_unkept.reset();
+}
+
 DayHistory::Judged DayHistory::Judge(Date day) {
+    KeepUnkept();
     Judged judged;
     DayHistoryRecord& record = judged.record;
     if (m_setup.witness) {
@@ -355,10 +365,13 @@ void DayHistory::Converted() {
         return;
     }
     // The closes kept of the day are those of its rows kept now, unless some were kept of it before.
+    // Every row judged to keep is kept (none has a later close kept); they go into the closes in
+    // memory only when a later day is judged, which a run of one day never does.
     const bool keptBefore = m_closes.HadSession(day);
     std::vector<Seen> kept;
-    for (std::size_t i = 0; i < record.closeTexts.count; ++i)
-        if (m_closes.Keep(record.closeTexts.at(i))) kept.push_back(m_rows[m_closeRows[i]]);
+    kept.reserve(m_closeRows.size());
+    for (const std::uint32_t row : m_closeRows) kept.push_back(m_rows[row]);
+    m_unkept = m_setup.witness && !keptBefore ? Unkept{day, m_text, kept} : Unkept{day, std::move(m_text), kept};
     m_before = m_setup.witness && !keptBefore ? ByName(day, std::move(m_text), std::move(kept)) : SessionCloses{};
     for (const WitnessVerdict& v : record.verdicts) {
         std::erase_if(m_open, [&v](const WitnessVerdict& o) { return o.symbol == v.symbol && o.exDate == v.exDate; });

@@ -90,6 +90,7 @@ private:
     Result<> FillFromImportFiles(Date before);
     const ListedActions& ActionsOf(Date day);
     Judged Judge(Date day);
+    void KeepUnkept();
 
     Setup m_setup;
     Ledger& m_ledger;
@@ -101,6 +102,13 @@ private:
     std::vector<Seen> m_rows;
     std::vector<std::uint32_t> m_closeRows;  // the row of each close judged to keep
     SessionCloses m_before;                  // of the session before the day
+    // The closes of the day converted last, until they go into m_closes.
+    struct Unkept {
+        Date day;
+        std::string text;
+        std::vector<Seen> rows;
+    };
+    std::optional<Unkept> m_unkept;
 
     bool m_loaded = false;
     std::string m_unloaded;  // why the ledger's part could not be had

@@ -14,6 +14,7 @@
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "ledger/CloseLines.h"
 #include "platform/System.h"
 
 namespace ledrovo {
@@ -36,19 +37,8 @@ std::optional<Enum> FromTable(const std::array<std::string_view, N>& table, std:
 // Writers of other processes (a scheduled run beside the open window) are waited for this long.
 constexpr int kBusyTimeoutMs = 15000;
 
-std::string IsoDate(Date d) {
-    return FormatDate(d, "yyyy-mm-dd");
-}
-
 std::string DayText(Date d) {
     return FormatDate(d, "dd-mm-yyyy");
-}
-
-std::optional<Date> FromIso(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const auto y = ParseDigits(text.substr(0, 4)), m = ParseDigits(text.substr(5, 2)), d = ParseDigits(text.substr(8));
-    if (!y || !m || !d) return std::nullopt;
-    return ValidDate(*y, *m, *d);
 }
 
 std::string ExchangeName(Exchange exchange) {
@@ -121,6 +111,13 @@ public:
     std::string Text(int i) const {
         const unsigned char* text = sqlite3_column_text(m_s, i);
         return text ? reinterpret_cast<const char*>(text) : std::string();
+    }
+    // The text as SQLite holds it, until the next step or reset: no copy of a long one.
+    std::string_view TextView(int i) const {
+        const unsigned char* text = sqlite3_column_text(m_s, i);
+        return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                       static_cast<std::size_t>(sqlite3_column_bytes(m_s, i)))
+                    : std::string_view();
     }
     std::int64_t Integer(int i) const { return sqlite3_column_int64(m_s, i); }
     double Real(int i) const { return sqlite3_column_double(m_s, i); }
@@ -220,6 +217,10 @@ constexpr char kVersion2[] =
     " why TEXT NOT NULL DEFAULT '',"
     " quotes INTEGER NOT NULL DEFAULT 0 CONSTRAINT quotes_is_a_count CHECK (typeof(quotes) = 'integer' AND quotes >= 0),"
     " recorded TEXT NOT NULL, PRIMARY KEY (exchange, old, new, date));";
+// Version 3: the last closes of an exchange as one text (CloseLines.h), written once a day instead of
+// a row per symbol.
+constexpr char kClosesVersion3[] =
+    "CREATE TABLE closes(exchange TEXT NOT NULL PRIMARY KEY, lines TEXT NOT NULL);";
 constexpr char kSetAside[] =
     "CREATE TABLE IF NOT EXISTS set_aside(tbl TEXT NOT NULL, row TEXT NOT NULL, why TEXT NOT NULL,"
     " version INTEGER NOT NULL, at TEXT NOT NULL);";
@@ -242,6 +243,7 @@ public:
     Migrator& operator=(const Migrator&) = delete;
 
     Result<> Exec(const std::string& sql) { return ledrovo::Exec(m_db, sql); }
+    sqlite3* Db() const { return m_db; }
 
     // Makes table anew with definition ("(column ..., constraints)") and copies every row into it,
     // with its rowid, in the columns both have; new columns take their defaults. A row the new
@@ -344,7 +346,40 @@ Result<> ToVersion2(Migrator& m) {
     return m.Exec(kVersion2);
 }
 
-constexpr Migration kMigrations[] = {{1, ToVersion1}, {2, ToVersion2}};
+// The closes of each exchange, a row each, become its lines; the table's constraints kept every row
+// one a run writes.
+Result<> ToVersion3(Migrator& m) {
+    std::vector<std::pair<std::string, std::vector<KeptClose>>> byExchange;
+    {
+        Statement s(m.Db(), "SELECT exchange, symbol, series, close, session, isin FROM closes ORDER BY exchange;");
+        for (;;) {
+            const auto row = s.Next();
+            if (!row) return row.failure();
+            if (!*row) break;
+            const auto session = FromIso(s.Text(4));
+            if (!session) continue;
+            if (byExchange.empty() || byExchange.back().first != s.Text(0)) byExchange.push_back({s.Text(0), {}});
+            byExchange.back().second.push_back({s.Text(1), s.Text(2), s.Real(3), *session, s.Text(5)});
+        }
+    }
+    if (auto r = m.Exec("DROP TABLE closes;"); !r) return r;
+    if (auto r = m.Exec(kClosesVersion3); !r) return r;
+    Statement insert(m.Db(), "INSERT INTO closes(exchange, lines) VALUES(?1, ?2);");
+    for (const auto& [exchange, closes] : byExchange) {
+        const CloseTexts texts{closes.size(), [&closes](std::size_t i) {
+                                   const KeptClose& c = closes[i];
+                                   return CloseText{c.symbol, c.series, c.close, c.session, c.isin};
+                               }};
+        const auto lines = MergeCloseLines("", {&texts});
+        if (!lines) return lines.failure();
+        insert.Reset();
+        insert.Bind(1, exchange).Bind(2, *lines);
+        if (auto r = insert.Run(); !r) return r;
+    }
+    return Ok();
+}
+
+constexpr Migration kMigrations[] = {{1, ToVersion1}, {2, ToVersion2}, {3, ToVersion3}};
 constexpr int kVersion = std::end(kMigrations)[-1].version;
 
 Result<int> UserVersion(sqlite3* db) {
@@ -704,45 +739,30 @@ Result<std::vector<AdjustmentRecord>> Ledger::Adjustments(Exchange exchange) con
 }
 
 Result<std::vector<KeptClose>> Ledger::Closes(Exchange exchange) const {
-    std::vector<KeptClose> closes;
-    Statement s(m_db, "SELECT symbol, series, close, session, isin FROM closes WHERE exchange=?1;");
+    Statement s(m_db, "SELECT lines FROM closes WHERE exchange=?1;");
     s.Bind(1, ExchangeName(exchange));
-    for (;;) {
-        const auto row = s.Next();
-        if (!row) return Failed(row.error());
-        if (!*row) return closes;
-        const auto session = FromIso(s.Text(3));
-        if (!session) continue;  // a row written by hand past the constraints: none of ours
-        closes.push_back({s.Text(0), s.Text(1), s.Real(2), *session, s.Text(4)});
-    }
+    const auto row = s.Next();
+    if (!row) return Failed(row.error());
+    if (!*row) return std::vector<KeptClose>{};
+    return ReadCloseLines(s.TextView(0));
 }
 
-Result<> Ledger::InsertCloses(const std::string& ex, const CloseTexts& closes) {
-    // A later session's close is never replaced by an earlier one's; an ISIN known stays known.
-    Statement upsert(m_db,
-                     "INSERT INTO closes(exchange, symbol, series, close, session, isin) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
-                     " ON CONFLICT(exchange, symbol, series) DO UPDATE SET close=excluded.close,"
-                     " session=excluded.session,"
-                     " isin=CASE WHEN excluded.isin='' THEN closes.isin ELSE excluded.isin END"
-                     " WHERE excluded.session >= closes.session;");
-    // A day's closes share their session: its text is made once.
-    std::optional<Date> session;
-    std::string sessionText;
-    for (std::size_t i = 0; i < closes.count; ++i) {
-        const CloseText c = closes.at(i);
-        if (!(std::isfinite(c.close) && c.close > 0))
-            return Fail("the close of " + std::string(c.symbol) + " " + std::string(c.series) + " on " +
-                        DayText(c.session) + " not kept: it is no price");
-        upsert.Reset();
-        if (session != c.session) {
-            session = c.session;
-            sessionText = IsoDate(c.session);
-        }
-        upsert.BindKept(1, ex).BindKept(2, c.symbol).BindKept(3, c.series).Bind(4, c.close);
-        upsert.BindKept(5, sessionText).BindKept(6, c.isin);
-        if (auto r = upsert.Run(); !r) return r;
+Result<> Ledger::InsertCloses(const std::string& ex, const std::vector<const CloseTexts*>& closes) {
+    std::string lines;
+    {
+        Statement s(m_db, "SELECT lines FROM closes WHERE exchange=?1;");
+        s.Bind(1, ex);
+        const auto row = s.Next();
+        if (!row) return row.failure();
+        if (*row) lines = s.TextView(0);
     }
-    return Ok();
+    const auto merged = MergeCloseLines(lines, closes);
+    if (!merged) return merged.failure();
+    Statement upsert(m_db,
+                     "INSERT INTO closes(exchange, lines) VALUES(?1, ?2)"
+                     " ON CONFLICT(exchange) DO UPDATE SET lines=excluded.lines;");
+    upsert.BindKept(1, ex).BindKept(2, *merged);
+    return upsert.Run();
 }
 
 namespace {
@@ -758,7 +778,8 @@ CloseTexts TextsOf(const std::vector<KeptClose>& closes) {
 
 Result<> Ledger::KeepCloses(Exchange exchange, const std::vector<KeptClose>& closes) {
     const std::string ex = ExchangeName(exchange);
-    return InTransaction([&]() -> Result<> { return InsertCloses(ex, TextsOf(closes)); });
+    const CloseTexts texts = TextsOf(closes);
+    return InTransaction([&]() -> Result<> { return InsertCloses(ex, {&texts}); });
 }
 
 std::string_view VerdictKindText(VerdictKind kind) {
@@ -849,8 +870,8 @@ Result<> Ledger::RecordDayHistory(Exchange exchange, const DayHistoryRecord& day
         if (const auto refused = FactorRefused("the adjustment", a.symbol, a.exDate, a.factor)) return Failed(*refused);
     const std::string ex = ExchangeName(exchange), when = platform::LocalTimeText();
     return InTransaction([&]() -> Result<> {
-        if (auto r = InsertCloses(ex, TextsOf(day.closes)); !r) return r;
-        if (auto r = InsertCloses(ex, day.closeTexts); !r) return r;
+        const CloseTexts closes = TextsOf(day.closes);
+        if (auto r = InsertCloses(ex, {&closes, &day.closeTexts}); !r) return r;
         Statement verdict(m_db,
                           "INSERT INTO verdicts(exchange, symbol, exdate, kind, factor, subject, session, looks,"
                           " recorded) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"

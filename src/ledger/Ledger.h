@@ -2,7 +2,7 @@
 // The ledger of sessions: for every exchange and date a run handled, what came of it and when, and
 // for each file of a completed date the source that served it, its address, size, SHA-256 and the
 // rows it gave the import file; and the adjustments applied to the history. One SQLite database,
-// ledger.db, beside the data folders; readable with the sqlite3 shell (version 2, PRAGMA
+// ledger.db, beside the data folders; readable with the sqlite3 shell (version 3, PRAGMA
 // user_version):
 //
 //   dates(exchange TEXT, date TEXT /* YYYY-MM-DD */, outcome TEXT, reason TEXT, recorded TEXT,
@@ -11,8 +11,7 @@
 //         etag TEXT, last_modified TEXT, csv_sha256 TEXT, PRIMARY KEY (exchange, date, address))
 //   adjustments(exchange TEXT, symbol TEXT, exdate TEXT, factor REAL, subject TEXT, applied TEXT,
 //         reason TEXT, why TEXT, PRIMARY KEY (exchange, symbol, exdate))
-//   closes(exchange TEXT, symbol TEXT, series TEXT, close REAL, session TEXT, isin TEXT,
-//         PRIMARY KEY (exchange, symbol, series))
+//   closes(exchange TEXT PRIMARY KEY, lines TEXT /* "symbol\tseries\tclose\tsession\tisin" a line */)
 //   verdicts(exchange TEXT, symbol TEXT, exdate TEXT, kind TEXT, factor REAL, subject TEXT, session TEXT,
 //         looks INTEGER, recorded TEXT, PRIMARY KEY (exchange, symbol, exdate))
 //   renames(exchange TEXT, old TEXT, new TEXT, date TEXT, isin TEXT, state TEXT, why TEXT, quotes INTEGER,
@@ -266,7 +265,7 @@ private:
     // The writes of one kind, inside a transaction.
     Result<> InsertAdjustments(const std::string& ex, const std::vector<AdjustmentRecord>& applied,
                                const std::string& when);
-    Result<> InsertCloses(const std::string& ex, const CloseTexts& closes);
+    Result<> InsertCloses(const std::string& ex, const std::vector<const CloseTexts*>& closes);
     Result<> InsertRenames(const std::string& ex, const std::vector<RenameRecord>& renames, const std::string& when);
 
     sqlite3* m_db;

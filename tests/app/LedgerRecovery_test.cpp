@@ -114,7 +114,7 @@ TEST_F(LedgerRecoveryTest, AnOlderLedgerIsMigratedNotSetAside) {
     const RunLedger run = OpenRunLedger(Root(), kToday, true);
     ASSERT_TRUE(run.ledger);
     EXPECT_FALSE(run.failed);
-    EXPECT_EQ(run.notes, std::vector<std::string>{"Ledger brought from version 0 to 2"});
+    EXPECT_EQ(run.notes, std::vector<std::string>{"Ledger brought from version 0 to 3"});
     EXPECT_EQ(run.ledger->Adjustments(Exchange::NSE)->size(), 2u);  // as they were: nothing rebuilt
     EXPECT_FALSE(fs::exists(Path() + ".damaged-20261211"));
 }
@@ -122,13 +122,13 @@ TEST_F(LedgerRecoveryTest, AnOlderLedgerIsMigratedNotSetAside) {
 // A newer ledger is nobody's to rebuild: left byte for byte, and the run fails without one.
 TEST_F(LedgerRecoveryTest, ANewerLedgerIsLeftAndFailsTheRun) {
     fs::copy_file(testsupport::LandedLedger(), Path());
-    testsupport::RunSql(Path(), "PRAGMA user_version = 3;");
+    testsupport::RunSql(Path(), "PRAGMA user_version = 4;");
     const std::string before = testsupport::ReadFile(Path());
     const RunLedger run = OpenRunLedger(Root(), kToday, true);
     EXPECT_FALSE(run.ledger);
     EXPECT_TRUE(run.failed);
     EXPECT_EQ(run.notes, std::vector<std::string>{"Ledger not opened: " + Path() +
-                                                  ": a ledger of version 3, newer than this program's version 2: left "
+                                                  ": a ledger of version 4, newer than this program's version 3: left "
                                                   "as it is (a newer Ledrovo reads it)"});
     EXPECT_EQ(testsupport::ReadFile(Path()), before);
     EXPECT_FALSE(fs::exists(Path() + ".damaged-20261211"));

@@ -260,7 +260,7 @@ TEST_F(UnattendedTest, ALedgerThatCannotBeHadFailsTheRun) {
                  testsupport::ReadFile(fs::path(LEDROVO_REALDATA_DIR) / "nse_cm_legacy/cm01JAN2016bhav.csv.zip"));
     EXPECT_EQ(Run("AUTO NSE EODONLY DOWNLOADONLY"), 1);
     EXPECT_EQ(t.out.str(), "Ledger not opened: " + ledger +
-                               ": a ledger of version 9, newer than this program's version 2: left as it is (a newer "
+                               ": a ledger of version 9, newer than this program's version 3: left as it is (a newer "
                                "Ledrovo reads it)\n01-01-2016....Completed\n"
                                "*** Use Export2AmiBroker Option to Export Downloaded Data\n");
 }

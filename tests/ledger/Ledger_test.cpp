@@ -135,6 +135,29 @@ TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
     const auto refused = ledger->KeepCloses(Exchange::NSE, {{"XYZ", "EQ", std::nan(""), kWed, ""}});
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("the close of XYZ EQ on 09-12-2026 not kept"), std::string::npos) << refused.error();
+    // Kept as lines: a text that would break one is refused, and nothing of its write is kept.
+    const auto tab = ledger->KeepCloses(Exchange::NSE, {{"NEW", "EQ", 5, kWed, ""}, {"X\tY", "EQ", 5, kWed, ""}});
+    ASSERT_FALSE(tab);
+    EXPECT_NE(tab.error().find("a tab or a line end"), std::string::npos) << tab.error();
+    EXPECT_EQ(ledger->Closes(Exchange::NSE)->size(), 2u);
+}
+
+// The closes of a ledger of version 2, a row each, are kept as they were.
+TEST_F(LedgerTest, ClosesKeptARowEachAreBroughtOver) {
+    Open();
+    testsupport::RunSql(Path(),
+                        "DROP TABLE closes;"
+                        "CREATE TABLE closes(exchange TEXT NOT NULL, symbol TEXT NOT NULL, series TEXT NOT NULL,"
+                        " close REAL NOT NULL, session TEXT NOT NULL, isin TEXT NOT NULL DEFAULT '',"
+                        " PRIMARY KEY (exchange, symbol, series));"
+                        "INSERT INTO closes VALUES('NSE','ZED','EQ',0.1,'2026-12-08','INE000Z01011'),"
+                        " ('NSE','ABC','BL',1053.15,'2026-12-07',''), ('BSE','ABB LTD.    ','',1484.85,'2026-12-07','');"
+                        "PRAGMA user_version = 2;");
+    auto ledger = Open();
+    EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 2 to 3"});
+    EXPECT_EQ(ledger->Closes(Exchange::NSE).value(),
+              (std::vector<KeptClose>{{"ABC", "BL", 1053.15, kMon, ""}, {"ZED", "EQ", 0.1, kTue, "INE000Z01011"}}));
+    EXPECT_EQ(ledger->Closes(Exchange::BSE).value(), (std::vector<KeptClose>{{"ABB LTD.    ", "", 1484.85, kMon, ""}}));
 }
 
 // A converted day's closes, verdicts, dropped actions and renames go in together, or none of them; a
@@ -189,7 +212,7 @@ TEST_F(LedgerTest, TheLandedLedgerIsMigratedKeepingEveryRow) {
     {
         auto ledger = Open();
         ASSERT_TRUE(ledger);
-        EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 0 to 2"});
+        EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 0 to 3"});
         const auto applied = ledger->Adjustments(Exchange::NSE).value();
         ASSERT_EQ(applied.size(), 2u);
         EXPECT_EQ(applied[0], (AdjustmentRecord{"ABCLTD", MakeDate(2026, 9, 10), 2, "Bonus 1:1", "2026-09-16 19:05:02",
@@ -205,7 +228,7 @@ TEST_F(LedgerTest, TheLandedLedgerIsMigratedKeepingEveryRow) {
     EXPECT_EQ(count("files"), files);
     EXPECT_EQ(count("adjustments"), adjustments);
     EXPECT_EQ(count("set_aside"), "0");
-    EXPECT_EQ(testsupport::QueryText(Path(), "PRAGMA user_version;"), "2");
+    EXPECT_EQ(testsupport::QueryText(Path(), "PRAGMA user_version;"), "3");
     EXPECT_TRUE(Open()->Notes().empty());  // brought once
 }
 
@@ -256,8 +279,7 @@ TEST_F(LedgerTest, TheConstraintsRefuseWhatNoRunWrites) {
                             " VALUES('NSE','A','2026-12-07',0.0009,'s','','announced')",
                             "INSERT INTO adjustments(exchange, symbol, exdate, factor, subject, applied, reason)"
                             " VALUES('NSE','A','2026-12-07',2,'s','','guessed')",
-                            "INSERT INTO closes VALUES('NSE','A','EQ',0.0,'2026-12-07','')",
-                            "INSERT INTO closes VALUES('NSE','A','EQ',10.5,'2026-12-32','')",
+                            "INSERT INTO closes VALUES('NSE',NULL)",
                             "INSERT INTO verdicts VALUES('NSE','A','2026-12-07','guessed',2.0,'','2026-12-07',0,'')",
                             "INSERT INTO verdicts VALUES('NSE','A','2026-12-07','witnessed',2.0,'','2026-12-07',-1,'')",
                             "INSERT INTO renames VALUES('NSE','A','B','2026-12-07','','lost','',0,'')"}) {
@@ -276,7 +298,7 @@ TEST_F(LedgerTest, ANewerLedgerIsRefusedAndLeftAsItIs) {
     const auto ledger = Ledger::Open(Path());
     ASSERT_FALSE(ledger);
     EXPECT_EQ(ledger.error(), Path() +
-                                  ": a ledger of version 7, newer than this program's version 2: left as it is"
+                                  ": a ledger of version 7, newer than this program's version 3: left as it is"
                                   " (a newer Ledrovo reads it)");
     EXPECT_EQ(testsupport::ReadFile(Path()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
