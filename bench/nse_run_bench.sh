@@ -29,7 +29,7 @@ excerpt="$here/../tests/data/realdata/nse_udiff_excerpt/BhavCopy_NSE_CM_0_0_0_20
 name=BhavCopy_NSE_CM_0_0_0_20260828_F_0000.csv
 mkdir -p "$work/day" "$work/mirror/nsearchives.nseindia.com/content/cm"
 awk -F, -v OFS=, -v rows="$rows" 'NR == 1 { print; next } { row[++n] = $0 }
-    END { for (i = 1; i <= rows; ++i) { $0 = row[(i - 1) % n + 1]; $6 = i; $8 = "S" i; print } }' \
+    END { for (i = 1; i <= rows; ++i) { $0 = row[(i - 1) % n + 1]; $6 = i; $8 = sprintf("S%06d", i); print } }' \
     "$excerpt" >"$work/day/$name"
 (cd "$work/day" && zip -q -X "$work/mirror/nsearchives.nseindia.com/content/cm/$name.zip" "$name")
 echo "day file: $rows rows, $(stat -c %s "$work/day/$name") bytes, archive $(stat -c %s \

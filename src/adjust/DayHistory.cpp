@@ -368,11 +368,13 @@ void DayHistory::Converted() {
     // Every row judged to keep is kept (none has a later close kept); they go into the closes in
     // memory only when a later day is judged, which a run of one day never does.
     const bool keptBefore = m_closes.HadSession(day);
-    std::vector<Seen> kept;
-    kept.reserve(m_closeRows.size());
-    for (const std::uint32_t row : m_closeRows) kept.push_back(m_rows[row]);
-    m_unkept = m_setup.witness && !keptBefore ? Unkept{day, m_text, kept} : Unkept{day, std::move(m_text), kept};
-    m_before = m_setup.witness && !keptBefore ? ByName(day, std::move(m_text), std::move(kept)) : SessionCloses{};
+    std::size_t kept = 0;
+    for (const std::uint32_t row : m_closeRows) m_rows[kept++] = m_rows[row];
+    m_rows.resize(kept);
+    m_before = m_setup.witness && !keptBefore ? ByName(day, m_text, m_rows) : SessionCloses{};
+    m_unkept = Unkept{day, std::move(m_text), std::move(m_rows)};
+    m_text.clear();
+    m_rows.clear();
     for (const WitnessVerdict& v : record.verdicts) {
         std::erase_if(m_open, [&v](const WitnessVerdict& o) { return o.symbol == v.symbol && o.exDate == v.exDate; });
         if (v.kind == VerdictKind::Contradicted) m_open.push_back(v);

@@ -18,6 +18,7 @@
 
 int main(int argc, char** argv) {
     using namespace ledrovo;
+    platform::KeepFreedMemoryForReuse();
     const std::string argText = ArgumentText(argc, argv);
     const CommandLine cl = ParseCommandLine(argText);
     SystemServices system;

@@ -84,17 +84,18 @@ std::vector<KeptClose> ReadCloseLines(std::string_view lines) {
 
 Result<std::string> MergeCloseLines(std::string_view lines, const std::vector<const CloseTexts*>& closes) {
     std::vector<Line> kept, added;
+    std::size_t count = 0;
+    for (const CloseTexts* texts : closes) count += texts->count;
+    added.reserve(count);
     ForEachLine(lines, [&kept](const Line& l) { kept.push_back(l); });
     for (const CloseTexts* texts : closes) {
         for (std::size_t i = 0; i < texts->count; ++i) {
             const CloseText c = texts->at(i);
-            const std::string name = std::string(c.symbol) + " " + std::string(c.series);
-            if (!(std::isfinite(c.close) && c.close > 0))
-                return Fail("the close of " + name + " on " + FormatDate(c.session, "dd-mm-yyyy") +
-                            " not kept: it is no price");
-            if (!Plain(c.symbol) || !Plain(c.series) || !Plain(c.isin))
-                return Fail("the close of " + name + " on " + FormatDate(c.session, "dd-mm-yyyy") +
-                            " not kept: a tab or a line end in its texts");
+            const bool price = std::isfinite(c.close) && c.close > 0;
+            if (!price || !Plain(c.symbol) || !Plain(c.series) || !Plain(c.isin))
+                return Fail("the close of " + std::string(c.symbol) + " " + std::string(c.series) + " on " +
+                            FormatDate(c.session, "dd-mm-yyyy") + " not kept: " +
+                            (price ? "a tab or a line end in its texts" : "it is no price"));
             added.push_back({c.symbol, c.series, c.isin, c.close, c.session});
         }
     }

@@ -59,6 +59,10 @@ public:
 // busy is set; null with busy unset when the file cannot be opened at all.
 std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& path, bool& busy);
 
+// An unattended run converts a day in buffers of tens of megabytes, one after the other: the memory
+// freed is kept for the next instead of being given back and asked for again page by page.
+void KeepFreedMemoryForReuse();
+
 // Opens path for reading in binary; null when it cannot be opened.
 std::FILE* OpenForReading(const std::filesystem::path& path);
 

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     const std::string requestLog = argc > 3 ? argv[3] : "";
     std::mutex logMutex;
     httplib::Server server;
+    // A short reply written in two pieces would otherwise wait for the client's delayed ACK (40 ms).
+    server.set_tcp_nodelay(true);
     server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
         if (!requestLog.empty()) {
             std::lock_guard lock(logMutex);

@@ -3,10 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -157,6 +162,24 @@ bool IsReservedName(std::string_view) {
 
 std::optional<Proxy> SystemProxy(std::string_view) {
     return std::nullopt;
+}
+
+void KeepFreedMemoryForReuse() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Blocks up to glibc's most come from the heap, which grows in steps of a quarter gigabyte (address
+    // space, not memory) and is not given back; the heap is asked for large pages, so that a block
+    // first written costs a page fault per 2 MB instead of one per 4 KB.
+    constexpr std::size_t kStep = std::size_t{256} << 20, kLargePage = std::size_t{2} << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kStep));
+    mallopt(M_TOP_PAD, static_cast<int>(kStep));
+    void* block = std::malloc(kLargePage);
+    if (!block) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kLargePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+#endif
 }
 
 std::FILE* OpenForReading(const fs::path& path) {

@@ -215,6 +215,9 @@ std::optional<Proxy> SystemProxy(std::string_view scheme) {
     return Proxy{p.proxy, p.noProxy};
 }
 
+// The system's heap keeps what is freed already.
+void KeepFreedMemoryForReuse() {}
+
 std::FILE* OpenForReading(const std::filesystem::path& path) {
     return _wfopen(path.c_str(), L"rb");
 }
