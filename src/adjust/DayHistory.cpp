@@ -1,7 +1,6 @@
 #include "adjust/DayHistory.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "adjust/HistoryAdjuster.h"
@@ -40,6 +39,22 @@ double PriceOf(std::string_view text) {
     if (plain) return digits > 0 ? static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals] : 0;
     const auto value = ParseDecimal(text);
     return value && *value > 0 ? *value : 0;
+}
+
+// The texts of a row are a few bytes: compared in place, without a call for each.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// a <= b, byte by byte as std::string_view compares.
+bool NotAfter(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() <= b.size();
 }
 
 }  // namespace
@@ -109,9 +124,8 @@ const DayHistory::Seen* DayHistory::SessionCloses::Find(std::string_view symbol,
         const Seen& row = rows[i];
         if (row.symbol != symbol.size() || row.series != series.size()) return false;
         const char* at = text.data() + row.at;
-        if (together) return std::memcmp(at, symbol.data(), symbol.size() + series.size()) == 0;
-        return std::memcmp(at, symbol.data(), symbol.size()) == 0 &&
-               std::memcmp(at + symbol.size(), series.data(), series.size()) == 0;
+        if (together) return SameText({at, symbol.size() + series.size()}, {symbol.data(), symbol.size() + series.size()});
+        return SameText({at, symbol.size()}, symbol) && SameText({at + symbol.size(), series.size()}, series);
     };
     // Mostly the row after the one found last, or a few further (rows of series not imported between).
     std::size_t found = cursor;
@@ -247,14 +261,15 @@ std::vector<Witnessed> DayHistory::Witnesses(Date day, Date previous) {
         if (!kept) kept = before.Find(t.symbol, "");
         if (!kept) return std::nullopt;
         // The exchange prints the previous close as it printed the close: the same text agrees.
-        const bool sameText = kept->closeText > 0 && TextsOf(before.text, *kept).close == t.previousClose;
+        const bool sameText = kept->closeText > 0 && SameText(TextsOf(before.text, *kept).close, t.previousClose);
         const double previousClose = sameText ? kept->close : PriceOf(t.previousClose);
         if (previousClose <= 0) return std::nullopt;
         return std::pair{kept->close, previousClose};
     };
     // The judging reads the first row of a symbol only, and decides nothing on one whose previous
     // close agrees with the close kept unless an action of the day names it. Which row is a symbol's
-    // first is seen as they come when the rows come by symbol, as the exchange's files do.
+    // first is seen as they come when the rows come by symbol, as the exchange's files do; a row out
+    // of that order ends this pass for the one below.
     std::vector<std::string_view> named;
     if (const ListedActions& actions = ActionsOf(day))
         for (const auto& [symbol, listed] : *actions)
@@ -265,17 +280,16 @@ std::vector<Witnessed> DayHistory::Witnesses(Date day, Date previous) {
     std::string_view lastRow, lastWitnessed;
     for (const Seen& s : m_rows) {
         const Texts t = TextsOf(m_text, s);
-        bySymbol = bySymbol && lastRow <= t.symbol;
+        bySymbol = NotAfter(lastRow, t.symbol);
+        if (!bySymbol) break;
         lastRow = t.symbol;
         // A later row of the symbol witnessed last decides nothing.
-        if (any && lastWitnessed == t.symbol) continue;
+        if (any && SameText(lastWitnessed, t.symbol)) continue;
         const auto w = witness(s, t);
         if (!w) continue;
-        const bool first = !any || lastWitnessed != t.symbol;
         any = true;
         lastWitnessed = t.symbol;
-        if (first &&
-            (ClosesDiffer(w->first, w->second) || std::find(named.begin(), named.end(), t.symbol) != named.end()))
+        if (ClosesDiffer(w->first, w->second) || std::find(named.begin(), named.end(), t.symbol) != named.end())
             witnessed.push_back({std::string(t.symbol), w->first, w->second});
     }
     if (bySymbol) return witnessed;

@@ -18,7 +18,6 @@
 
 int main(int argc, char** argv) {
     using namespace ledrovo;
-    platform::KeepFreedMemoryForReuse();
     const std::string argText = ArgumentText(argc, argv);
     const CommandLine cl = ParseCommandLine(argText);
     SystemServices system;
@@ -51,6 +50,8 @@ int main(int argc, char** argv) {
                            std::cerr);
     }
     if (!cl.autoMode) return RunInteractive(argc, argv, start);
+    // A run that ends when its dates are done: what it frees is kept for what it asks next.
+    platform::KeepFreedMemoryForReuse();
     // A scheduler keeps no output: the run's log and its boxes go to ledrovo.log as well.
     LogFile logFile(LogFilePath(SystemFolders().dataRoot));
     logFile.Append(LogHeading(platform::LocalTimeText(), argText));

@@ -60,7 +60,8 @@ public:
 std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& path, bool& busy);
 
 // An unattended run converts a day in buffers of tens of megabytes, one after the other: the memory
-// freed is kept for the next instead of being given back and asked for again page by page.
+// freed is kept for the next instead of being given back and asked for again page by page. For a
+// process that ends when its run does.
 void KeepFreedMemoryForReuse();
 
 // Opens path for reading in binary; null when it cannot be opened.

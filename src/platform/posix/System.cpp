@@ -166,10 +166,10 @@ std::optional<Proxy> SystemProxy(std::string_view) {
 
 void KeepFreedMemoryForReuse() {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    // Blocks up to glibc's most come from the heap, which grows in steps of a quarter gigabyte (address
-    // space, not memory) and is not given back; the heap is asked for large pages, so that a block
-    // first written costs a page fault per 2 MB instead of one per 4 KB.
-    constexpr std::size_t kStep = std::size_t{256} << 20, kLargePage = std::size_t{2} << 20;
+    // Blocks up to 32 MB (the most glibc allows) come from the heap, which grows in steps of 128 MB of
+    // address space and is not given back; the heap is asked for large pages, so that a block first
+    // written costs a page fault per 2 MB instead of one per 4 KB.
+    constexpr std::size_t kStep = std::size_t{128} << 20, kLargePage = std::size_t{2} << 20;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kStep));
     mallopt(M_TOP_PAD, static_cast<int>(kStep));
