@@ -5,6 +5,7 @@
 // quotes read back from the stand-in charting server's database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "adjust/CorporateActions.h"
@@ -82,6 +83,8 @@ public:
         const size_t open = m_layout == Nse ? 2 : 4;
         for (size_t i = open; i <= PrevClose(); ++i) r[i] = FormatFixed(std::strtod(r[i].c_str(), nullptr) / factor, 2);
     }
+    // The rows in the other order: no longer by symbol, as a file the exchange sorted otherwise.
+    void Reverse() { std::reverse(m_rows.begin(), m_rows.end()); }
     size_t Close() const { return m_layout == Nse ? 5 : 7; }
     size_t PrevClose() const { return m_layout == Nse ? 7 : 9; }
     Date Day() const { return m_date; }
@@ -299,6 +302,20 @@ TEST_F(HistoryRun, AFactorOnlyABonusGivesAdjustsWithoutAnnouncementOthersAreName
     const auto adjustments = OpenLedger()->Adjustments(Exchange::NSE).value();
     ASSERT_EQ(adjustments.size(), 1u);
     EXPECT_EQ(adjustments[0].reason, AdjustmentReason::Witnessed);
+}
+
+// A file whose rows do not come by symbol is judged row by row: the same adjustment, once.
+TEST_F(HistoryRun, RowsNotBySymbolAreJudgedAlike) {
+    t.settings.SetAdjustHistory(true);
+    ServeActions("");
+    DayFileRows mon = NseDay(kMon), tue = mon.Next(kTue);
+    tue.Overnight("NIFTYBEES", 2);
+    tue.Reverse();
+    for (const auto* day : {&mon, &tue}) Serve(*day);
+    ASSERT_EQ(Run(kMon), kExitDone) << log;
+    ASSERT_EQ(Run(kTue), kExitDone) << log;
+    EXPECT_NE(log.find("Adjusted NIFTYBEES by 2 (exchange's previous close)\n"), std::string::npos) << log;
+    EXPECT_EQ(OpenLedger()->Adjustments(Exchange::NSE)->size(), 1u);
 }
 
 // BSE has no list the program can read: the previous close alone gives its history an adjustment.
