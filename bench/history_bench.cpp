@@ -1,12 +1,11 @@
-// Measured (Release, 2 cores shared with other builds, 300,000-row day, times per day; the spread between runs is
-// large, the figures are of the quietest run): rename through ten years 0.10 s (target 0.5 s: met; its code is
-// untouched since). Converting the day 54 ms; with the rows handed over and judged without the witness 64 ms (+18%),
-// with the witness 70 ms (+29%, target 5%: NOT met); the witness alone (JudgeADay/1 less JudgeADay/0) 8 ms (+15%).
-// Before the day's closes were kept as texts where they lie: 98 ms, 394 ms and 370 ms, the judging 294 ms without the
-// witness (a close and a hash look-up made for each row) and 331 ms with it. Converting and keeping the closes in the
-// ledger 1.0-1.3 s (1.5-2.1 s before): nearly all of it SQLite's upsert of 300,000 rows, each of which changes with
-// every session. What is left of the pass is copying each row's texts as they are read (about 30 ns a row) and
-// comparing them with the session before's (about 28 ns): 5% would leave 10 ns a row.
+// Measured (Release, 2 cores shared with other machines' work, 300,000-row day, the least of five interleaved
+// repetitions, times per day): rename through ten years 0.09 s (target 0.5 s: met). Converting the day 52.5 ms; with
+// the rows handed over and judged without the witness 62.6 ms (+19%); with the witness 71.2 ms (+36%, target 5%: NOT
+// met); the witness alone (JudgeADay/1 less JudgeADay/0) 8.6 ms (+16%). Converting and keeping the closes in the
+// ledger 0.36 s (1.0-1.3 s while the ledger kept a row per close). What is left is copying each row's texts as they
+// are read (about 33 ns a row) and comparing them with the session before's (about 29 ns, its few bytes compared in
+// place): 5% would leave 9 ns a row for both. Single runs of this bench on a shared machine spread by up to a half;
+// the repetitions are what makes its figures comparable.
 // What keeping the history costs. A rename carried through ten years of kept files: about 2,500
 // import files of 2,000 rows each, the old symbol's quotes gathered under the new one and adjusted.
 // The witness pass: a real NSE day file converted as a run converts it, alone, with its rows handed
@@ -24,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "adjust/DayHistory.h"
 #include "adjust/HistoryAdjuster.h"
@@ -250,22 +250,34 @@ BENCHMARK(ConvertADayHandingTheRowsOver)->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(ConvertADayWithTheWitness)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(ConvertADayAndKeepItsCloses)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The console's lines, and each benchmark's time per iteration in seconds for the targets.
+// The console's lines, and each benchmark's time per iteration in seconds for the targets: the least
+// of its repetitions, the one the machine's other work disturbed least.
 class Collecting : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
+            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+            const auto [at, added] = seconds.emplace(r.benchmark_name(), t);
+            if (!added) at->second = std::min(at->second, t);
+        }
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions of each, interleaved, so that a spell of the machine's other work touches
+    // every benchmark alike; flags given after these take their place.
+    std::vector<char*> args = {argv[0]};
+    std::string repetitions = "--benchmark_repetitions=5", interleaved = "--benchmark_enable_random_interleaving=true";
+    args.push_back(repetitions.data());
+    args.push_back(interleaved.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     Collecting reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -11,10 +11,16 @@
 # folder, the day set by faketime (only the date: the monotonic clock is the machine's), its ledger
 # reset before each run so that each fetches the day again.
 #
-# Measured (Release, 2 shared cores, 11 pairs): the run 2.39 s, the yardstick 0.47 s, ratio 5.6. The
-# target of 1.05 is not met since the run keeps the history of every row: the closes of the 300,000
-# rows kept in memory and in the ledger, and the SHA-256 of the 53 MB CSV that tells a republished file
-# (perf: about a third of the run in the day history and SQLite, a tenth in SHA-256).
+# The day's symbols come in the order of the exchange's files (by symbol); the loopback server answers
+# without Nagle's wait.
+#
+# Measured (Release, 2 shared cores, 11 pairs): the run 0.64 s, the yardstick 0.33 s, ratio 1.81 (it was
+# 2.39 s against 0.47 s, 5.6, before the ledger kept a day's closes as one text, SHA-256 used the
+# processor's instructions and the heap was kept whole in large pages). The target of 1.05 is not met:
+# besides the plain work the run keeps the closes of the 300,000 rows (in memory and in the ledger, a
+# fifth of the run), converts the CSV to the old layout through a file of its own before converting
+# it, computes the SHA-256 of the archive and of the CSV (a republished file is told by it), and
+# starts the windows' libraries and the charting program's stand-in like any run (a tenth).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-11}
