@@ -45,6 +45,14 @@ std::string ExchangeName(Exchange exchange) {
     return std::string(Profile(exchange).token);
 }
 
+// Kept closes as the texts a write of closes reads.
+CloseTexts TextsOf(const std::vector<KeptClose>& closes) {
+    return {closes.size(), [&closes](std::size_t i) {
+                const KeptClose& c = closes[i];
+                return CloseText{c.symbol, c.series, c.close, c.session, c.isin};
+            }};
+}
+
 // One prepared statement, finalized when it goes. Every failure is read from SQLite the moment it
 // happens and kept with the statement: a later statement (a ROLLBACK, say) resets SQLite's own.
 class Statement {
@@ -366,10 +374,7 @@ Result<> ToVersion3(Migrator& m) {
     if (auto r = m.Exec(kClosesVersion3); !r) return r;
     Statement insert(m.Db(), "INSERT INTO closes(exchange, lines) VALUES(?1, ?2);");
     for (const auto& [exchange, closes] : byExchange) {
-        const CloseTexts texts{closes.size(), [&closes](std::size_t i) {
-                                   const KeptClose& c = closes[i];
-                                   return CloseText{c.symbol, c.series, c.close, c.session, c.isin};
-                               }};
+        const CloseTexts texts = TextsOf(closes);
         const auto lines = MergeCloseLines("", {&texts});
         if (!lines) return lines.failure();
         insert.Reset();
@@ -738,25 +743,24 @@ Result<std::vector<AdjustmentRecord>> Ledger::Adjustments(Exchange exchange) con
     }
 }
 
-Result<std::vector<KeptClose>> Ledger::Closes(Exchange exchange) const {
+Result<std::string> Ledger::CloseLinesOf(const std::string& ex) const {
     Statement s(m_db, "SELECT lines FROM closes WHERE exchange=?1;");
-    s.Bind(1, ExchangeName(exchange));
+    s.Bind(1, ex);
     const auto row = s.Next();
-    if (!row) return Failed(row.error());
-    if (!*row) return std::vector<KeptClose>{};
-    return ReadCloseLines(s.TextView(0));
+    if (!row) return row.failure();
+    return *row ? std::string(s.TextView(0)) : std::string();
+}
+
+Result<std::vector<KeptClose>> Ledger::Closes(Exchange exchange) const {
+    const auto lines = CloseLinesOf(ExchangeName(exchange));
+    if (!lines) return Failed(lines.error());
+    return ReadCloseLines(*lines);
 }
 
 Result<> Ledger::InsertCloses(const std::string& ex, const std::vector<const CloseTexts*>& closes) {
-    std::string lines;
-    {
-        Statement s(m_db, "SELECT lines FROM closes WHERE exchange=?1;");
-        s.Bind(1, ex);
-        const auto row = s.Next();
-        if (!row) return row.failure();
-        if (*row) lines = s.TextView(0);
-    }
-    const auto merged = MergeCloseLines(lines, closes);
+    const auto lines = CloseLinesOf(ex);
+    if (!lines) return lines.failure();
+    const auto merged = MergeCloseLines(*lines, closes);
     if (!merged) return merged.failure();
     Statement upsert(m_db,
                      "INSERT INTO closes(exchange, lines) VALUES(?1, ?2)"
@@ -764,17 +768,6 @@ Result<> Ledger::InsertCloses(const std::string& ex, const std::vector<const Clo
     upsert.BindKept(1, ex).BindKept(2, *merged);
     return upsert.Run();
 }
-
-namespace {
-
-CloseTexts TextsOf(const std::vector<KeptClose>& closes) {
-    return {closes.size(), [&closes](std::size_t i) {
-                const KeptClose& c = closes[i];
-                return CloseText{c.symbol, c.series, c.close, c.session, c.isin};
-            }};
-}
-
-}  // namespace
 
 Result<> Ledger::KeepCloses(Exchange exchange, const std::vector<KeptClose>& closes) {
     const std::string ex = ExchangeName(exchange);

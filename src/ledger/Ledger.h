@@ -266,6 +266,8 @@ private:
     Result<> InsertAdjustments(const std::string& ex, const std::vector<AdjustmentRecord>& applied,
                                const std::string& when);
     Result<> InsertCloses(const std::string& ex, const std::vector<const CloseTexts*>& closes);
+    // The lines of the exchange's closes; empty when none are kept.
+    Result<std::string> CloseLinesOf(const std::string& ex) const;
     Result<> InsertRenames(const std::string& ex, const std::vector<RenameRecord>& renames, const std::string& when);
 
     sqlite3* m_db;
