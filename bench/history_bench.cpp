@@ -193,33 +193,33 @@ void ConvertADay(benchmark::State& state) {
     }
 }
 
-// The same with every row handed over and kept in memory, and the renames of the list asked: what a
-// run does without adjusted history.
-void ConvertADayHandingTheRowsOver(benchmark::State& state) {
-    WitnessBench& b = WithoutWitness();
-    for (auto _ : state) {
-        b.PutDayFile(state);
-        b.history->Begin(kDay);
-        if (!ConvertNseDayFile(b.dayFile, kDay, false, {}, &*b.history)) state.SkipWithError("not converted");
-        const auto judged = b.history->JudgeRows();
-        if (!judged) state.SkipWithError(judged.error().c_str());
-    }
-}
-
-// And the witness: each row's previous close compared with the close kept of the session before, and
-// what differs judged with the month's actions.
-void ConvertADayWithTheWitness(benchmark::State& state) {
-    WitnessBench& b = WithWitness();
+// The day converted with its rows handed over and judged, again and again; the verdicts of the last.
+void ConvertAndJudge(benchmark::State& state, WitnessBench& b) {
     size_t verdicts = 0;
     for (auto _ : state) {
         b.PutDayFile(state);
         b.history->Begin(kDay);
         if (!ConvertNseDayFile(b.dayFile, kDay, false, {}, &*b.history)) state.SkipWithError("not converted");
         const auto judged = b.history->JudgeRows();
-        if (!judged) state.SkipWithError(judged.error().c_str());
+        if (!judged) {
+            state.SkipWithError(judged.error().c_str());
+            break;
+        }
         verdicts = judged->record.verdicts.size();
     }
     state.counters["verdicts"] = static_cast<double>(verdicts);
+}
+
+// The same with every row handed over and kept in memory, and the renames of the list asked: what a
+// run does without adjusted history.
+void ConvertADayHandingTheRowsOver(benchmark::State& state) {
+    ConvertAndJudge(state, WithoutWitness());
+}
+
+// And the witness: each row's previous close compared with the close kept of the session before, and
+// what differs judged with the month's actions.
+void ConvertADayWithTheWitness(benchmark::State& state) {
+    ConvertAndJudge(state, WithWitness());
 }
 
 // And the day's closes kept in the ledger file, in one transaction (its own folder: the closes it
