@@ -14,6 +14,7 @@
 #include "base/RunLogLines.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
+#include "support/QuickPacing.h"
 #include "support/ShippedSources.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
@@ -367,7 +368,7 @@ TEST(CorporateActionsFetch, KeptPerMonthAndAskedAgainOnlyWhileTheMonthRuns) {
     testsupport::LoopbackServer server;
     server.UseAsMirror();
     TransferPacing pacing;
-    pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+    pacing.politeness = testsupport::QuickPoliteness();
     HttpTransfer transfer{pacing};
     using testsupport::Reply;
     const Date today = MakeDate(2026, 12, 13);

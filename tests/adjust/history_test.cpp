@@ -13,6 +13,7 @@
 #include "base/RunLogLines.h"
 #include "support/CaseName.h"
 #include "support/LoopbackServer.h"
+#include "support/QuickPacing.h"
 #include "support/ShippedSources.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
@@ -276,7 +277,7 @@ TEST(SymbolChangeList, KeptAndAskedForAtMostOnceADay) {
     testsupport::LoopbackServer server;
     server.UseAsMirror();
     TransferPacing pacing;
-    pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+    pacing.politeness = testsupport::QuickPoliteness();
     HttpTransfer transfer{pacing};
     // The file dates are the machine's: today is the machine's too.
     const Date today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

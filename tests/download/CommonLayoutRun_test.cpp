@@ -16,6 +16,7 @@
 #include "support/DataRoot.h"
 #include "support/DeepJson.h"
 #include "support/LoopbackServer.h"
+#include "support/QuickPacing.h"
 #include "support/ShippedAddresses.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
@@ -69,7 +70,7 @@ class CommonLayoutRun : public ::testing::Test {
 protected:
     void SetUp() override {
         server.UseAsMirror();
-        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        pacing.politeness = testsupport::QuickPoliteness();
         t.MakeDataFolders();
         request.option = kEodOnly;
         request.indexStep = false;

@@ -12,6 +12,7 @@
 #include "support/CaseName.h"
 #include "support/HolidayList.h"
 #include "support/LoopbackServer.h"
+#include "support/QuickPacing.h"
 #include "support/ShippedAddresses.h"
 #include "support/TempDir.h"
 #include "transfer/HttpTransfer.h"
@@ -34,7 +35,7 @@ class HolidayFetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.UseAsMirror();
-        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        pacing.politeness = testsupport::QuickPoliteness();
     }
     TradingCalendar Calendar() {
         return TradingCalendar(

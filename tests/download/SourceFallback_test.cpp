@@ -12,6 +12,7 @@
 #include "ledger/Ledger.h"
 #include "support/DataRoot.h"
 #include "support/LoopbackServer.h"
+#include "support/QuickPacing.h"
 #include "support/ShippedAddresses.h"
 #include "support/Zip.h"
 #include "transfer/HttpTransfer.h"
@@ -53,7 +54,7 @@ class SourceFallback : public ::testing::Test {
 protected:
     void SetUp() override {
         server.UseAsMirror();
-        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        pacing.politeness = testsupport::QuickPoliteness();
         t.MakeDataFolders();
         t.today = [] { return MakeDate(2026, 9, 2); };
         testsupport::InstallShippedSources(t.program.path());

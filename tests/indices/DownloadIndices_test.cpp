@@ -14,6 +14,7 @@
 #include "indices/IndexSummary.h"
 #include "support/CaseName.h"
 #include "support/LoopbackServer.h"
+#include "support/QuickPacing.h"
 #include "support/ShippedSources.h"
 #include "support/StoppingTransfer.h"
 #include "support/TempDir.h"
@@ -64,7 +65,7 @@ class IndexStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.UseAsMirror();
-        pacing.politeness = {std::chrono::milliseconds(0), std::chrono::milliseconds(10), false};
+        pacing.politeness = testsupport::QuickPoliteness();
     }
 
     bool Run(Exchange exchange) { return Run(exchange, transfer); }
