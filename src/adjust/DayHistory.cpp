@@ -124,7 +124,8 @@ const DayHistory::Seen* DayHistory::SessionCloses::Find(std::string_view symbol,
         const Seen& row = rows[i];
         if (row.symbol != symbol.size() || row.series != series.size()) return false;
         const char* at = text.data() + row.at;
-        if (together) return SameText({at, symbol.size() + series.size()}, {symbol.data(), symbol.size() + series.size()});
+        if (together)
+            return SameText({at, symbol.size() + series.size()}, {symbol.data(), symbol.size() + series.size()});
         return SameText({at, symbol.size()}, symbol) && SameText({at + symbol.size(), series.size()}, series);
     };
     // Mostly the row after the one found last, or a few further (rows of series not imported between).

@@ -41,8 +41,8 @@ void PortableBlocks(std::uint32_t state[8], const unsigned char* block, std::siz
             const std::uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
             w[i] = w[i - 16] + s0 + w[i - 7] + s1;
         }
-        std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5],
-                      g = state[6], h = state[7];
+        std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6],
+                      h = state[7];
         for (int i = 0; i < 64; ++i) {
             const std::uint32_t s1 = Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25);
             const std::uint32_t t1 = h + s1 + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
@@ -73,8 +73,8 @@ bool HasShaInstructions() {
     return ssse3 && sse41 && (b & (1u << 29));
 }
 
-__attribute__((target("sha,ssse3,sse4.1"))) void InstructionBlocks(std::uint32_t state[8],
-                                                                   const unsigned char* block, std::size_t count) {
+__attribute__((target("sha,ssse3,sse4.1"))) void InstructionBlocks(std::uint32_t state[8], const unsigned char* block,
+                                                                   std::size_t count) {
     const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     // The instructions keep the state as ABEF and CDGH.
     __m128i t = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
@@ -88,12 +88,11 @@ __attribute__((target("sha,ssse3,sse4.1"))) void InstructionBlocks(std::uint32_t
             if (i < 4) {
                 w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), byteSwap);
             } else {
-                const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(w[i - 4], w[i - 3]),
-                                                      _mm_alignr_epi8(w[i - 1], w[i - 2], 4));
+                const __m128i partial =
+                    _mm_add_epi32(_mm_sha256msg1_epu32(w[i - 4], w[i - 3]), _mm_alignr_epi8(w[i - 1], w[i - 2], 4));
                 w[i] = _mm_sha256msg2_epu32(partial, w[i - 1]);
             }
-            __m128i message =
-                _mm_add_epi32(w[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * i])));
+            __m128i message = _mm_add_epi32(w[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * i])));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
             message = _mm_shuffle_epi32(message, 0x0E);
             abef = _mm_sha256rnds2_epu32(abef, cdgh, message);

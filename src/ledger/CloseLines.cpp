@@ -94,8 +94,8 @@ Result<std::string> MergeCloseLines(std::string_view lines, const std::vector<co
             const bool price = std::isfinite(c.close) && c.close > 0;
             if (!price || !Plain(c.symbol) || !Plain(c.series) || !Plain(c.isin))
                 return Fail("the close of " + std::string(c.symbol) + " " + std::string(c.series) + " on " +
-                            FormatDate(c.session, "dd-mm-yyyy") + " not kept: " +
-                            (price ? "a tab or a line end in its texts" : "it is no price"));
+                            FormatDate(c.session, "dd-mm-yyyy") +
+                            " not kept: " + (price ? "a tab or a line end in its texts" : "it is no price"));
             added.push_back({c.symbol, c.series, c.isin, c.close, c.session});
         }
     }
@@ -117,8 +117,8 @@ Result<std::string> MergeCloseLines(std::string_view lines, const std::vector<co
     };
     std::size_t i = 0, j = 0;
     while (i < kept.size() || j < added.size()) {
-        const auto key = j == added.size() || (i < kept.size() && ByKey(kept[i], added[j])) ? KeyOf(kept[i])
-                                                                                              : KeyOf(added[j]);
+        const auto key =
+            j == added.size() || (i < kept.size() && ByKey(kept[i], added[j])) ? KeyOf(kept[i]) : KeyOf(added[j]);
         std::optional<Line> line;
         const auto keep = [&line](const Line& l) {
             if (!line) {

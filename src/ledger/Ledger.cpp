@@ -227,8 +227,7 @@ constexpr char kVersion2[] =
     " recorded TEXT NOT NULL, PRIMARY KEY (exchange, old, new, date));";
 // Version 3: the last closes of an exchange as one text (CloseLines.h), written once a day instead of
 // a row per symbol.
-constexpr char kClosesVersion3[] =
-    "CREATE TABLE closes(exchange TEXT NOT NULL PRIMARY KEY, lines TEXT NOT NULL);";
+constexpr char kClosesVersion3[] = "CREATE TABLE closes(exchange TEXT NOT NULL PRIMARY KEY, lines TEXT NOT NULL);";
 constexpr char kSetAside[] =
     "CREATE TABLE IF NOT EXISTS set_aside(tbl TEXT NOT NULL, row TEXT NOT NULL, why TEXT NOT NULL,"
     " version INTEGER NOT NULL, at TEXT NOT NULL);";

@@ -145,14 +145,15 @@ TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
 // The closes of a ledger of version 2, a row each, are kept as they were.
 TEST_F(LedgerTest, ClosesKeptARowEachAreBroughtOver) {
     Open();
-    testsupport::RunSql(Path(),
-                        "DROP TABLE closes;"
-                        "CREATE TABLE closes(exchange TEXT NOT NULL, symbol TEXT NOT NULL, series TEXT NOT NULL,"
-                        " close REAL NOT NULL, session TEXT NOT NULL, isin TEXT NOT NULL DEFAULT '',"
-                        " PRIMARY KEY (exchange, symbol, series));"
-                        "INSERT INTO closes VALUES('NSE','ZED','EQ',0.1,'2026-12-08','INE000Z01011'),"
-                        " ('NSE','ABC','BL',1053.15,'2026-12-07',''), ('BSE','ABB LTD.    ','',1484.85,'2026-12-07','');"
-                        "PRAGMA user_version = 2;");
+    testsupport::RunSql(
+        Path(),
+        "DROP TABLE closes;"
+        "CREATE TABLE closes(exchange TEXT NOT NULL, symbol TEXT NOT NULL, series TEXT NOT NULL,"
+        " close REAL NOT NULL, session TEXT NOT NULL, isin TEXT NOT NULL DEFAULT '',"
+        " PRIMARY KEY (exchange, symbol, series));"
+        "INSERT INTO closes VALUES('NSE','ZED','EQ',0.1,'2026-12-08','INE000Z01011'),"
+        " ('NSE','ABC','BL',1053.15,'2026-12-07',''), ('BSE','ABB LTD.    ','',1484.85,'2026-12-07','');"
+        "PRAGMA user_version = 2;");
     auto ledger = Open();
     EXPECT_EQ(ledger->Notes(), std::vector<std::string>{"Ledger brought from version 2 to 3"});
     EXPECT_EQ(ledger->Closes(Exchange::NSE).value(),
