@@ -312,11 +312,11 @@ Result<> CommonToOldLayout(std::istream& in, std::ostream& out, CommonFile kind,
 }
 
 Result<> CommonToOldLayout(const std::string& commonFile, const std::string& oldFile, CommonFile kind, Date tradeDate) {
-    std::ifstream in(PathOf(commonFile), std::ios::binary);
-    if (!in) return Fail("cannot open " + commonFile);
+    DayFileInput in(commonFile);
+    if (!in.IsOpen()) return Fail("cannot open " + commonFile);
     auto out = OpenOutput(oldFile);
     if (!out) return out.failure();
-    if (auto r = CommonToOldLayout(in, (*out)->Stream(), kind, tradeDate); !r) return r;
+    if (auto r = CommonToOldLayout(in.Stream(), (*out)->Stream(), kind, tradeDate); !r) return r;
     return (*out)->Commit();
 }
 

@@ -95,6 +95,15 @@ Result<> AtomicOutput::Commit() {
     return {};
 }
 
+namespace {
+constexpr std::size_t kInputBuffer = 1 << 20;
+}
+
+DayFileInput::DayFileInput(const std::string& file) : m_buffer(new char[kInputBuffer]) {
+    m_in.rdbuf()->pubsetbuf(m_buffer.get(), kInputBuffer);
+    m_in.open(PathOf(file), std::ios::binary);
+}
+
 Result<std::unique_ptr<AtomicOutput>> OpenOutput(const std::string& target) {
     auto out = std::make_unique<AtomicOutput>(target);
     if (!out->IsOpen()) return Fail("cannot create " + target);
@@ -103,8 +112,9 @@ Result<std::unique_ptr<AtomicOutput>> OpenOutput(const std::string& target) {
 
 Result<> ConvertDayFile(const std::string& dayFile, const std::string& importFile, const std::string& metastockFile,
                         const std::function<Result<>(std::istream& day, ConvertOutputs& out)>& convert) {
-    std::ifstream day(PathOf(dayFile), std::ios::binary);
-    if (!day) return Fail("cannot open " + dayFile);
+    DayFileInput input(dayFile);
+    if (!input.IsOpen()) return Fail("cannot open " + dayFile);
+    std::ifstream& day = input.Stream();
     auto import = OpenOutput(importFile);
     if (!import) return import.failure();
     std::unique_ptr<AtomicOutput> metastock;

@@ -93,6 +93,19 @@ private:
     bool m_committed = false;
 };
 
+// A day file read in large pieces: a stream's own buffer of a few kilobytes costs a system call for
+// every few rows.
+class DayFileInput {
+public:
+    explicit DayFileInput(const std::string& file);
+    bool IsOpen() const { return m_in.is_open(); }
+    std::ifstream& Stream() { return m_in; }
+
+private:
+    std::unique_ptr<char[]> m_buffer;
+    std::ifstream m_in;
+};
+
 // target opened for writing; a failure names the file.
 Result<std::unique_ptr<AtomicOutput>> OpenOutput(const std::string& target);
 

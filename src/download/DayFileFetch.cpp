@@ -1,6 +1,7 @@
 #include "download/DayFileFetch.h"
 
 #include <filesystem>
+#include <future>
 
 #include "base/Paths.h"
 #include "base/Sha256.h"
@@ -232,13 +233,24 @@ Result<> DayFileFetch::Judge() {
     const std::string member = Member();
     ok = ok && m_reason.empty();
     // The CSV, whatever archive it came in, is what says whether a file asked for again changed.
+    // When nothing waits for that answer, its fingerprint is taken on a thread of its own while the
+    // CSV is checked and rewritten, and waited for before the CSV is removed (an open file cannot be
+    // removed everywhere).
     m_csvSha256.clear();
-    if (ok)
-        if (const auto print = FingerprintOf(PathOf(member))) m_csvSha256 = print->sha256;
-    if (ok && m_kept && !m_kept->csvSha256.empty() && m_kept->csvSha256 == m_csvSha256) {
-        Discard(member);
-        m_served.unchanged = true;
-        return Ok();
+    std::future<std::optional<FileFingerprint>> csvPrint;
+    const auto takePrint = [&] {
+        if (!csvPrint.valid()) return;
+        if (const auto print = csvPrint.get()) m_csvSha256 = print->sha256;
+    };
+    const bool decides = m_kept && !m_kept->csvSha256.empty();
+    if (ok) csvPrint = std::async(decides ? std::launch::deferred : std::launch::async, FingerprintOf, PathOf(member));
+    if (ok && decides) {
+        takePrint();
+        if (m_kept->csvSha256 == m_csvSha256) {
+            Discard(member);
+            m_served.unchanged = true;
+            return Ok();
+        }
     }
     if (ok) {
         const Result<> columns = Step([&] { return m_steps.CheckColumns(format, m_file.layout, member); });
@@ -249,6 +261,7 @@ Result<> DayFileFetch::Judge() {
     if (ok && common) {
         ok = Check(Step([&] { return m_steps.CommonToOldLayout(format, member, m_file.dayFilePath, m_date); }),
                    "not the day's file");
+        takePrint();
         Discard(member);
     } else if (ok && format == DayFileFormat::NseEquity) {
         ok = Check(Step([&] {
@@ -256,8 +269,10 @@ Result<> DayFileFetch::Judge() {
                        return Ok();
                    }),
                    "cannot copy the day file");
+        takePrint();
         Discard(member);
     }
+    takePrint();
     if (!ok) {
         // Nothing of a reply that is not taken stays: the next source's goes to the same names.
         for (const std::string& file : {member, m_file.localPath}) Discard(file);

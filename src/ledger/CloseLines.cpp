@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "base/Numbers.h"
@@ -52,8 +53,29 @@ void ForEachLine(std::string_view lines, Each each) {
     }
 }
 
+// A plain loop: find_first_of searches the set once per character.
 bool Plain(std::string_view text) {
-    return text.find_first_of("\t\r\n") == std::string_view::npos;
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// close in its shortest form. A price of whole paise reads back from "rupees.paise", trailing zeros
+// dropped, and no shorter text does; written so, it skips the general search for the shortest form.
+void AppendClose(std::string& out, double close) {
+    char text[32];
+    char* end = nullptr;
+    const double paise = std::round(close * 100);
+    if (close > 0 && close < 1e12 && paise / 100 == close) {
+        const auto whole = static_cast<std::int64_t>(paise);
+        end = std::to_chars(text, text + sizeof text, whole / 100).ptr;
+        if (const auto cents = static_cast<int>(whole % 100); cents != 0) {
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *end++ = static_cast<char>('0' + cents % 10);
+        }
+    } else {
+        end = std::to_chars(text, text + sizeof text, close).ptr;
+    }
+    out.append(text, end);
 }
 
 // Lines in the order of their symbols and series; those alike stay in the order they came.
@@ -110,10 +132,9 @@ Result<std::string> MergeCloseLines(std::string_view lines, const std::vector<co
             lastSession = l.session;
             sessionText = IsoDate(l.session);
         }
-        char close[32];
-        const auto [end, ec] = std::to_chars(close, close + sizeof close, l.close);
         merged.append(l.symbol).append(1, '\t').append(l.series).append(1, '\t');
-        merged.append(close, end).append(1, '\t').append(sessionText).append(1, '\t').append(l.isin).append(1, '\n');
+        AppendClose(merged, l.close);
+        merged.append(1, '\t').append(sessionText).append(1, '\t').append(l.isin).append(1, '\n');
     };
     std::size_t i = 0, j = 0;
     while (i < kept.size() || j < added.size()) {

@@ -142,6 +142,21 @@ TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
     EXPECT_EQ(ledger->Closes(Exchange::NSE)->size(), 2u);
 }
 
+// Every close reads back as the very number kept, whatever its digits, in its shortest text.
+TEST_F(LedgerTest, ClosesReadBackExactly) {
+    auto ledger = Open();
+    const std::vector<double> prices = {0.01, 0.05, 0.1, 0.1 + 0.2, 1, 10.1, 1053.15, 1484.85, 2499.9,
+                                        123456789.99, 0.001, 1.0 / 3, 1e12, 1e15 + 0.5, 99999999999.99};
+    std::vector<KeptClose> closes;
+    for (size_t i = 0; i < prices.size(); ++i) closes.push_back({"S" + std::to_string(10 + i), "EQ", prices[i], kMon, ""});
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, closes));
+    EXPECT_EQ(ledger->Closes(Exchange::NSE).value(), closes);
+    const std::string lines = testsupport::QueryText(Path(), "SELECT lines FROM closes;");
+    for (const char* text : {"\t0.01\t", "\t0.30000000000000004\t", "\t1\t", "\t10.1\t",
+                             "\t123456789.99\t", "\t0.3333333333333333\t"})
+        EXPECT_NE(lines.find(text), std::string::npos) << text;
+}
+
 // The closes of a ledger of version 2, a row each, are kept as they were.
 TEST_F(LedgerTest, ClosesKeptARowEachAreBroughtOver) {
     Open();
