@@ -1,5 +1,11 @@
 #include "base/Text.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ledrovo {
 namespace {
 char UpperChar(char c) {
@@ -37,11 +43,25 @@ std::string_view TrimView(std::string_view text) {
 }
 
 void SplitView(std::string_view text, char sep, std::vector<std::string_view>& fields) {
-    // A plain scan: fields are short, so a library search per field costs more than it saves.
+    // Sixteen bytes compared at once where the processor can: a row of a day file is mostly short
+    // fields, so a library search per field costs more than it saves, and a byte at a time as much.
     fields.clear();
     const char* start = text.data();
+    const char* p = start;
     const char* const end = start + text.size();
-    for (const char* p = start; p != end; ++p) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(sep);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))); found != 0;
+             found &= found - 1) {
+            const char* at = p + std::countr_zero(found);
+            fields.emplace_back(start, static_cast<size_t>(at - start));
+            start = at + 1;
+        }
+    }
+#endif
+    for (; p != end; ++p) {
         if (*p == sep) {
             fields.emplace_back(start, static_cast<size_t>(p - start));
             start = p + 1;
