@@ -71,10 +71,17 @@ bool DayHistory::FollowsRenames(Exchange exchange) {
     return Profile(exchange).dayFile == DayFileFormat::NseEquity;
 }
 
-void DayHistory::Begin(Date day) {
+void DayHistory::Begin(Date day, std::uintmax_t fileBytes) {
     m_day = day;
     m_rows.clear();
     m_text.clear();
+    // A row of a day file takes more than 48 bytes, and fewer than half of them are kept. Room made
+    // at once spares copying the rows each time they outgrow it, and the memory each copy first
+    // writes: only the room the rows fill is ever touched.
+    constexpr std::uintmax_t kShortestRow = 48, kLargestHint = std::uintmax_t{1} << 28;
+    fileBytes = std::min(fileBytes, kLargestHint);
+    m_rows.reserve(static_cast<std::size_t>(fileBytes / kShortestRow));
+    m_text.reserve(static_cast<std::size_t>(fileBytes / 2));
 }
 
 void DayHistory::Row(const DayRow& row) {

@@ -45,7 +45,8 @@ public:
     static bool FollowsRenames(Exchange exchange);
 
     // The rows of day's file follow; those of a day begun before and not converted are forgotten.
-    void Begin(Date day);
+    // fileBytes, the size of the file when known, makes room for its rows at once.
+    void Begin(Date day, std::uintmax_t fileBytes = 0);
     void Row(const DayRow& row) override;
     // The day's import file is in place: its rows are judged and kept. What cannot be kept is told.
     void Converted();

@@ -1,6 +1,7 @@
 #include "download/RunSteps.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "adjust/CorporateActions.h"
 #include "adjust/SymbolChanges.h"
@@ -68,9 +69,11 @@ std::optional<Date> ExchangeSteps::PreviousSession(Date d) {
     return std::nullopt;
 }
 
-IDayRows* ExchangeSteps::Rows(Date d) {
+IDayRows* ExchangeSteps::Rows(Date d, const std::string& dayFile) {
     if (!m_history) return nullptr;
-    m_history->Begin(d);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(PathOf(dayFile), ec);
+    m_history->Begin(d, ec ? 0 : size);
     return &*m_history;
 }
 
@@ -84,12 +87,12 @@ Result<> ExchangeSteps::Extract(const std::string& archive, const std::string& f
 }
 
 Result<> ExchangeSteps::ConvertNse(const std::string& dayFile, Date d, bool withOpenInterest) {
-    IDayRows* rows = Rows(d);
+    IDayRows* rows = Rows(d, dayFile);
     return Kept(Converted(ConvertNseDayFile(dayFile, d, withOpenInterest, m_request.convert, rows)));
 }
 
 Result<> ExchangeSteps::ConvertBse(const std::string& dayFile, const std::string& importFile, Date d) {
-    IDayRows* rows = Rows(d);
+    IDayRows* rows = Rows(d, dayFile);
     return Kept(Converted(ConvertBseDayFile(dayFile, importFile, d, m_request.convert, rows)));
 }
 

@@ -45,8 +45,9 @@ private:
     TradingCalendar& Calendar();
     // The session before d by the calendar, within a month.
     std::optional<Date> PreviousSession(Date d);
-    // The rows of d's file go to the history, when it is kept; returns where they go.
-    IDayRows* Rows(Date d);
+    // The rows of d's file go to the history, when it is kept, room made from the file's size;
+    // returns where they go.
+    IDayRows* Rows(Date d, const std::string& dayFile);
     // The history kept of d's file once its conversion came to r.
     Result<> Kept(const Result<>& r);
 
