@@ -1,11 +1,12 @@
 // Measured (Release, 2 cores shared with other machines' work, 300,000-row day, the least of five interleaved
-// repetitions, times per day): rename through ten years 0.09 s (target 0.5 s: met). Converting the day 52.5 ms; with
-// the rows handed over and judged without the witness 62.6 ms (+19%); with the witness 71.2 ms (+36%, target 5%: NOT
-// met); the witness alone (JudgeADay/1 less JudgeADay/0) 8.6 ms (+16%). Converting and keeping the closes in the
-// ledger 0.36 s (1.0-1.3 s while the ledger kept a row per close). What is left is copying each row's texts as they
-// are read (about 33 ns a row) and comparing them with the session before's (about 29 ns, its few bytes compared in
-// place): 5% would leave 9 ns a row for both. Single runs of this bench on a shared machine spread by up to a half;
-// the repetitions are what makes its figures comparable.
+// repetitions, times per day): rename through ten years 0.09 s (target 0.5 s: met). Converting the day 52.0 ms; with
+// the witness 59.6 ms (+15%, target 5%: NOT met); the witness alone (JudgeADay/1 less JudgeADay/0) 8.0 ms (+15%);
+// with the rows handed over and judged without the witness about as much as with it (the two spread by more than
+// the witness costs). Converting and keeping the closes in the ledger 0.36-0.47 s (1.0-1.3 s while the ledger kept a
+// row per close). What is left is copying each row's texts as they are read (about 33 ns a row) and comparing them
+// with the session before's (about 27 ns, its few bytes compared in place): 5% would leave 9 ns a row for both.
+// Single runs of this bench on a shared machine spread by up to a half; the repetitions are what makes its figures
+// comparable.
 // What keeping the history costs. A rename carried through ten years of kept files: about 2,500
 // import files of 2,000 rows each, the old symbol's quotes gathered under the new one and adjusted.
 // The witness pass: a real NSE day file converted as a run converts it, alone, with its rows handed

@@ -14,13 +14,14 @@
 # The day's symbols come in the order of the exchange's files (by symbol); the loopback server answers
 # without Nagle's wait.
 #
-# Measured (Release, 2 shared cores, 11 pairs): the run 0.64 s, the yardstick 0.33 s, ratio 1.81 (it was
-# 2.39 s against 0.47 s, 5.6, before the ledger kept a day's closes as one text, SHA-256 used the
-# processor's instructions and the heap was kept whole in large pages). The target of 1.05 is not met:
-# besides the plain work the run keeps the closes of the 300,000 rows (in memory and in the ledger, a
-# fifth of the run), converts the CSV to the old layout through a file of its own before converting
-# it, computes the SHA-256 of the archive and of the CSV (a republished file is told by it), and
-# starts the windows' libraries and the charting program's stand-in like any run (a tenth).
+# Measured (Release, 2 shared cores, 11 pairs, four sets): the run 0.48-0.59 s, the yardstick 0.33-0.48 s,
+# ratio 1.2-1.55, about 1.45 when the machine was quiet (it was 0.64 s against 0.33 s, 1.81, before the
+# CSV's fingerprint was taken on a second thread, the day's rows given their room at once and a row's
+# fields found sixteen bytes at a time; 5.6 before the ledger kept a day's closes as one text). The
+# target of 1.05 is not met: besides the plain work the run starts the charting program's stand-in and
+# opens the ledger (a sixth of the run), writes the CSV unpacked and rewrites it into the old layout
+# through a file of its own before converting it, computes the SHA-256 of the archive and of the CSV
+# (a republished file is told by it), and keeps the closes of the 300,000 rows in the ledger (a sixth).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-11}
