@@ -140,6 +140,12 @@ TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
     ASSERT_FALSE(tab);
     EXPECT_NE(tab.error().find("a tab or a line end"), std::string::npos) << tab.error();
     EXPECT_EQ(ledger->Closes(Exchange::NSE)->size(), 2u);
+    // Two closes of a symbol and series in one write: the later session's stays, whichever comes first.
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABC", "EQ", 80, kWed, ""}, {"ABC", "EQ", 70, kMon, ""}}));
+    ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABD", "EQ", 70, kMon, ""}, {"ABD", "EQ", 80, kWed, "INE1"}}));
+    EXPECT_EQ(ledger->Closes(Exchange::NSE).value(), (std::vector<KeptClose>{{"ABC", "BL", 99, kWed, "INE000A01011"},
+                                                                         {"ABC", "EQ", 80, kWed, "INE000A01011"},
+                                                                         {"ABD", "EQ", 80, kWed, "INE1"}}));
 }
 
 // Every close reads back as the very number kept, whatever its digits, in its shortest text.
