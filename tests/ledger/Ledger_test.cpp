@@ -144,22 +144,24 @@ TEST_F(LedgerTest, ALaterCloseIsNeverReplacedByAnEarlierOne) {
     ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABC", "EQ", 80, kWed, ""}, {"ABC", "EQ", 70, kMon, ""}}));
     ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, {{"ABD", "EQ", 70, kMon, ""}, {"ABD", "EQ", 80, kWed, "INE1"}}));
     EXPECT_EQ(ledger->Closes(Exchange::NSE).value(), (std::vector<KeptClose>{{"ABC", "BL", 99, kWed, "INE000A01011"},
-                                                                         {"ABC", "EQ", 80, kWed, "INE000A01011"},
-                                                                         {"ABD", "EQ", 80, kWed, "INE1"}}));
+                                                                             {"ABC", "EQ", 80, kWed, "INE000A01011"},
+                                                                             {"ABD", "EQ", 80, kWed, "INE1"}}));
 }
 
 // Every close reads back as the very number kept, whatever its digits, in its shortest text.
 TEST_F(LedgerTest, ClosesReadBackExactly) {
     auto ledger = Open();
-    const std::vector<double> prices = {0.01, 0.05, 0.1, 0.1 + 0.2, 1, 10.1, 1053.15, 1484.85, 2499.9,
-                                        123456789.99, 0.001, 1.0 / 3, 1e12, 1e15 + 0.5, 99999999999.99};
+    const std::vector<double> prices = {0.01,  0.05,    0.1,     0.1 + 0.2,  1,
+                                        10.1,  1053.15, 1484.85, 2499.9,     123456789.99,
+                                        0.001, 1.0 / 3, 1e12,    1e15 + 0.5, 99999999999.99};
     std::vector<KeptClose> closes;
-    for (size_t i = 0; i < prices.size(); ++i) closes.push_back({"S" + std::to_string(10 + i), "EQ", prices[i], kMon, ""});
+    for (size_t i = 0; i < prices.size(); ++i)
+        closes.push_back({"S" + std::to_string(10 + i), "EQ", prices[i], kMon, ""});
     ASSERT_TRUE(ledger->KeepCloses(Exchange::NSE, closes));
     EXPECT_EQ(ledger->Closes(Exchange::NSE).value(), closes);
     const std::string lines = testsupport::QueryText(Path(), "SELECT lines FROM closes;");
-    for (const char* text : {"\t0.01\t", "\t0.30000000000000004\t", "\t1\t", "\t10.1\t",
-                             "\t123456789.99\t", "\t0.3333333333333333\t"})
+    for (const char* text :
+         {"\t0.01\t", "\t0.30000000000000004\t", "\t1\t", "\t10.1\t", "\t123456789.99\t", "\t0.3333333333333333\t"})
         EXPECT_NE(lines.find(text), std::string::npos) << text;
 }
 
