@@ -243,7 +243,9 @@ Result<> DayFileFetch::Judge() {
         if (const auto print = csvPrint.get()) m_csvSha256 = print->sha256;
     };
     const bool decides = m_kept && !m_kept->csvSha256.empty();
-    if (ok) csvPrint = std::async(decides ? std::launch::deferred : std::launch::async, FingerprintOf, PathOf(member));
+    // A thread that cannot be had leaves the fingerprint to be taken when it is waited for.
+    const auto policy = decides ? std::launch::deferred : std::launch::async | std::launch::deferred;
+    if (ok) csvPrint = std::async(policy, FingerprintOf, PathOf(member));
     if (ok && decides) {
         takePrint();
         if (m_kept->csvSha256 == m_csvSha256) {
