@@ -18,6 +18,17 @@ std::optional<Date> DateFromDayMonthName(std::string_view text) {
     return ValidDate(*year, *month, *day);
 }
 
+std::optional<Date> DateFromIso(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto y = ParseDigits(text.substr(0, 4)), m = ParseDigits(text.substr(5, 2)), d = ParseDigits(text.substr(8));
+    if (!y || !m || !d) return std::nullopt;
+    return ValidDate(*y, *m, *d);
+}
+
+std::string IsoDate(Date d) {
+    return FormatDate(d, "yyyy-mm-dd");
+}
+
 std::optional<Date> ValidDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
     const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},

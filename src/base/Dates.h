@@ -35,6 +35,11 @@ std::optional<int> MonthFromName(std::string_view name);
 // anything else, an impossible date included.
 std::optional<Date> DateFromDayMonthName(std::string_view text);
 
+// "2026-12-14", as the common-layout files and the ledger write their dates; none for anything else,
+// an impossible date included.
+std::optional<Date> DateFromIso(std::string_view text);
+std::string IsoDate(Date d);
+
 // A two-digit year through the window of two-digit years: 00..29 are 2000..2029, 30..99 1930..1999.
 int FullYear(int twoDigitYear);
 

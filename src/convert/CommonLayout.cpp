@@ -114,14 +114,6 @@ constexpr std::string_view kFoHeader =
 constexpr std::string_view kBseHeader =
     "SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,NO_TRADES,NO_OF_SHRS,NET_TURNOV,TDCLOINDI";
 
-std::optional<Date> ParseIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const auto y = ParseDigits(text.substr(0, 4)), m = ParseDigits(text.substr(5, 2)),
-               d = ParseDigits(text.substr(8, 2));
-    if (!y || !m || !d) return std::nullopt;
-    return ValidDate(*y, *m, *d);
-}
-
 // 05-JUL-2024, as the old files write their dates.
 std::string OldDate(Date d) {
     return FormatDate(d, "dd-mmm-yyyy", true);
@@ -245,7 +237,7 @@ private:
     Result<> Fo(const std::vector<std::string_view>& f, size_t number) {
         const std::string_view instrument = FoInstrument(f[m_c[kFinInstrmTp]]);
         if (instrument.empty()) return {};  // not a future or an option
-        const auto expiry = ParseIsoDate(f[m_c[kXpryDt]]);
+        const auto expiry = DateFromIso(f[m_c[kXpryDt]]);
         if (!expiry) return Fail(Line(number) + ": expiry \"" + std::string(f[m_c[kXpryDt]]) + "\" is not a date");
         const auto contracts = ParseNumber(f[m_c[kTtlTradgVol]]);
         const auto lot = ParseNumber(f[m_c[kNewBrdLotQty]]);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/Numbers.h"
+#include "base/Dates.h"
 
 namespace ledrovo {
 namespace {
@@ -35,7 +35,7 @@ std::optional<Line> ReadLine(std::string_view text) {
     }
     Line line{fields[0], fields[1], fields[4]};
     const auto [end, ec] = std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), line.close);
-    const auto session = FromIso(fields[3]);
+    const auto session = DateFromIso(fields[3]);
     if (ec != std::errc() || end != fields[2].data() + fields[2].size() || !(line.close > 0) ||
         !std::isfinite(line.close) || !session)
         return std::nullopt;
@@ -84,17 +84,6 @@ void Order(std::vector<Line>& lines) {
 }
 
 }  // namespace
-
-std::string IsoDate(Date d) {
-    return FormatDate(d, "yyyy-mm-dd");
-}
-
-std::optional<Date> FromIso(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const auto y = ParseDigits(text.substr(0, 4)), m = ParseDigits(text.substr(5, 2)), d = ParseDigits(text.substr(8));
-    if (!y || !m || !d) return std::nullopt;
-    return ValidDate(*y, *m, *d);
-}
 
 std::vector<KeptClose> ReadCloseLines(std::string_view lines) {
     std::vector<KeptClose> closes;

@@ -13,10 +13,6 @@
 
 namespace ledrovo {
 
-// yyyy-mm-dd, the one form the ledger keeps days in.
-std::string IsoDate(Date d);
-std::optional<Date> FromIso(std::string_view text);
-
 // The closes of lines; a line that cannot be read (written by hand) is passed over.
 std::vector<KeptClose> ReadCloseLines(std::string_view lines);
 

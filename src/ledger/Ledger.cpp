@@ -363,7 +363,7 @@ Result<> ToVersion3(Migrator& m) {
             const auto row = s.Next();
             if (!row) return row.failure();
             if (!*row) break;
-            const auto session = FromIso(s.Text(4));
+            const auto session = DateFromIso(s.Text(4));
             if (!session) continue;
             if (byExchange.empty() || byExchange.back().first != s.Text(0)) byExchange.push_back({s.Text(0), {}});
             byExchange.back().second.push_back({s.Text(1), s.Text(2), s.Real(3), *session, s.Text(5)});
@@ -643,7 +643,7 @@ Result<Ledger::LastCompletion> Ledger::LastCompleted(Exchange exchange, Date tod
         if (!row) return Failed(row.error());
         if (!*row) return last;
         const std::string text = s.Text(0);
-        const auto date = FromIso(text);
+        const auto date = DateFromIso(text);
         if (!date) {
             last.notes.push_back("Ledger row passed over: " + ex + " \"" + text + "\" completed is no date");
         } else if (*date > today) {
@@ -666,7 +666,7 @@ Result<std::vector<DateRecord>> Ledger::Dates(Exchange exchange, Date from, Date
         const auto row = s.Next();
         if (!row) return Failed(row.error());
         if (!*row) break;
-        const auto date = FromIso(s.Text(0));
+        const auto date = DateFromIso(s.Text(0));
         const auto outcome = OutcomeFromText(s.Text(1));
         if (!date || !outcome) continue;  // a row written by hand past the constraints: none of ours
         records.push_back({*date, *outcome, s.Text(2), s.Text(3), {}});
@@ -731,7 +731,7 @@ Result<std::vector<AdjustmentRecord>> Ledger::Adjustments(Exchange exchange) con
         const auto row = s.Next();
         if (!row) return Failed(row.error());
         if (!*row) return records;
-        const auto exDate = FromIso(s.Text(1));
+        const auto exDate = DateFromIso(s.Text(1));
         const bool number = s.Type(2) == SQLITE_FLOAT || s.Type(2) == SQLITE_INTEGER;
         const double factor = s.Real(2);
         const auto reason = AdjustmentReasonFromText(s.Text(5));
@@ -800,7 +800,7 @@ Result<std::vector<WitnessVerdict>> Ledger::Verdicts(Exchange exchange) const {
         const auto row = s.Next();
         if (!row) return Failed(row.error());
         if (!*row) return verdicts;
-        const auto exDate = FromIso(s.Text(1)), session = FromIso(s.Text(5));
+        const auto exDate = DateFromIso(s.Text(1)), session = DateFromIso(s.Text(5));
         const auto kind = VerdictKindFromText(s.Text(2));
         const double factor = s.Real(3);
         // A verdict passed over could apply an action the exchange's data contradicts.
@@ -822,7 +822,7 @@ Result<std::vector<RenameRecord>> Ledger::Renames(Exchange exchange) const {
         const auto row = s.Next();
         if (!row) return Failed(row.error());
         if (!*row) return renames;
-        const auto date = FromIso(s.Text(2));
+        const auto date = DateFromIso(s.Text(2));
         const auto state = RenameStateFromText(s.Text(4));
         // A rename passed over could be carried a second time.
         if (!date || !state)
