@@ -108,7 +108,14 @@ LEDROVO_E2E_PLATFORM=windows LEDROVO_E2E_TOOLS="$tools" LEDROVO_E2E_IN_PLACE=1 \
     "$root/tests/e2e/run_auto.sh" bse_eod "$installed" "$mirror_server" "$root/tests/data/realdata" \
     "$root/tests/e2e/data" "$check/work-setup"
 touch "$installed/ledger.db" "$installed/ledrovo.log"
-wine "$installed/uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+# Under wine the uninstaller's start now and then fails (seen once in a whole test run, never alone):
+# what wine said is shown and it is started once more after wine's processes have ended; the checks
+# below judge what it did either way.
+if ! said=$(wine "$installed/uninstall.exe" /S </dev/null 2>&1); then
+    echo "the uninstaller's first start failed under wine; started again. wine said: $(printf '%s' "$said" | tail -3)"
+    timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
+    wine "$installed/uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+fi
 # The uninstaller hands the work to a copy of itself in the temporary folder and returns.
 for _ in $(seq 100); do
     [ -e "$installed/uninstall.exe" ] || has_uninstall_key || break
